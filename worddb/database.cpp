@@ -1,0 +1,271 @@
+#include "worddb/database.h"
+
+#include "worddb/jet.h"
+#include "worddb/sqlquote.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> connectionCounter{0};
+
+QString cannotOpen(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Impossible d'ouvrir la base de données « %1 » : %2").arg(path, reason);
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+QString engineText(sqlite3* handle)
+{
+    return QString::fromUtf8(sqlite3_errmsg(handle));
+}
+
+// Prepares exactly one statement; a second one after it is refused.
+sqlite3_stmt* prepareOne(sqlite3* handle, const QString& sql, QString* error)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK) {
+        setError(error, engineText(handle));
+        return nullptr;
+    }
+    if (tail && !QByteArray(tail).trimmed().isEmpty()) {
+        sqlite3_finalize(stmt);
+        setError(error, QStringLiteral("une seule instruction est permise"));
+        return nullptr;
+    }
+    if (!stmt)
+        setError(error, QStringLiteral("instruction vide"));
+    return stmt;
+}
+
+} // namespace
+
+Database::Database() = default;
+
+Database::~Database()
+{
+    close();
+}
+
+QSqlDatabase Database::openConnection(const QString& path, QString* error)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        setError(error, cannotOpen(path, QStringLiteral("fichier introuvable")));
+        return {};
+    }
+    if (!info.isFile()) {
+        setError(error, cannotOpen(path, QStringLiteral("ce n'est pas un fichier")));
+        return {};
+    }
+    const QString name = QStringLiteral("tavelin-db-%1").arg(connectionCounter.fetch_add(1) + 1);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    // mode=rw: the file is opened as it is, never created.
+    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=rw"));
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+    QString reason;
+    if (!db.open()) {
+        reason = db.lastError().driverText();
+        if (!db.lastError().databaseText().isEmpty())
+            reason = db.lastError().databaseText();
+    } else if (sqlite3* h = jet::nativeHandle(db); !h) {
+        reason = QStringLiteral("pilote SQLite indisponible");
+    } else if (!jet::install(h, &reason)) {
+        // reason set
+    } else {
+        // A file that is not SQLite only shows it on its first read.
+        const int rc =
+            sqlite3_exec(h, "select count(*) from sqlite_schema", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_NOTADB)
+            reason = QStringLiteral("ce fichier n'est pas une base de données");
+        else if (rc != SQLITE_OK)
+            reason = engineText(h);
+        else
+            sqlite3_exec(h, "pragma synchronous=normal", nullptr, nullptr, nullptr);
+    }
+    if (!reason.isEmpty()) {
+        setError(error, cannotOpen(path, reason));
+        closeConnection(db);
+        return {};
+    }
+    return db;
+}
+
+void Database::closeConnection(QSqlDatabase& db)
+{
+    const QString name = db.connectionName();
+    if (name.isEmpty())
+        return;
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+bool Database::open(const QString& path, QString* error)
+{
+    close();
+    db_ = openConnection(path, error);
+    if (!db_.isOpen())
+        return false;
+    path_ = path;
+    return true;
+}
+
+bool Database::isOpen() const
+{
+    return db_.isOpen();
+}
+
+void Database::close()
+{
+    closeConnection(db_);
+    path_.clear();
+}
+
+sqlite3* Database::handle() const
+{
+    return jet::nativeHandle(db_);
+}
+
+QList<TableDef> Database::tableDefs(QString* error) const
+{
+    QList<TableDef> defs;
+    sqlite3* h = handle();
+    if (!h) {
+        setError(error, QStringLiteral("base de données fermée"));
+        return defs;
+    }
+    sqlite3_stmt* stmt =
+        prepareOne(h,
+                   QStringLiteral("select type, name, sql from sqlite_schema "
+                                  "where type in ('table', 'view') order by rowid"),
+                   error);
+    if (!stmt)
+        return defs;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        TableDef def;
+        const QByteArray type(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        def.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
+                                     sqlite3_column_bytes(stmt, 1));
+        const QByteArray sql =
+            QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2))).trimmed();
+        if (type == "view")
+            def.attribute = TableDef::kView;
+        else if (def.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            def.attribute = TableDef::kSystem;
+        else if (sql.left(21).compare("create virtual table ", Qt::CaseInsensitive) == 0)
+            def.attribute = TableDef::kVirtual;
+        defs.append(def);
+    }
+    if (rc != SQLITE_DONE) {
+        setError(error, engineText(h));
+        defs.clear();
+    }
+    sqlite3_finalize(stmt);
+    return defs;
+}
+
+bool Database::execute(const QString& sql, QString* error)
+{
+    sqlite3* h = handle();
+    if (!h) {
+        setError(error, QStringLiteral("base de données fermée"));
+        return false;
+    }
+    sqlite3_stmt* stmt = prepareOne(h, sql, error);
+    if (!stmt)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        setError(error, engineText(h));
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
+bool Database::dropTable(const QString& name, QString* error)
+{
+    bool ok = false;
+    const QString id = quoteIdentifier(name, &ok);
+    if (!ok) {
+        setError(error, QStringLiteral("nom de table incorrect"));
+        return false;
+    }
+    return execute(QStringLiteral("drop table ") + id, error);
+}
+
+bool Database::createWordTable(const QString& name, QString* error)
+{
+    bool ok = false, indexOk = false;
+    const QString id = quoteIdentifier(name, &ok);
+    const QString index = quoteIdentifier(wordIndexName(name), &indexOk);
+    if (!ok || !indexOk) {
+        setError(error, QStringLiteral("nom de table incorrect"));
+        return false;
+    }
+    if (!execute(QStringLiteral("savepoint createtable"), error))
+        return false;
+    const bool done =
+        execute(QStringLiteral("create table %1 (mot TEXT COLLATE %2)").arg(id, jet::kNoCase),
+                error) &&
+        execute(QStringLiteral("create index %1 on %2 (mot)").arg(index, id), error);
+    if (!done) {
+        execute(QStringLiteral("rollback to createtable"), nullptr);
+        execute(QStringLiteral("release createtable"), nullptr);
+        return false;
+    }
+    return execute(QStringLiteral("release createtable"), error);
+}
+
+QString wordIndexName(const QString& table)
+{
+    return table + QStringLiteral(" (ordre des mots)");
+}
+
+bool validateDatabaseFile(const QString& path, QString* error)
+{
+    QSqlDatabase db = Database::openConnection(path, error);
+    if (!db.isOpen())
+        return false;
+    sqlite3* h = jet::nativeHandle(db);
+    sqlite3_stmt* stmt = nullptr;
+    bool hasRef = false;
+    QString reason;
+    if (sqlite3_prepare_v2(
+            h, "select 1 from sqlite_schema where type = 'table' and name = 'ref' collate nocase",
+            -1, &stmt, nullptr) == SQLITE_OK) {
+        const int rc = sqlite3_step(stmt);
+        hasRef = rc == SQLITE_ROW;
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            reason = engineText(h);
+    } else {
+        reason = engineText(h);
+    }
+    sqlite3_finalize(stmt);
+    if (reason.isEmpty() && !hasRef)
+        reason = QStringLiteral("la table « ref » est absente");
+    Database::closeConnection(db);
+    if (!reason.isEmpty()) {
+        setError(error, cannotOpen(path, reason));
+        return false;
+    }
+    return true;
+}

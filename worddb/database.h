@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+struct sqlite3;
+
+// One table definition as the database lists it.
+struct TableDef
+{
+    QString name;
+    // 0 for an ordinary table; the engine's own tables, views and virtual
+    // tables carry one of the other values below.
+    quint32 attribute = 0;
+
+    static constexpr quint32 kSystem = 0x80000002u;
+    static constexpr quint32 kView = 0x00000001u;
+    static constexpr quint32 kVirtual = 0x40000000u;
+};
+
+// A handle on the word database file. Each handle has its own connection,
+// with the Jet comparison and pattern rules installed.
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing database file; a missing file is never created.
+    bool open(const QString& path, QString* error);
+    bool isOpen() const;
+    QString path() const { return path_; }
+    // Ends the connection; safe to call twice.
+    void close();
+
+    // Every table definition, in the order the database lists them (creation
+    // order). Empty with *error set on failure.
+    QList<TableDef> tableDefs(QString* error = nullptr) const;
+    // Deletes a table by name.
+    bool dropTable(const QString& name, QString* error);
+    // Runs one statement; a text holding a second statement is refused.
+    bool execute(const QString& sql, QString* error);
+    // Creates a word table: the single column `mot`, compared without case,
+    // with an index that keeps `order by mot` quick.
+    bool createWordTable(const QString& name, QString* error);
+
+    QSqlDatabase connection() const { return db_; }
+    sqlite3* handle() const;
+
+    // Opens `path` as above on a fresh, uniquely named connection (shared with
+    // the bound view and the grid model). On failure the connection is
+    // already removed and the French reason is in *error.
+    static QSqlDatabase openConnection(const QString& path, QString* error);
+    static void closeConnection(QSqlDatabase& db);
+
+private:
+    QSqlDatabase db_;
+    QString path_;
+};
+
+// Checks a database file before start-up uses it: it exists, is an SQLite
+// database and holds table `ref`. The French reason names the file.
+bool validateDatabaseFile(const QString& path, QString* error);
+
+// Name of the index that orders a word table by `mot`.
+QString wordIndexName(const QString& table);
