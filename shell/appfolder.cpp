@@ -1,0 +1,68 @@
+#include "shell/appfolder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+bool holdsDatabase(const QString& dir)
+{
+    return !dir.isEmpty() && QFileInfo(dir + "/db").isDir();
+}
+
+// Copies what the per-user folder lacks; the copies are made writable, as
+// the user's database and files are edited in place.
+bool fillFrom(const QString& source, const QString& target, QString* error)
+{
+    QDirIterator it(source, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString relative = QDir(source).relativeFilePath(from);
+        const QString to = target + '/' + relative;
+        if (QFileInfo::exists(to))
+            continue;
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        if (!QFile::copy(from, to)) {
+            *error = QStringLiteral("Impossible de copier « %1 » vers « %2 ».").arg(from, to);
+            return false;
+        }
+        QFile(to).setPermissions(QFile(to).permissions() | QFileDevice::WriteOwner);
+    }
+    return true;
+}
+
+} // namespace
+
+QString resolveAppFolder(const AppFolderSources& sources, QString* error)
+{
+    for (const QString& given : {sources.option, sources.environment}) {
+        if (given.isEmpty())
+            continue;
+        if (!QFileInfo(given).isDir()) {
+            *error = QStringLiteral("Le dossier du programme « %1 » n'existe pas.").arg(given);
+            return {};
+        }
+        return QDir(given).absolutePath();
+    }
+    if (holdsDatabase(sources.executableDir))
+        return QDir(sources.executableDir).absolutePath();
+
+    if (!QDir().mkpath(sources.userDir)) {
+        *error = QStringLiteral("Impossible de créer le dossier « %1 ».").arg(sources.userDir);
+        return {};
+    }
+    if (!holdsDatabase(sources.installedDir) && !holdsDatabase(sources.userDir)) {
+        *error = QStringLiteral("Les données du programme sont introuvables : ni « %1 » ni « %2 » "
+                                "ne contiennent de dossier db.")
+                     .arg(sources.installedDir, sources.userDir);
+        return {};
+    }
+    if (holdsDatabase(sources.installedDir) &&
+        !fillFrom(sources.installedDir, sources.userDir, error))
+        return {};
+    for (const char* sub : kAppSubfolders)
+        QDir(sources.userDir).mkpath(QString::fromLatin1(sub));
+    return QDir(sources.userDir).absolutePath();
+}
