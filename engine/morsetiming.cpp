@@ -1,0 +1,127 @@
+#include "engine/morsetiming.h"
+
+#include "engine/codetable.h"
+#include "engine/encoding.h"
+#include "engine/numeric.h"
+
+#include <cmath>
+
+TimingReport calcConfig(const TimingInputs& in, const CodeTable& table)
+{
+    TimingReport r;
+    const double v = readNumber(in.vitesse);
+    const double ct = readNumber(in.ct);
+    const double cs = readNumber(in.cs);
+    const double cl = readNumber(in.cl);
+    const double cm = readNumber(in.cm);
+
+    r.word = trimBlanks(in.mot);
+    r.EM = v - 1;
+    r.EL = (r.word.size() - 1) * v;
+    for (const QChar ch : r.word) {
+        const QString code = table.lookup(ch.toLower());
+        // A character without a code adds no sign and so no inner gap.
+        if (code.isEmpty())
+            continue;
+        for (const QChar s : code) {
+            if (s == u'.')
+                r.NP += 1;
+            else if (s == u'-')
+                r.NT += 1;
+            r.ES += 1;
+        }
+        r.ES -= 1;
+    }
+    r.NP *= v;
+    r.NT *= v;
+    r.ES *= v;
+    r.VP = r.NP;
+    r.VT = r.NT * ct;
+    r.VS = r.ES * cs;
+    r.VL = r.EL * cl;
+    r.VM = r.EM * cm;
+    r.TT = r.VP + r.VT + r.VS + r.VL + r.VM;
+
+    if (ct < 0 || cs < 0 || cl < 0 || cm < 0) {
+        r.error = QStringLiteral("Configuration refusée : un nombre de points ne peut pas être "
+                                 "négatif.");
+        return r;
+    }
+    if (!(r.TT > 0)) {
+        r.error = QStringLiteral("Configuration refusée : le total des points (%1) doit être "
+                                 "supérieur à 0.")
+                      .arg(numberText(r.TT));
+        return r;
+    }
+    const double dot = std::floor(60000 / r.TT);
+    if (dot < 1) {
+        r.error = QStringLiteral("Configuration refusée : un point durerait moins d'une "
+                                 "milliseconde (total des points %1).")
+                      .arg(numberText(r.TT));
+        return r;
+    }
+    r.MS = QStringLiteral("Soit ") + numberText(dot) +
+           QStringLiteral(" Millièmes de secondes pour un point (arrondie à l'unité inférieure)");
+    MorseTiming t;
+    t.dot = dot;
+    t.dash = ct * dot;
+    t.signGap = cs * dot;
+    t.letterGap = cl * dot;
+    t.wordGap = cm * dot;
+    r.timing = t;
+    return r;
+}
+
+std::optional<QString> clampSpeedText(const QString& text)
+{
+    if (readNumber(text) < 3)
+        return QStringLiteral("3");
+    return std::nullopt;
+}
+
+std::optional<QString> clampFrequencyText(const QString& text)
+{
+    QString t = text;
+    bool changed = false;
+    if (readNumber(t) > 8000) {
+        t = QStringLiteral("8000");
+        changed = true;
+    }
+    if (readNumber(t) < 1) {
+        t = QStringLiteral("1");
+        changed = true;
+    }
+    return changed ? std::optional<QString>(t) : std::nullopt;
+}
+
+std::optional<QString> clampVolumeText(const QString& text)
+{
+    QString t = text;
+    bool changed = false;
+    if (readNumber(t) > 127) {
+        t = QStringLiteral("127");
+        changed = true;
+    }
+    if (readNumber(t) < 1) {
+        t = QStringLiteral("1");
+        changed = true;
+    }
+    return changed ? std::optional<QString>(t) : std::nullopt;
+}
+
+std::optional<QString> clampPortText(const QString& text)
+{
+    if (text.startsWith(u'/'))
+        return std::nullopt;
+    QString t = text;
+    bool changed = false;
+    if (readNumber(t) < 1) {
+        t = QStringLiteral("1");
+        changed = true;
+    }
+    if (readNumber(t) > 10) {
+        t = QStringLiteral("9");
+        changed = true;
+    }
+    return changed ? std::optional<QString>(t) : std::nullopt;
+}

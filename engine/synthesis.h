@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/encoding.h"
+#include "engine/morsetiming.h"
+
+#include <QByteArray>
+#include <QString>
+
+class CodeTable;
+class QIODevice;
+
+// Sample counts of the five blocks at 8000 samples per second. SUP lengthens
+// the letter and word gaps only; a negative or unusable length counts as 0.
+struct BlockLengths
+{
+    qint64 dot = 0, dash = 0, signGap = 0, letterGap = 0, wordGap = 0;
+    qint64 of(MorseElement e) const;
+};
+BlockLengths blockLengths(const MorseTiming& timing, double sup);
+
+// The five sample blocks (calech): each element kind is synthesised once and
+// copied for every occurrence.
+struct SampleBlocks
+{
+    QByteArray dot, dash, signGap, letterGap, wordGap;
+    const QByteArray& of(MorseElement e) const;
+};
+
+// A tone of n samples: volume 0..127 (clamped), the phase stepping 2π·f/8000
+// from 0, the last ten samples fading.
+QByteArray toneBlock(qint64 n, double volume, double frequency);
+SampleBlocks calech(const MorseTiming& timing, double volume, double frequency, double sup);
+
+// Bytes of sound the source text gives with these lengths.
+qint64 soundDataLength(const QString& source, const CodeTable& table, const BlockLengths& lengths);
+
+// Writes the samples of the source text to out, block by block as the
+// encoding produces them. Returns false when a write fails.
+bool writeSamples(QIODevice& out, const QString& source, const CodeTable& table,
+                  const SampleBlocks& blocks);
+
+// One sound build (`test`): the exercise text, its selection, the signals
+// and the settings read from the controls.
+struct SoundRequest
+{
+    QString exerciseText;
+    qsizetype selStart = 0;
+    qsizetype selLength = 0;
+    bool debfin = true;
+    QString deb = "VVV";
+    QString fin = "+";
+    MorseTiming timing;
+    double volume = 127;
+    double frequency = 700;
+    double sup = 1;
+    QString soundFile;    // the wave file
+    QString textCopyFile; // the copy of the trimmed text; empty: not written
+};
+
+struct SoundResult
+{
+    SourceText text; // the trimmed text to write back, its selection and the source
+    bool ok = false;
+    QString error;         // French, naming the file and the reason
+    qint64 dataLength = 0; // bytes of samples written
+};
+
+// Writes the text copy and the sound file. Each replaces the previous one as
+// a whole; when a write fails its file is left missing, never incomplete.
+SoundResult buildSound(const SoundRequest& request, const CodeTable& table);
+
+// The text copy's bytes: Windows-1252, or UTF-8 when a character of the text
+// has no Windows-1252 form.
+QByteArray textCopyBytes(const QString& text);
