@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that Tavelin needs and that are missing.
+#   scripts/deps.sh run    to build and run the program
+#   scripts/deps.sh test   also what the tests use (X and sound servers, tools)
+# Nothing is fetched when everything is already installed.
+set -euo pipefail
+
+RUN=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-serialport-dev
+    libqt6sql6-sqlite qt6-translations-l10n libsqlite3-dev libbenchmark-dev
+    fonts-liberation pulseaudio-utils
+)
+TEST=(
+    xvfb xauth x11-utils xdotool imagemagick
+    pulseaudio sox libsox-fmt-base ebook2cw socat sqlite3
+)
+
+case "${1:-run}" in
+run) packages=("${RUN[@]}") ;;
+test) packages=("${RUN[@]}" "${TEST[@]}") ;;
+*)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    [ "$status" = installed ] || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "deps: everything is installed"
+    exit 0
+fi
+
+echo "deps: installing ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null

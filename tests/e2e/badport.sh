@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Keying on a port that does not exist: a message box, and the program goes on.
+E2E_NAME=badport
+. "$(dirname "$0")/lib.sh"
+
+need_program
+need_display
+fresh_program_folder
+settings défaut activecom=1 ncom=/dev/ttyNOPE fcorrection=0
+
+start_program
+wait_window 30
+wait_file_change "$APP/tmp/test.txt" "" 15 || fail "no tmp/test.txt after start-up"
+[ -z "$(other_windows)" ] || fail "a window is open before playing"
+
+# Correction playback keys the transmitter for each character.
+keys ctrl+F1
+box=
+for _ in $(seq 50); do
+    box=$(other_windows | head -n1)
+    [ -n "$box" ] && break
+    sleep 0.2
+done
+[ -n "$box" ] || fail "no message when the port cannot be opened"
+log "message window: $(timeout 5 xdotool getwindowname "$box" || true)"
+screenshot badport-message.png
+program_running || fail "program ended when the port could not be opened"
+
+timeout 10 xdotool windowfocus --sync "$box" || fail "cannot focus the message"
+timeout 10 xdotool key Return
+for _ in $(seq 50); do
+    [ -z "$(other_windows)" ] && break
+    sleep 0.2
+done
+[ -z "$(other_windows)" ] || fail "the message did not close"
+keys ctrl+F3 # stop the correction
+program_running || fail "program ended after the message"
+quit_program
+pass

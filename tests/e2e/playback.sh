@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The program plays what it generated: Ctrl+J ("Chiffres"), F3 ("Jouer"); the
+# recording of the null sink decodes to the groups framed by VVV and +.
+E2E_NAME=playback
+. "$(dirname "$0")/lib.sh"
+
+need_program
+need_display
+need_sound
+fresh_program_folder
+# 6 groups at 25 wpm keep the sound short; no correction replay after it.
+# 25 wpm with "PARIS": 1291 dot units a minute, a dot of 46 ms.
+settings défaut vitesse=25 nbgroup=6 fcorrection=0 debfin=1
+DOT=46
+
+start_program
+wait_window 30
+copy="$APP/tmp/test.txt"
+wait_file_change "$copy" "" 15 || fail "no $copy after start-up"
+before=$(cat "$copy")
+keys ctrl+j
+wait_file_change "$copy" "$before" 15 || fail "Ctrl+J changed nothing in tmp/test.txt"
+groups=$(as_utf8 "$copy")
+[[ $groups =~ ^([0-9]{5}\ ){5}[0-9]{5}$ ]] || fail "Ctrl+J gave '$groups'"
+sound="$APP/tmp/test.wav"
+[ -s "$sound" ] || fail "no $sound"
+secs=$(wav_seconds "$sound")
+log "groups: $groups ($secs s)"
+
+rec_start "$WORK/recording.wav"
+keys F3
+sleep "$(awk -v s="$secs" 'BEGIN { print s + 2 }')"
+rec_stop
+program_running || fail "program ended while playing"
+decode "$WORK/decoded.txt" --expect "VVV $groups +" "$WORK/recording.wav" ||
+    fail "the recording does not decode to the exercise"
+dot=$(field "$WORK/decoded.txt" dot_ms)
+near "$dot" $DOT 3 || fail "dot $dot ms, expected $DOT"
+
+quit_program
+pass
