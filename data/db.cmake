@@ -1,0 +1,15 @@
+# The shipped word database db/tvmot.db, built from ref.tsv and mots.txt.
+add_executable(tavelin_mkdb ${CMAKE_CURRENT_LIST_DIR}/mkdb.cpp)
+target_link_libraries(tavelin_mkdb PRIVATE tavelin_core)
+
+set(TAVELIN_WORD_DB ${TAVELIN_APPDIR}/db/tvmot.db)
+add_custom_command(
+  OUTPUT ${TAVELIN_WORD_DB}
+  COMMAND tavelin_mkdb ${CMAKE_CURRENT_LIST_DIR}/ref.tsv ${CMAKE_CURRENT_LIST_DIR}/mots.txt
+          ${TAVELIN_WORD_DB}
+  DEPENDS tavelin_mkdb ${CMAKE_CURRENT_LIST_DIR}/ref.tsv ${CMAKE_CURRENT_LIST_DIR}/mots.txt
+  COMMENT "Base de mots db/tvmot.db"
+  VERBATIM)
+add_custom_target(tavelin_db DEPENDS ${TAVELIN_WORD_DB})
+add_dependencies(tavelin_data tavelin_db)
+install(FILES ${TAVELIN_WORD_DB} DESTINATION ${TAVELIN_DATADIR}/db)
