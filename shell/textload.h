@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// A text file read for the exercise: UTF-8 when it is valid UTF-8, otherwise
+// Windows-1252; each run of line breaks becomes one blank so that the words
+// at the ends of lines stay apart.
+struct LoadedText
+{
+    QString text;
+    QString error; // French, naming the file; empty on success
+};
+
+inline constexpr qint64 kMaxTextFileBytes = 1024 * 1024;
+
+LoadedText loadTextFile(const QString& path, qint64 maxBytes = kMaxTextFileBytes);
+
+// Bytes as text: UTF-8 when valid, otherwise Windows-1252.
+QString decodeText(const QByteArray& bytes);
+
+// Every run of CR and LF becomes one blank; runs at either end are dropped.
+QString joinLines(const QString& text);

@@ -1,0 +1,96 @@
+#include "shell/colors.h"
+#include "shell/textload.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestTextLoad : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+
+private Q_SLOTS:
+    void loading_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("crlf lines") << QByteArray("ABC\r\nDEF") << "ABC DEF";
+        QTest::newRow("lf lines") << QByteArray("ABC\nDEF\n") << "ABC DEF";
+        QTest::newRow("cr lines") << QByteArray("ABC\rDEF") << "ABC DEF";
+        QTest::newRow("blank lines") << QByteArray("ABC\r\n\r\n\r\nDEF") << "ABC DEF";
+        QTest::newRow("leading breaks") << QByteArray("\n\nABC") << "ABC";
+        QTest::newRow("empty") << QByteArray() << "";
+        QTest::newRow("utf-8") << QByteArray("\xc3\xa9t\xc3\xa9 \xc3\xa0 No\xc3\xabl") << "été à Noël";
+        QTest::newRow("utf-8 bom") << QByteArray("\xef\xbb\xbf\xc3\xa9") << "é";
+        QTest::newRow("windows-1252") << QByteArray("\xe9t\xe9 \x9c") << "été œ";
+    }
+    void loading()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        const LoadedText loaded = loadTextFile(write("t.txt", bytes));
+        QVERIFY(loaded.error.isEmpty());
+        QCOMPARE(loaded.text, text);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("binary") << QByteArray("ab\0cd", 5) << qint64(100);
+        QTest::newRow("too big") << QByteArray(101, 'a') << qint64(100);
+    }
+    void refusals()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, limit);
+        const QString path = write("bad.txt", bytes);
+        const LoadedText loaded = loadTextFile(path, limit);
+        QVERIFY(loaded.text.isEmpty());
+        QVERIFY(loaded.error.contains(path));
+    }
+
+    void missingFileNamesIt()
+    {
+        const LoadedText loaded = loadTextFile(m_dir.filePath("absent.txt"));
+        QVERIFY(loaded.error.contains("absent.txt"));
+    }
+
+    void storedColors_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("blue") << "16711680" << QColor(0, 0, 255);
+        QTest::newRow("white") << "16777215" << QColor(255, 255, 255);
+        QTest::newRow("red") << "255" << QColor(255, 0, 0);
+        QTest::newRow("not a number") << "bleu" << QColor(1, 2, 3);
+        QTest::newRow("too large") << "16777216" << QColor(1, 2, 3);
+        QTest::newRow("negative") << "-1" << QColor(1, 2, 3);
+    }
+    void storedColors()
+    {
+        QFETCH(QString, text);
+        QFETCH(QColor, color);
+        QCOMPARE(colorFromStored(text, QColor(1, 2, 3)), color);
+    }
+
+    void colorRoundTrip()
+    {
+        const QColor c(12, 34, 56);
+        QCOMPARE(colorToStored(c), QString::number(12 + 34 * 256 + 56 * 65536));
+        QCOMPARE(colorFromStored(colorToStored(c), Qt::black), c);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestTextLoad)
+#include "tst_textload.moc"
