@@ -7,10 +7,7 @@
 #endif
 #include "engine/wavedevice.h"
 #include "shell/exercisetextbox.h"
-#if __has_include("worddb/boundview.h")
 #include "worddb/boundview.h"
-#define HAVE_BV 1
-#endif
 
 #include <QApplication>
 #include <QCheckBox>
@@ -76,10 +73,8 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
     qrm2 = named(services.makeDevice(this), QStringLiteral("qrm2"));
     qrm3 = named(services.makeDevice(this), QStringLiteral("qrm3"));
     playerc = named(services.makeDevice(this), QStringLiteral("playerc"));
-#ifdef HAVE_BV
     Data1 = new BoundView(QStringLiteral("Data1"), this);
     REF = new BoundView(QStringLiteral("REF"), this);
-#endif
 
     auto timer = [this](const QString& name, int interval) {
         auto* t = named(new QTimer(this), name);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+
+class MainPF;
+
+// The views of the exercise panel, the cache, the clear button, the user
+// colours and the random churn of the window.
+class Views : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Views(MainPF& window);
+
+    void Command14_Click(); // exercise view
+    void Command11_Click(); // list view
+    void Command15_Click(); // cache view
+    void Command16_Click(); // file view
+    void Check1_Click();
+    void cls_Click();
+    void Frame2_DblClick();
+    void EXO_DblClick();
+    void Text1_DblClick();
+    void F2ch();
+    void Aide_Click();
+
+    // The colour dialog's current colour, kept from one use to the next.
+    QColor dialogColor() const { return m_dialogColor; }
+    void setDialogColor(const QColor& c) { m_dialogColor = c; }
+
+    // Colours of the text boxes, as the settings load applies them.
+    void applyTextBackground(const QColor& c, bool withLists);
+    void applyTextColor(const QColor& c, bool withLists);
+
+    // Shows the text folder's *.txt files in File1.
+    void fillFileList();
+
+private:
+    QColor chooseColor();
+    void setChecked(bool cache);
+
+    MainPF& w;
+    QColor m_dialogColor = Qt::blue;
+};
