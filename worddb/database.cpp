@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QUrl>
 
@@ -268,4 +269,14 @@ bool validateDatabaseFile(const QString& path, QString* error)
         return false;
     }
     return true;
+}
+
+QString sourceWithRowid(const QString& sql)
+{
+    static const QRegularExpression selectAll(QStringLiteral(R"(^\s*select\s+\*\s+from\b)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const auto m = selectAll.match(sql);
+    if (!m.hasMatch())
+        return sql;
+    return QStringLiteral("select rowid, * from") + sql.mid(m.capturedEnd());
 }

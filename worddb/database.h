@@ -65,5 +65,9 @@ private:
 // database and holds table `ref`. The French reason names the file.
 bool validateDatabaseFile(const QString& path, QString* error);
 
+// A record source "select * from ..." with the rowid of each row read first,
+// so that rows can be changed by rowid; any other text is returned as it is.
+QString sourceWithRowid(const QString& sql);
+
 // Name of the index that orders a word table by `mot`.
 QString wordIndexName(const QString& table);

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+struct sqlite3;
+
+// A view bound to a query of the word database: it holds the query's rows and
+// a current row, as the main window's data views do. Rows are read once per
+// refresh; deletions, additions and edits go to the table at once and are
+// mirrored in the rows held, without reading the query again.
+class BoundView : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How far the record source is trusted.
+    enum SourceTrust
+    {
+        Program,   // written by the program
+        UserFilter // holds text typed by the user: run read-only
+    };
+
+    explicit BoundView(const QString& caption = QStringLiteral("Data1"), QObject* parent = nullptr);
+    ~BoundView() override;
+
+    // The database file; the connection opens at the next refresh.
+    void setDatabase(const QString& path);
+    QString database() const { return path_; }
+
+    // The query run by the next refresh.
+    void setRecordSource(const QString& sql, SourceTrust trust = Program);
+    QString recordSource() const { return source_; }
+
+    // Runs the query; the current row becomes the first row. On failure the
+    // view keeps its previous source, rows and position; *error holds the
+    // engine's text. An empty source empties the view.
+    bool refresh(QString* error = nullptr);
+
+    // Number of rows the view holds.
+    int recordCount() const;
+    // 0-based position of the current row; -1 when there is none.
+    int absolutePosition() const;
+    // Makes the row at `position` current; false when out of range.
+    bool setAbsolutePosition(int position);
+    bool moveFirst();
+    // Goes to the next row, or past the last one (eof). After a deletion it
+    // goes to the row that followed the deleted one.
+    bool moveNext();
+    // True past the last row (and in an empty view).
+    bool eof() const;
+
+    // Column names of the rows, in query order.
+    QStringList columnNames() const { return columns_; }
+    // A column of the current row, by name (letter case ignored) or index;
+    // empty when there is no current row. Right after deleteCurrent() the
+    // deleted row's values are still read, as a bound label keeps showing them.
+    QString value(const QString& column) const;
+    QString value(int column) const;
+
+    // Deletes the current row from its table; the view then stands on the
+    // deleted row until the next move.
+    bool deleteCurrent(QString* error = nullptr);
+    // Adds a row whose column `mot` is `mot`; it is held at the end of the
+    // view, and the current row does not change.
+    bool addNew(const QString& mot, QString* error = nullptr);
+    // Writes one column of the current row.
+    bool setValue(const QString& column, const QString& value, QString* error = nullptr);
+
+    // Moves to the first row matching `column = "text"` (a double quote
+    // inside written twice; single quotes also accepted), letter case ignored.
+    // False when no row matches or the criterion is not of that form; the
+    // current row then stays.
+    bool findFirst(const QString& criterion);
+
+    // Groups the following changes into one transaction (quicker for long
+    // loops); endChanges() commits them.
+    bool beginChanges(QString* error = nullptr);
+    bool endChanges(QString* error = nullptr);
+
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption) { caption_ = caption; }
+
+    // Leaves the current row, drops the rows and closes the connection.
+    void close();
+
+Q_SIGNALS:
+    // The current row at `positionLeft` is about to be left (move, update,
+    // deletion, refresh or close).
+    void validate(int positionLeft);
+    // The current row changed (another row, an edited value, or none).
+    void currentChanged();
+
+private:
+    struct Rows;
+    struct Statements;
+
+    bool ensureConnection(QString* error);
+    void closeConnection();
+    bool hasCurrent() const;
+    void leaveCurrent();
+    int columnIndex(const QString& column) const;
+    bool needTable(QString* error) const;
+    bool runWrite(void* stmt, QString* error);
+
+    QString caption_;
+    QString path_;
+    QString openPath_;
+    QString source_;
+    SourceTrust trust_ = Program;
+    QString activeSource_;
+    SourceTrust activeTrust_ = Program;
+
+    QSqlDatabase db_;
+    sqlite3* handle_ = nullptr;
+
+    std::unique_ptr<Rows> rows_;
+    std::unique_ptr<Statements> stmts_;
+    QStringList columns_;
+    QStringList originColumns_; // table column of each view column, empty if none
+    QString baseTable_;         // table the rows come from, empty if read-only
+    int rank_ = 0;              // position of the current row among live rows
+    bool onDeleted_ = false;
+    QStringList deletedValues_;
+};
