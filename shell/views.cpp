@@ -2,7 +2,9 @@
 
 #include "engine/settings.h"
 #include "exercises/randomsource.h"
+#include "shell/about.h"
 #include "shell/colors.h"
+#include "shell/notices.h"
 #include "shell/dialogs.h"
 #include "shell/exercisetextbox.h"
 #include "shell/mainpf.h"
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -48,6 +51,8 @@ Views::Views(MainPF& window) : QObject(&window), w(window)
     connect(&w, &MainPF::doubleClickedFrame2, this, &Views::Frame2_DblClick);
     connect(&w, &MainPF::doubleClickedText1, this, &Views::Text1_DblClick);
     connect(w.Aide, &QAction::triggered, this, &Views::Aide_Click);
+    connect(w.apropos, &QAction::triggered, this, &Views::apropos_Click);
+    connect(w.Picture1, &QToolButton::clicked, this, &Views::Picture1_Click);
     connect(w.Timer2, &QTimer::timeout, this, [this] { w.random.churn(); });
     connect(&w, &MainPF::backgroundMouseMoved, this, [this] { w.random.churn(); });
 }
@@ -128,6 +133,26 @@ void Views::Check1_Click()
 void Views::Aide_Click()
 {
     w.Check1->setChecked(!w.Check1->isChecked());
+}
+
+void Views::apropos_Click()
+{
+    if (!m_about)
+        m_about = new frmAbout(w.dialogs, &w);
+    m_about->setWindowFlag(Qt::Window);
+    m_about->show();
+    m_about->raise();
+}
+
+// The browser goes to the page without being shown: it is seen in the cache view.
+void Views::Picture1_Click()
+{
+    const QString page = QString::fromUtf8(notices::AssociationPage);
+    const qsizetype hash = page.indexOf('#');
+    QUrl url = QUrl::fromLocalFile(w.paths.AppFolder + '/' + page.left(hash));
+    if (hash >= 0)
+        url.setFragment(page.mid(hash + 1));
+    w.Web->setSource(url);
 }
 
 void Views::cls_Click()

@@ -2,8 +2,10 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 
 class MainPF;
+class frmAbout;
 
 // The views of the exercise panel, the cache, the clear button, the user
 // colours and the random churn of the window.
@@ -24,6 +26,8 @@ public:
     void Text1_DblClick();
     void F2ch();
     void Aide_Click();
+    void apropos_Click();
+    void Picture1_Click();
 
     // The colour dialog's current colour, kept from one use to the next.
     QColor dialogColor() const { return m_dialogColor; }
@@ -42,4 +46,5 @@ private:
 
     MainPF& w;
     QColor m_dialogColor = Qt::blue;
+    QPointer<frmAbout> m_about;
 };

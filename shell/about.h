@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+class Dialogs;
+class QLabel;
+class QPushButton;
+
+// The About box.
+class frmAbout : public QDialog
+{
+    Q_OBJECT
+public:
+    frmAbout(Dialogs& dialogs, QWidget* parent = nullptr);
+
+    QLabel* lblTitle;
+    QLabel* lblVersion;
+    QLabel* lblDescription;
+    QLabel* Label1;
+    QLabel* lblDisclaimer;
+    QPushButton* cmdOK;
+    QPushButton* cmdSysInfo;
+
+    // Launches the system-information program, or says it is unavailable.
+    void StartSysInfo();
+
+private:
+    Dialogs& m_dialogs;
+};

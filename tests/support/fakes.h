@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/keyingport.h"
+#include "engine/wavedevice.h"
+#include "shell/dialogs.h"
+
+#include <QColor>
+#include <QQueue>
+#include <QStringList>
+
+// A wave device that records its commands; a test sets its length and
+// position and raises its notifications.
+class FakeDevice : public WaveDevice
+{
+    Q_OBJECT
+public:
+    using WaveDevice::WaveDevice;
+
+    void setFileName(const QString& fileName) override { m_file = fileName; }
+    QString fileName() const override { return m_file; }
+    void command(const QString& name) override;
+    bool isOpen() const override { return m_open; }
+    bool isPlaying() const override { return m_playing; }
+    qint64 position() const override { return m_position; }
+    qint64 length() const override { return m_length; }
+
+    void setPosition(qint64 ms) { m_position = ms; }
+    void setLength(qint64 ms) { m_length = ms; }
+    void raiseStatus() { Q_EMIT status(); }
+    void raiseCompleted() { Q_EMIT completed(); }
+
+    QStringList commands;
+
+private:
+    QString m_file;
+    bool m_open = false;
+    bool m_playing = false;
+    qint64 m_position = 0;
+    qint64 m_length = 0;
+};
+
+class FakePort : public KeyingPort
+{
+public:
+    void setPort(const QString& numberOrDevice) override { m_port = numberOrDevice; }
+    QString port() const override { return m_port; }
+    bool open(QString* error) override;
+    void close() override;
+    bool isOpen() const override { return m_open; }
+
+    bool fails = false;
+    QStringList events; // "open COM", "close"
+
+private:
+    QString m_port;
+    bool m_open = false;
+};
+
+// Answers the boxes from queues; records every message shown.
+class FakeDialogs : public Dialogs
+{
+public:
+    void message(const QString& text, const QString& title) override;
+    std::optional<QString> input(const QString& prompt, const QString& title,
+                                 const QString& proposed) override;
+    std::optional<QColor> chooseColor(const QColor& current) override;
+    std::optional<QString> openFile(const QString& filter, const QString& proposed) override;
+
+    QStringList messages;
+    QStringList prompts;
+    QQueue<std::optional<QString>> inputs;
+    QQueue<std::optional<QColor>> colors;
+    QQueue<std::optional<QString>> files;
+};
