@@ -143,23 +143,70 @@ void lenFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int64(ctx, count);
 }
 
+// Letter without its accent, case folded, for the first level of the order.
+// Accented Latin letters are looked up in a table built once.
+char32_t baseLetter(char32_t folded)
+{
+    static const auto table = [] {
+        std::vector<char32_t> t(0x250);
+        for (char32_t c = 0; c < t.size(); ++c) {
+            char32_t b = c;
+            for (;;) {
+                const QChar q{char16_t(b)};
+                if (q.decompositionTag() != QChar::Canonical)
+                    break;
+                b = q.decomposition().at(0).unicode();
+            }
+            t[c] = fold(b);
+        }
+        return t;
+    }();
+    return folded < table.size() ? table[folded] : folded;
+}
+
+// Two-level order: letters without accents first, then accents; letter case
+// never counts, so that equal words compare 0 whatever their case.
+template <typename NextA, typename NextB> int compareLevels(NextA nextA, NextB nextB, bool accents)
+{
+    for (;;) {
+        const auto ca = nextA();
+        const auto cb = nextB();
+        if (!ca || !cb)
+            return ca ? 1 : (cb ? -1 : 0);
+        char32_t a = fold(*ca), b = fold(*cb);
+        if (!accents) {
+            a = baseLetter(a);
+            b = baseLetter(b);
+        }
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+}
+
+int compareUtf8(const unsigned char* a, int na, const unsigned char* b, int nb, bool accents)
+{
+    const unsigned char* ea = a + na;
+    const unsigned char* eb = b + nb;
+    return compareLevels(
+        [&]() -> std::optional<char32_t> {
+            if (a >= ea)
+                return std::nullopt;
+            return nextUtf8(a, ea);
+        },
+        [&]() -> std::optional<char32_t> {
+            if (b >= eb)
+                return std::nullopt;
+            return nextUtf8(b, eb);
+        },
+        accents);
+}
+
 int noCaseCollation(void*, int na, const void* a, int nb, const void* b)
 {
     const auto* pa = static_cast<const unsigned char*>(a);
     const auto* pb = static_cast<const unsigned char*>(b);
-    const auto* ea = pa + na;
-    const auto* eb = pb + nb;
-    while (pa < ea && pb < eb) {
-        const char32_t ca = fold(nextUtf8(pa, ea));
-        const char32_t cb = fold(nextUtf8(pb, eb));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    if (pa < ea)
-        return 1;
-    if (pb < eb)
-        return -1;
-    return 0;
+    const int base = compareUtf8(pa, na, pb, nb, false);
+    return base != 0 ? base : compareUtf8(pa, na, pb, nb, true);
 }
 
 QString engineText(sqlite3* handle)
@@ -212,17 +259,23 @@ bool install(const QSqlDatabase& db, QString* error)
 
 int compareNoCase(QStringView a, QStringView b)
 {
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const char32_t ca = fold(nextUtf16(a, i));
-        const char32_t cb = fold(nextUtf16(b, j));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
+    for (bool accents : {false, true}) {
+        qsizetype i = 0, j = 0;
+        const int r = compareLevels(
+            [&]() -> std::optional<char32_t> {
+                if (i >= a.size())
+                    return std::nullopt;
+                return nextUtf16(a, i);
+            },
+            [&]() -> std::optional<char32_t> {
+                if (j >= b.size())
+                    return std::nullopt;
+                return nextUtf16(b, j);
+            },
+            accents);
+        if (r != 0)
+            return r;
     }
-    if (i < a.size())
-        return 1;
-    if (j < b.size())
-        return -1;
     return 0;
 }
 

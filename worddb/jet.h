@@ -26,7 +26,9 @@ bool install(const QSqlDatabase& db, QString* error);
 // The native handle of an open QSQLITE connection, or null.
 sqlite3* nativeHandle(const QSqlDatabase& db);
 
-// Case-insensitive comparison used by the collation (<0, 0, >0).
+// The comparison of the collation (<0, 0, >0): letters first without their
+// accents (so that "été" sorts among the e's), then accents; letter case never
+// counts.
 int compareNoCase(QStringView a, QStringView b);
 
 // The statement with an exact tie-break after a final `order by <column>`, so
