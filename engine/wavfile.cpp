@@ -1,5 +1,6 @@
 #include "engine/wavfile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QtEndian>
 
@@ -48,59 +49,85 @@ QByteArray wavHeader(quint32 dataLength)
     return h;
 }
 
-qint64 WavData::durationMs() const
+qint64 WavInfo::durationMs() const
 {
-    const qint64 frameBytes = bytesPerFrame();
-    if (sampleRate <= 0 || frameBytes <= 0)
-        return 0;
-    return pcm.size() / frameBytes * 1000 / sampleRate;
+    const qint64 bps = bytesPerSecond();
+    return bps > 0 ? dataBytes * 1000 / bps : 0;
 }
 
-std::optional<WavData> parseWav(const QByteArray& bytes, QString* error)
+std::optional<WavInfo> readWavInfo(QIODevice& file, QString* error)
 {
-    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    if (n < 12 || bytes.mid(0, 4) != "RIFF" || bytes.mid(8, 4) != "WAVE") {
+    const qint64 n = file.size();
+    QByteArray head = file.read(12);
+    if (head.size() < 12 || head.left(4) != "RIFF" || head.mid(8, 4) != "WAVE") {
         fail(error, QStringLiteral("ce n'est pas un fichier son WAVE"));
         return std::nullopt;
     }
-    WavData w;
+    WavInfo w;
     bool haveFormat = false;
-    qsizetype pos = 12;
+    qint64 pos = 12;
     while (pos + 8 <= n) {
-        const QByteArray id = bytes.mid(pos, 4);
-        const quint32 size = qFromLittleEndian<quint32>(p + pos + 4);
-        const qsizetype body = pos + 8;
-        const qsizetype avail = std::min<qsizetype>(size, n - body);
-        if (id == "fmt ") {
-            if (avail < 16) {
+        if (!file.seek(pos))
+            break;
+        const QByteArray chunk = file.read(8);
+        if (chunk.size() < 8)
+            break;
+        const auto* p = reinterpret_cast<const uchar*>(chunk.constData());
+        const quint32 size = qFromLittleEndian<quint32>(p + 4);
+        const qint64 body = pos + 8;
+        const qint64 avail = std::min<qint64>(size, n - body);
+        if (chunk.left(4) == "fmt ") {
+            const QByteArray fmt = file.read(16);
+            if (avail < 16 || fmt.size() < 16) {
                 fail(error, QStringLiteral("format du fichier son illisible"));
                 return std::nullopt;
             }
-            const quint16 tag = qFromLittleEndian<quint16>(p + body);
-            w.channels = qFromLittleEndian<quint16>(p + body + 2);
-            w.sampleRate = int(qFromLittleEndian<quint32>(p + body + 4));
-            w.bitsPerSample = qFromLittleEndian<quint16>(p + body + 14);
+            const auto* f = reinterpret_cast<const uchar*>(fmt.constData());
+            const quint16 tag = qFromLittleEndian<quint16>(f);
+            w.channels = qFromLittleEndian<quint16>(f + 2);
+            w.sampleRate = int(qFromLittleEndian<quint32>(f + 4));
+            w.bitsPerSample = qFromLittleEndian<quint16>(f + 14);
             if (tag != 1 || (w.bitsPerSample != 8 && w.bitsPerSample != 16) || w.channels < 1 ||
                 w.sampleRate < 1) {
                 fail(error, QStringLiteral("format de son non pris en charge"));
                 return std::nullopt;
             }
             haveFormat = true;
-        } else if (id == "data") {
+        } else if (chunk.left(4) == "data") {
             if (!haveFormat) {
                 fail(error, QStringLiteral("format du fichier son absent"));
                 return std::nullopt;
             }
-            w.pcm = bytes.mid(body, avail);
-            w.pcm.truncate(w.pcm.size() - w.pcm.size() % w.bytesPerFrame());
+            w.dataOffset = body;
+            w.dataBytes = avail - avail % w.bytesPerFrame();
             return w;
         }
         // Chunks are padded to an even size.
-        pos = body + qsizetype(size) + (size & 1);
+        pos = body + qint64(size) + (size & 1);
     }
     fail(error, QStringLiteral("le fichier son ne contient pas de données"));
     return std::nullopt;
+}
+
+namespace {
+std::optional<WavData> readAllOf(QIODevice& file, QString* error)
+{
+    const std::optional<WavInfo> info = readWavInfo(file, error);
+    if (!info || !file.seek(info->dataOffset))
+        return std::nullopt;
+    WavData w;
+    static_cast<WavInfo&>(w) = *info;
+    w.pcm = file.read(info->dataBytes);
+    return w;
+}
+} // namespace
+
+std::optional<WavData> parseWav(const QByteArray& bytes, QString* error)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readAllOf(buffer, error);
 }
 
 std::optional<WavData> readWav(const QString& fileName, QString* error)
@@ -110,5 +137,5 @@ std::optional<WavData> readWav(const QString& fileName, QString* error)
         fail(error, f.errorString());
         return std::nullopt;
     }
-    return parseWav(f.readAll(), error);
+    return readAllOf(f, error);
 }

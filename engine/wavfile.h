@@ -14,20 +14,32 @@ inline constexpr quint8 kSilence = 128;
 // The 44-byte header of a mono 8-bit PCM file at 8000 samples per second.
 QByteArray wavHeader(quint32 dataLength);
 
-// The PCM content of a wave file.
-struct WavData
+class QIODevice;
+
+// The format of a wave file and where its samples lie.
+struct WavInfo
 {
     int sampleRate = 0;
     int channels = 0;
     int bitsPerSample = 0; // 8 (unsigned) or 16 (signed)
-    QByteArray pcm;
+    qint64 dataOffset = 0;
+    qint64 dataBytes = 0; // whole frames only
 
     int bytesPerFrame() const { return channels * bitsPerSample / 8; }
+    qint64 bytesPerSecond() const { return qint64(sampleRate) * bytesPerFrame(); }
     // Milliseconds of sound, rounded down.
     qint64 durationMs() const;
 };
 
-// Reads a RIFF/WAVE PCM file (8 or 16 bits, any rate and channel count).
-// A data chunk that claims more than the file holds is cut to what is there.
+// Reads the chunks of a RIFF/WAVE PCM file (8 or 16 bits, any rate and
+// channel count) without reading its samples. A data chunk that claims more
+// than the file holds is cut to what is there.
+std::optional<WavInfo> readWavInfo(QIODevice& file, QString* error = nullptr);
+
+// A wave file with its samples.
+struct WavData : WavInfo
+{
+    QByteArray pcm;
+};
 std::optional<WavData> readWav(const QString& fileName, QString* error = nullptr);
 std::optional<WavData> parseWav(const QByteArray& bytes, QString* error = nullptr);

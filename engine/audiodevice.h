@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/wavedevice.h"
+#include "engine/wavfile.h"
+
+#include <QAudioFormat>
+#include <QFile>
+#include <QTimer>
+
+#include <memory>
+
+class QAudioSink;
+
+// A wave-audio device on the sound server (QAudioSink, push mode). The samples
+// are streamed from the file as the server asks for them, then silence, so
+// that a short sound is not held back by the server's pre-buffering; the end
+// is the moment the server has taken the last sample. Without a sound server,
+// or on a file that cannot be read, the sound has length 0: playing it ends at
+// once and nothing is heard.
+class AudioWaveDevice : public WaveDevice
+{
+    Q_OBJECT
+public:
+    explicit AudioWaveDevice(QObject* parent = nullptr);
+    ~AudioWaveDevice() override;
+
+    void setFileName(const QString& fileName) override;
+    QString fileName() const override { return m_fileName; }
+    void command(const QString& name) override;
+    bool isOpen() const override { return m_open; }
+    bool isPlaying() const override { return m_playing; }
+    qint64 position() const override;
+    qint64 length() const override;
+
+    // Why the last open gave a sound of length 0; empty when it did not.
+    QString openError() const { return m_openError; }
+
+Q_SIGNALS:
+    // The first samples of a play command have been handed to the sound server.
+    void samplesHandedOver();
+
+private:
+    void open();
+    void close();
+    void play();
+    void halt(); // stops playing, keeping the position
+    void pump();
+    void finish();
+    void endAtOnce();
+    qint64 playedBytes() const; // file bytes the server has taken
+    qint64 toMs(qint64 fileBytes) const;
+
+    QString m_fileName;
+    bool m_open = false;
+    bool m_playing = false;
+    QString m_openError;
+
+    QFile m_file;
+    WavInfo m_info;
+    bool m_usable = false; // a sound server takes this file's format
+    bool m_widen = false;  // 8-bit samples sent as 16-bit
+    QAudioFormat m_format; // what the sink is given
+    std::unique_ptr<QAudioSink> m_sink;
+    QIODevice* m_out = nullptr;
+
+    qint64 m_position = 0; // file bytes from the start of the data, while not playing
+    qint64 m_startAt = 0;  // file bytes, where the current play began
+    qint64 m_handed = 0;   // sink bytes handed over since then
+    bool m_announced = false;
+
+    QTimer m_statusTimer;
+    QTimer m_feedTimer;
+};
