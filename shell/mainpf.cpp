@@ -1,10 +1,7 @@
 #include "shell/mainpf.h"
 
 #include "engine/codetable.h"
-#if __has_include("engine/transportbar.h")
 #include "engine/transportbar.h"
-#define HAVE_TB 1
-#endif
 #include "engine/wavedevice.h"
 #include "shell/exercisetextbox.h"
 #include "worddb/boundview.h"
@@ -406,16 +403,13 @@ QWidget* MainPF::buildExercisePanel()
                      QStringLiteral("Command1"));
     Command1->setToolTip(
         QStringLiteral("Cliquez dans l'ecran exercice produit le meme effet"));
-#ifdef HAVE_TB
-    PLAYER = named(new TransportBar(playerDevice), QStringLiteral("PLAYER"));
+    PLAYER = named(new TransportBar, QStringLiteral("PLAYER"));
+    PLAYER->setDevice(playerDevice);
     PLAYER->hide();
-#endif
     TRB = named(new QLabel(QStringLiteral("0'00''000 - 0'00''000")), QStringLiteral("TRB"));
     TRB->setToolTip(QStringLiteral("Temps restant / temps total de l'exercice"));
     bottom->addWidget(Command1);
-#ifdef HAVE_TB
     bottom->addWidget(PLAYER);
-#endif
     bottom->addWidget(TRB);
     bottom->addStretch(1);
     auto button = [bottom](const QString& name, const QString& caption) {
