@@ -7,6 +7,7 @@
 #include "exercises/options.h"
 #include "exercises/texttools.h"
 
+#include "engine/encoding.h"
 #include "engine/settings.h"
 #include "shell/dialogs.h"
 #include "shell/exercisetextbox.h"
@@ -128,7 +129,7 @@ void ExerciseHandlers::nbgroup_Click()
 void ExerciseHandlers::renfor_Change()
 {
     const QString text = w.renfor->text();
-    const QString trimmed = trimBlanks(text);
+    const QString trimmed = ::trimBlanks(text);
     if (trimmed != text)
         w.renfor->setText(trimmed);
 }

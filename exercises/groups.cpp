@@ -1,5 +1,7 @@
 #include "exercises/groups.h"
 
+#include "engine/encoding.h"
+
 #include "exercises/options.h"
 #include "exercises/randomsource.h"
 
@@ -71,7 +73,7 @@ QString randomGroups(const QString& text, GroupKind kind, const GroupOptions& op
 {
     QString out = startText(text, options.append);
     const int n = itemCount(options.count);
-    const QString reinforced = trimBlanks(options.reinforced);
+    const QString reinforced = ::trimBlanks(options.reinforced);
     const bool checked = kind != GroupKind::Mixed;
     for (int g = 0; g < n; ++g) {
         const int pos = reinforcedPlace(random);
@@ -85,7 +87,7 @@ QString examGroups(const QString& text, bool append, const QString& reinforced,
                    const QString& progression, RandomSource& random)
 {
     QString out = startText(text, append);
-    const QString r = trimBlanks(reinforced);
+    const QString r = ::trimBlanks(reinforced);
     for (int g = 0; g < 30; ++g) {
         const int pos = reinforcedPlace(random);
         appendGroup(out, 5, pos, r, true, CharClass::Letter, progression, random);

@@ -30,17 +30,6 @@ int itemCount(const QString& text)
     return std::clamp(readWhole(text), 0, kMaxItems);
 }
 
-QString trimBlanks(const QString& text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text[from] == ' ')
-        ++from;
-    while (to > from && text[to - 1] == ' ')
-        --to;
-    return text.mid(from, to - from);
-}
-
 int reinforcedPlace(RandomSource& random)
 {
     return random.choose(5) + 1;

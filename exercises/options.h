@@ -25,9 +25,6 @@ QString clampedCount(const QString& text);
 // The number of items a count text asks for (a fraction is dropped).
 int itemCount(const QString& text);
 
-// The text without the blanks at both of its ends (only " ", as typed).
-QString trimBlanks(const QString& text);
-
 // The place 1..5 that receives the reinforced character.
 int reinforcedPlace(RandomSource& random);
 

@@ -1,6 +1,6 @@
 #include "exercises/texttools.h"
 
-#include "exercises/options.h"
+#include "engine/encoding.h"
 
 #include <QList>
 #include <QStringView>
@@ -41,7 +41,7 @@ QString textToGroups(const QString& text)
 
 QString reverseText(const QString& text)
 {
-    const QString s = trimBlanks(text);
+    const QString s = ::trimBlanks(text);
     const QList<QStringView> chars = characters(s);
     QString out;
     out.reserve(s.size());
@@ -52,7 +52,7 @@ QString reverseText(const QString& text)
 
 QString spaceOut(const QString& text)
 {
-    const QString s = trimBlanks(text);
+    const QString s = ::trimBlanks(text);
     QString out;
     out.reserve(s.size() * 2);
     for (const QStringView c : characters(s)) {

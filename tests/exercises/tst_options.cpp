@@ -19,7 +19,6 @@ private Q_SLOTS:
     void chooseStaysBelowN();
     void clampedCount_data();
     void clampedCount();
-    void reinforcedTextLosesEndBlanksOnly();
     void groupLength_data();
     void groupLength();
     void drawCharacter_data();
@@ -101,13 +100,6 @@ void TestOptions::clampedCount()
     QFETCH(int, items);
     QCOMPARE(exercises::clampedCount(typed), kept);
     QCOMPARE(itemCount(exercises::clampedCount(typed)), items);
-}
-
-void TestOptions::reinforcedTextLosesEndBlanksOnly()
-{
-    QCOMPARE(trimBlanks("  k  "), QString("k"));
-    QCOMPARE(trimBlanks(" a b "), QString("a b"));
-    QCOMPARE(trimBlanks("   "), QString());
 }
 
 void TestOptions::groupLength_data()
