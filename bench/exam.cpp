@@ -1,0 +1,241 @@
+// "Examen Blanc" end to end on a 300 000-word table `mot`: the switch to the
+// unfiltered view, the composition and the sound build.
+
+#include "exercises/exam.h"
+#include "exercises/exercisehandlers.h"
+#include "exercises/options.h"
+#include "exercises/progression.h"
+#include "exercises/randomsource.h"
+
+#include "engine/codetable.h"
+#include "engine/keyingport.h"
+#include "engine/morsetiming.h"
+#include "engine/settings.h"
+#include "engine/synthesis.h"
+#include "engine/wavedevice.h"
+#include "shell/dialogs.h"
+#include "shell/exercisetextbox.h"
+#include "shell/mainpf.h"
+#include "worddb/boundview.h"
+#include "worddb/database.h"
+#include "worddb/reftable.h"
+#include "worddb/wordtables.h"
+#if __has_include("engine/playback.h")
+#include "engine/playback.h"
+#define BENCH_HAVE_PLAYBACK 1
+#endif
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int kWords = 300000;
+
+class QuietDevice : public WaveDevice
+{
+public:
+    using WaveDevice::WaveDevice;
+    void setFileName(const QString& f) override { file = f; }
+    QString fileName() const override { return file; }
+    void command(const QString&) override {}
+    bool isOpen() const override { return false; }
+    bool isPlaying() const override { return false; }
+    qint64 position() const override { return 0; }
+    qint64 length() const override { return 0; }
+    QString file;
+};
+
+class NoPort : public KeyingPort
+{
+public:
+    void setPort(const QString& p) override { name = p; }
+    QString port() const override { return name; }
+    bool open(QString*) override { return false; }
+    void close() override {}
+    bool isOpen() const override { return false; }
+    QString name;
+};
+
+class NoDialogs : public Dialogs
+{
+public:
+    void message(const QString& text, const QString&) override { qFatal("%s", qPrintable(text)); }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
+    std::optional<QString> openFile(const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+};
+
+// A program folder whose database holds the shipped code table and kWords
+// random words in `mot`, made once.
+struct Folder
+{
+    QTemporaryDir dir;
+    ProgramPaths paths;
+
+    Folder()
+    {
+        paths = ProgramPaths::forFolder(dir.path());
+        QDir(dir.path()).mkpath("db");
+        QDir(dir.path()).mkpath("tmp");
+        if (!QFile::copy(QStringLiteral(TAVELIN_APPDIR "/db/tvmot.db"), paths.DatabaseFile))
+            qFatal("no shipped database in " TAVELIN_APPDIR);
+        QFile::setPermissions(paths.DatabaseFile, QFile::ReadOwner | QFile::WriteOwner);
+        Database db;
+        QString error;
+        if (!db.open(paths.DatabaseFile, &error) || !db.execute("delete from mot", &error) ||
+            !db.execute("begin", &error))
+            qFatal("%s", qPrintable(error));
+        std::mt19937 rng(11);
+        const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzéèàç");
+        QSqlQuery q(db.connection());
+        q.prepare("insert into mot (mot) values (?)");
+        for (int i = 0; i < kWords; ++i) {
+            QString w;
+            const int n = 3 + int(rng() % 9);
+            for (int k = 0; k < n; ++k)
+                w += letters[int(rng() % (k == 0 ? 26 : letters.size()))];
+            q.addBindValue(w);
+            q.exec();
+        }
+        q.finish();
+        if (!db.execute("commit", &error))
+            qFatal("%s", qPrintable(error));
+    }
+};
+
+Folder& folder()
+{
+    static Folder f;
+    return f;
+}
+
+// The main window with the exercise and word-table handlers, as the program
+// wires them, on the big table.
+struct Program
+{
+    SettingsStore store;
+    NoDialogs dialogs;
+    NoPort port;
+    RandomSource random;
+    std::unique_ptr<MainPF> w;
+    ExerciseHandlers* h = nullptr;
+    CodeTable codes;
+
+    Program() : store(folder().dir.filePath("settings.ini"))
+    {
+        MainServices services;
+        services.paths = folder().paths;
+        services.store = &store;
+        services.dialogs = &dialogs;
+        services.random = &random;
+        services.portcom = &port;
+        services.makeDevice = [](QObject* parent) -> WaveDevice* {
+            return new QuietDevice(parent);
+        };
+        w = std::make_unique<MainPF>(services);
+        w->tables = new WordTables(*w);
+        h = new ExerciseHandlers(*w);
+        w->nbgroup->addItems(exercises::countChoices());
+        w->nbgroup->setEditText("36");
+        w->PROGRESS->addItems(exercises::progressionEntries());
+        w->REQ->addItems({"mot like '*'"});
+        w->TABLES->addItems({"mot"});
+        w->Data1->setDatabase(folder().paths.DatabaseFile);
+        QString error;
+        const auto rows = readRefRows(folder().paths.DatabaseFile, &error);
+        if (!rows)
+            qFatal("%s", qPrintable(error));
+        codes = CodeTable(*rows);
+#ifdef BENCH_HAVE_PLAYBACK
+        w->playback = new Playback(*w);
+#else
+        // What preparing the sound does with the default settings.
+        h->prepareSound = [this] {
+            SoundRequest request;
+            request.exerciseText = w->EXO->text();
+            request.timing = *calcConfig(TimingInputs{}, codes).timing;
+            request.soundFile = folder().paths.SoundFile;
+            request.textCopyFile = folder().paths.TextCopyFile;
+            const SoundResult result = buildSound(request, codes);
+            if (!result.ok)
+                qFatal("%s", qPrintable(result.error));
+            w->EXO->setText(result.text.trimmed);
+        };
+#endif
+    }
+};
+
+// Made on first use, destroyed in main() while the application still exists.
+std::unique_ptr<Program> g_program;
+
+Program& program()
+{
+    if (!g_program)
+        g_program = std::make_unique<Program>();
+    return *g_program;
+}
+
+void BM_ExamenBlanc(benchmark::State& state)
+{
+    Program& p = program();
+    for (auto _ : state) {
+        p.h->EXAMENCOMPLET_Click();
+        benchmark::DoNotOptimize(p.w->EXO->text().size());
+    }
+    state.counters["rows"] = p.w->Data1->recordCount();
+}
+BENCHMARK(BM_ExamenBlanc)->Unit(benchmark::kMillisecond);
+
+// The composition alone, on the view already read.
+void BM_ExamComposition(benchmark::State& state)
+{
+    Program& p = program();
+    p.h->EXAMENCOMPLET_Click();
+    struct View : exercises::WordSource
+    {
+        BoundView& v;
+        explicit View(BoundView& view) : v(view) {}
+        int count() override { return v.recordCount(); }
+        QString wordAt(int position) override
+        {
+            v.setAbsolutePosition(position);
+            return v.value(QStringLiteral("mot"));
+        }
+    } view(*p.w->Data1);
+    for (auto _ : state) {
+        const auto r =
+            exercises::composeExam({}, {}, settings::kDefaultProgression, p.random, view);
+        benchmark::DoNotOptimize(r.text.size());
+    }
+}
+BENCHMARK(BM_ExamComposition)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_program.reset();
+    return 0;
+}
