@@ -24,7 +24,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
