@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -119,12 +121,9 @@ struct BoundView::Rows
     {
         for (int c = 0; c < ncols; ++c) {
             const int col = first + c;
-            if (sqlite3_column_type(stmt, col) == SQLITE_NULL) {
-                cells.push_back({0, kNull});
-            } else {
-                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-                cells.push_back(store(p ? p : "", sqlite3_column_bytes(stmt, col)));
-            }
+            // Only SQL NULL gives no text at all.
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+            cells.push_back(p ? store(p, sqlite3_column_bytes(stmt, col)) : Cell{0, kNull});
         }
         rowids.push_back(rowid);
         alive.push_back(1);
@@ -184,6 +183,71 @@ struct BoundView::Rows
             }
         }
         return pos;
+    }
+
+    bool equalNoCase(int a, int b, int column) const
+    {
+        const Cell& ca = cells[std::size_t(a) * ncols + column];
+        const Cell& cb = cells[std::size_t(b) * ncols + column];
+        if (ca.len == kNull || cb.len == kNull)
+            return ca.len == cb.len;
+        return jet::equalNoCaseUtf8(text.data() + ca.start, int(ca.len), text.data() + cb.start,
+                                    int(cb.len));
+    }
+
+    int compareExact(int a, int b, int column) const
+    {
+        const Cell& ca = cells[std::size_t(a) * ncols + column];
+        const Cell& cb = cells[std::size_t(b) * ncols + column];
+        if (ca.len == kNull || cb.len == kNull)
+            return ca.len == cb.len ? 0 : (ca.len == kNull ? -1 : 1);
+        const int r =
+            std::memcmp(text.data() + ca.start, text.data() + cb.start, std::min(ca.len, cb.len));
+        if (r != 0)
+            return r;
+        return ca.len < cb.len ? -1 : (ca.len > cb.len ? 1 : 0);
+    }
+
+    // Rows come ordered by `column` without regard to letter case; within each
+    // run of equal words, order them by exact spelling so that identical
+    // words are neighbours.
+    void exactTieBreak(int column, bool descending)
+    {
+        const int n = stored();
+        int start = 0;
+        for (int i = 1; i <= n; ++i) {
+            if (i < n && equalNoCase(i - 1, i, column))
+                continue;
+            if (i - start > 1)
+                sortRun(start, i, column, descending);
+            start = i;
+        }
+    }
+
+    void sortRun(int begin, int end, int column, bool descending)
+    {
+        auto before = [&](int a, int b) {
+            const int r = compareExact(a, b, column);
+            return descending ? r > 0 : r < 0;
+        };
+        bool sorted = true;
+        for (int i = begin + 1; i < end && sorted; ++i)
+            sorted = !before(i, i - 1);
+        if (sorted)
+            return;
+        std::vector<int> order;
+        for (int i = begin; i < end; ++i)
+            order.push_back(i);
+        std::stable_sort(order.begin(), order.end(), before);
+        std::vector<Cell> runCells;
+        std::vector<qint64> runIds;
+        for (int i : order) {
+            for (int c = 0; c < ncols; ++c)
+                runCells.push_back(cells[std::size_t(i) * ncols + c]);
+            runIds.push_back(rowids[i]);
+        }
+        std::copy(runCells.begin(), runCells.end(), cells.begin() + std::size_t(begin) * ncols);
+        std::copy(runIds.begin(), runIds.end(), rowids.begin() + begin);
     }
 
     QString cell(int index, int column) const
@@ -253,6 +317,7 @@ bool BoundView::ensureConnection(QString* error)
         return false;
     stmts_.reset();
     closeConnection();
+    stampValid_ = false;
     db_ = db;
     handle_ = jet::nativeHandle(db_);
     openPath_ = path_;
@@ -264,6 +329,19 @@ void BoundView::closeConnection()
     Database::closeConnection(db_);
     handle_ = nullptr;
     openPath_.clear();
+}
+
+bool BoundView::readStamp(Stamp* stamp) const
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(handle_, "pragma data_version", -1, &stmt, nullptr) != SQLITE_OK)
+        return false;
+    const bool ok = sqlite3_step(stmt) == SQLITE_ROW;
+    if (ok)
+        stamp->dataVersion = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    stamp->changes = sqlite3_total_changes64(handle_);
+    return ok;
 }
 
 bool BoundView::refresh(QString* error)
@@ -280,6 +358,8 @@ bool BoundView::refresh(QString* error)
     auto rows = std::make_unique<Rows>();
     QStringList columns, origins;
     QString baseTable;
+    Stamp newStamp;
+    bool newStampValid = false;
 
     if (!source.trimmed().isEmpty()) {
         QString openError;
@@ -287,7 +367,23 @@ bool BoundView::refresh(QString* error)
             return fail(openError);
 
         // The rows' rowids are read with them, so that they can be changed.
-        const QString ordered = jet::withExactTieBreak(source);
+        // Nothing changed since the same query last ran: its rows are those held.
+        Stamp stamp;
+        const bool stamped = readStamp(&stamp);
+        if (stamped && stampValid_ && stamp == stamp_ && source == activeSource_ &&
+            trust == activeTrust_) {
+            leaveCurrent();
+            rank_ = 0;
+            onDeleted_ = false;
+            deletedValues_.clear();
+            Q_EMIT currentChanged();
+            return true;
+        }
+        stampValid_ = false;
+        newStamp = stamp;
+        newStampValid = stamped;
+
+        const QString ordered = source;
         const QString withRowid = sourceWithRowid(ordered);
 
         ReadOnlyGuard guard;
@@ -356,6 +452,11 @@ bool BoundView::refresh(QString* error)
 
         const int first = hasRowid ? 1 : 0;
         rows->ncols = sqlite3_column_count(stmt) - first;
+        // The last refresh is a fair guess of the size of the next one.
+        if (rows->ncols == rows_->ncols) {
+            rows->reserve(std::size_t(rows_->stored()));
+            rows->text.reserve(rows_->text.size());
+        }
         for (int c = 0; c < rows->ncols; ++c)
             columns << QString::fromUtf8(sqlite3_column_name(stmt, first + c));
         if (hasRowid) {
@@ -380,6 +481,16 @@ bool BoundView::refresh(QString* error)
             return fail(why);
         }
         sqlite3_finalize(stmt);
+
+        if (const auto key = jet::finalOrderKey(source)) {
+            int keyColumn = columns.indexOf(key->column, 0);
+            for (int c = 0; keyColumn < 0 && c < columns.size(); ++c)
+                if (columns[c].compare(key->column, Qt::CaseInsensitive) == 0 ||
+                    origins[c].compare(key->column, Qt::CaseInsensitive) == 0)
+                    keyColumn = c;
+            if (keyColumn >= 0)
+                rows->exactTieBreak(keyColumn, key->descending);
+        }
     }
 
     rows->buildTree();
@@ -391,6 +502,8 @@ bool BoundView::refresh(QString* error)
     baseTable_ = baseTable;
     activeSource_ = source;
     activeTrust_ = trust;
+    stamp_ = newStamp;
+    stampValid_ = newStampValid;
     rank_ = 0;
     onDeleted_ = false;
     deletedValues_.clear();
@@ -710,6 +823,7 @@ bool BoundView::endChanges(QString* error)
 void BoundView::close()
 {
     leaveCurrent();
+    stampValid_ = false;
     stmts_.reset();
     rows_ = std::make_unique<Rows>();
     rows_->buildTree();

@@ -98,7 +98,15 @@ Q_SIGNALS:
 private:
     struct Rows;
     struct Statements;
+    // What tells whether the database changed since a query ran.
+    struct Stamp
+    {
+        qint64 dataVersion = 0;
+        qint64 changes = 0;
+        bool operator==(const Stamp&) const = default;
+    };
 
+    bool readStamp(Stamp* stamp) const;
     bool ensureConnection(QString* error);
     void closeConnection();
     bool hasCurrent() const;
@@ -114,6 +122,9 @@ private:
     SourceTrust trust_ = Program;
     QString activeSource_;
     SourceTrust activeTrust_ = Program;
+
+    Stamp stamp_;
+    bool stampValid_ = false;
 
     QSqlDatabase db_;
     sqlite3* handle_ = nullptr;

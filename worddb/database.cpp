@@ -97,8 +97,10 @@ QSqlDatabase Database::openConnection(const QString& path, QString* error)
             reason = QStringLiteral("ce fichier n'est pas une base de données");
         else if (rc != SQLITE_OK)
             reason = engineText(h);
-        else
-            sqlite3_exec(h, "pragma synchronous=normal", nullptr, nullptr, nullptr);
+        else {
+            sqlite3_exec(h, "pragma journal_mode=wal", nullptr, nullptr, nullptr);
+            sqlite3_exec(h, "pragma synchronous=normal", nullptr, nullptr, nullptr); sqlite3_exec(h, "pragma mmap_size=268435456", nullptr, nullptr, nullptr);
+        }
     }
     if (!reason.isEmpty()) {
         setError(error, cannotOpen(path, reason));

@@ -203,10 +203,7 @@ int compareUtf8(const unsigned char* a, int na, const unsigned char* b, int nb, 
 
 int noCaseCollation(void*, int na, const void* a, int nb, const void* b)
 {
-    const auto* pa = static_cast<const unsigned char*>(a);
-    const auto* pb = static_cast<const unsigned char*>(b);
-    const int base = compareUtf8(pa, na, pb, nb, false);
-    return base != 0 ? base : compareUtf8(pa, na, pb, nb, true);
+    return compareNoCaseUtf8(static_cast<const char*>(a), na, static_cast<const char*>(b), nb);
 }
 
 QString engineText(sqlite3* handle)
@@ -279,23 +276,81 @@ int compareNoCase(QStringView a, QStringView b)
     return 0;
 }
 
-QString withExactTieBreak(const QString& sql)
+namespace {
+
+// `order by` then a last key that is a plain column name, perhaps quoted,
+// perhaps with a direction, at the very end of the statement.
+QRegularExpressionMatch matchOrderTail(const QString& sql)
 {
-    // `order by` then a last key that is a plain column name, perhaps quoted,
-    // perhaps with a direction, at the very end of the statement.
     static const QRegularExpression tail(
         QStringLiteral(R"(\border\s+by\s+(?:[^;]*,\s*)?)"
                        R"((\[[^\]]+\]|"(?:[^"]|"")+"|`[^`]+`|[A-Za-z_][A-Za-z0-9_]*))"
                        R"((\s+(?:asc|desc))?\s*;?\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
-    const auto m = tail.match(sql);
+    auto m = tail.match(sql);
+    if (m.hasMatch()) {
+        const QString key = m.captured(1);
+        for (const char* word : {"asc", "desc", "by"})
+            if (key.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+                return {};
+    }
+    return m;
+}
+
+} // namespace
+
+bool equalNoCaseUtf8(const char* a, int na, const char* b, int nb)
+{
+    // Plain ASCII is settled here; the first other character hands over.
+    int i = 0;
+    for (; i < na && i < nb; ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
+        if ((ca | cb) & 0x80)
+            break;
+        if (ca != cb && fold(ca) != fold(cb))
+            return false;
+    }
+    if (i == na || i == nb)
+        return na == nb;
+    const auto* pa = reinterpret_cast<const unsigned char*>(a) + i;
+    const auto* pb = reinterpret_cast<const unsigned char*>(b) + i;
+    return compareUtf8(pa, na - i, pb, nb - i, true) == 0;
+}
+
+int compareNoCaseUtf8(const char* a, int na, const char* b, int nb)
+{
+    const auto* pa = reinterpret_cast<const unsigned char*>(a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(b);
+    const int base = compareUtf8(pa, na, pb, nb, false);
+    return base != 0 ? base : compareUtf8(pa, na, pb, nb, true);
+}
+
+std::optional<OrderKey> finalOrderKey(const QString& sql)
+{
+    const auto m = matchOrderTail(sql);
+    if (!m.hasMatch())
+        return std::nullopt;
+    OrderKey key;
+    QString name = m.captured(1);
+    if (name.startsWith(QLatin1Char('"'))) {
+        name = name.mid(1, name.size() - 2);
+        name.replace(QLatin1String("\"\""), QLatin1String("\""));
+    } else if (name.startsWith(QLatin1Char('[')) || name.startsWith(QLatin1Char('`'))) {
+        name = name.mid(1, name.size() - 2);
+    }
+    key.column = name;
+    key.descending =
+        m.captured(2).trimmed().compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+    return key;
+}
+
+QString withExactTieBreak(const QString& sql)
+{
+    const auto m = matchOrderTail(sql);
     if (!m.hasMatch())
         return sql;
     const QString key = m.captured(1);
-    if (key.compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0 ||
-        key.compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0 ||
-        key.compare(QLatin1String("by"), Qt::CaseInsensitive) == 0)
-        return sql;
     const qsizetype endPos = m.captured(2).isEmpty() ? m.capturedEnd(1) : m.capturedEnd(2);
     QString out = sql.left(endPos);
     out += QStringLiteral(", ") + key + QStringLiteral(" COLLATE BINARY") + m.captured(2);

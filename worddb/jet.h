@@ -31,6 +31,19 @@ sqlite3* nativeHandle(const QSqlDatabase& db);
 // counts.
 int compareNoCase(QStringView a, QStringView b);
 
+// Same comparison on UTF-8 text.
+int compareNoCaseUtf8(const char* a, int na, const char* b, int nb);
+// True when the comparison gives 0 (quicker than comparing).
+bool equalNoCaseUtf8(const char* a, int na, const char* b, int nb);
+
+// The last key of a statement's final `order by`, when it is a plain column.
+struct OrderKey
+{
+    QString column; // unquoted
+    bool descending = false;
+};
+std::optional<OrderKey> finalOrderKey(const QString& sql);
+
 // The statement with an exact tie-break after a final `order by <column>`, so
 // that words equal but for letter case stay grouped by exact spelling.
 QString withExactTieBreak(const QString& sql);

@@ -114,6 +114,43 @@ private Q_SLOTS:
                                            "été", "zèbre"}));
     }
 
+    // A refresh shows what other connections and the view itself changed.
+    void refreshSeesChanges()
+    {
+        BoundView view;
+        view.setDatabase(path_);
+        view.setRecordSource(wordTableQuery("mot"));
+        QVERIFY(view.refresh());
+        QVERIFY(view.refresh());
+        QCOMPARE(view.recordCount(), 9);
+        {
+            Database other;
+            QVERIFY(other.open(path_, nullptr));
+            QVERIFY(other.execute("insert into mot (mot) values ('Abri')", nullptr));
+        }
+        view.setAbsolutePosition(3);
+        QVERIFY(view.refresh());
+        QCOMPARE(view.absolutePosition(), 0);
+        QCOMPARE(view.recordCount(), 10);
+        QCOMPARE(view.value("mot"), QString("Abri"));
+        QVERIFY(view.addNew("aaa"));
+        QVERIFY(view.refresh());
+        QCOMPARE(view.value("mot"), QString("aaa"));
+        QCOMPARE(view.recordCount(), 11);
+        view.setAbsolutePosition(2);
+        QCOMPARE(view.value("mot"), QString("abri"));
+        QVERIFY(view.deleteCurrent());
+        QVERIFY(view.refresh());
+        QCOMPARE(view.recordCount(), 10);
+        {
+            Database other;
+            QVERIFY(other.open(path_, nullptr));
+            QVERIFY(other.execute("delete from mot", nullptr));
+        }
+        QVERIFY(view.refresh());
+        QCOMPARE(view.recordCount(), 0);
+    }
+
     void navigation()
     {
         BoundView view;
@@ -156,6 +193,27 @@ private Q_SLOTS:
         view.setRecordSource(QString());
         QVERIFY(view.refresh());
         QCOMPARE(view.recordCount(), 0);
+    }
+
+    void emptyAndAbsentWords()
+    {
+        {
+            Database db;
+            QVERIFY(db.open(path_, nullptr));
+            QVERIFY(db.execute("insert into mot (mot) values ('')", nullptr));
+            QVERIFY(db.execute("insert into mot (mot) values (null)", nullptr));
+        }
+        BoundView view;
+        view.setDatabase(path_);
+        view.setRecordSource(wordTableQuery("mot"));
+        QVERIFY(view.refresh());
+        QCOMPARE(view.recordCount(), 11);
+        QVERIFY(view.value("mot").isNull());
+        QVERIFY(view.moveNext());
+        QVERIFY(!view.value("mot").isNull());
+        QVERIFY(view.value("mot").isEmpty());
+        QVERIFY(view.moveNext());
+        QCOMPARE(view.value("mot"), QString("abri"));
     }
 
     void validateSignal()
