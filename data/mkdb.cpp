@@ -155,7 +155,10 @@ bool build(const QString& refPath, const QString& wordsPath, const QString& outp
         }
         insertRef.finish();
         insertWord.finish();
-        if (!db.execute(QStringLiteral("commit"), &error))
+        // Shipped in the plain journal mode, so that a read-only copy opens;
+        // the program's connections switch the user's copy to WAL.
+        if (!db.execute(QStringLiteral("commit"), &error) ||
+            !db.execute(QStringLiteral("pragma journal_mode=delete"), &error))
             return fail(error);
     }
     QFile::remove(output);

@@ -53,6 +53,16 @@ sqlite3_stmt* prepareOne(sqlite3* handle, const QString& sql, QString* error)
     return stmt;
 }
 
+// WAL with normal syncing: a change is one append to the log, not a sync of
+// the whole file, which the loops that add or delete word by word need.
+// Pages are read through a memory map.
+void tuneForWriting(sqlite3* h)
+{
+    sqlite3_exec(h, "pragma journal_mode=wal", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "pragma synchronous=normal", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "pragma mmap_size=268435456", nullptr, nullptr, nullptr);
+}
+
 } // namespace
 
 Database::Database() = default;
@@ -62,7 +72,7 @@ Database::~Database()
     close();
 }
 
-QSqlDatabase Database::openConnection(const QString& path, QString* error)
+QSqlDatabase Database::openConnection(const QString& path, QString* error, Access access)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -97,10 +107,8 @@ QSqlDatabase Database::openConnection(const QString& path, QString* error)
             reason = QStringLiteral("ce fichier n'est pas une base de données");
         else if (rc != SQLITE_OK)
             reason = engineText(h);
-        else {
-            sqlite3_exec(h, "pragma journal_mode=wal", nullptr, nullptr, nullptr);
-            sqlite3_exec(h, "pragma synchronous=normal", nullptr, nullptr, nullptr); sqlite3_exec(h, "pragma mmap_size=268435456", nullptr, nullptr, nullptr);
-        }
+        else if (access == Access::ReadWrite)
+            tuneForWriting(h);
     }
     if (!reason.isEmpty()) {
         setError(error, cannotOpen(path, reason));
@@ -245,7 +253,7 @@ QString wordIndexName(const QString& table)
 
 bool validateDatabaseFile(const QString& path, QString* error)
 {
-    QSqlDatabase db = Database::openConnection(path, error);
+    QSqlDatabase db = Database::openConnection(path, error, Database::Access::Inspect);
     if (!db.isOpen())
         return false;
     sqlite3* h = jet::nativeHandle(db);

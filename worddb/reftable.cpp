@@ -19,10 +19,15 @@ QString columnText(sqlite3_stmt* stmt, int column)
 
 std::optional<QList<CodeRow>> readRefRows(const QString& databaseFile, QString* error)
 {
-    Database db;
-    if (!db.open(databaseFile, error))
+    QSqlDatabase db = Database::openConnection(databaseFile, error, Database::Access::Inspect);
+    if (!db.isOpen())
         return std::nullopt;
-    sqlite3* h = db.handle();
+    struct Closer
+    {
+        QSqlDatabase& db;
+        ~Closer() { Database::closeConnection(db); }
+    } closer{db};
+    sqlite3* h = jet::nativeHandle(db);
     const QByteArray sql =
         jet::withExactTieBreak(QStringLiteral("select * from ref order by car")).toUtf8();
     sqlite3_stmt* stmt = nullptr;

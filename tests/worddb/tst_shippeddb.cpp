@@ -3,9 +3,12 @@
 #include "worddb/reftable.h"
 #include "worddb/sqlquote.h"
 
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The word database the build puts in the program folder.
@@ -20,12 +23,21 @@ private Q_SLOTS:
     {
         QString error;
         QVERIFY2(validateDatabaseFile(path_, &error), qPrintable(error));
-        Database db;
-        QVERIFY(db.open(path_, &error));
+        const QByteArray header = [&] {
+            QFile f(path_);
+            f.open(QIODevice::ReadOnly);
+            return f.read(20);
+        }();
+        // Rollback journal as shipped: opens even from a read-only folder.
+        QCOMPARE(int(header.at(18)), 1);
         QStringList tables;
-        for (const TableDef& d : db.tableDefs())
-            if (d.attribute == 0)
-                tables << d.name;
+        QSqlDatabase db = Database::openConnection(path_, &error, Database::Access::Inspect);
+        QSqlQuery q(db);
+        QVERIFY(q.exec("select name from sqlite_schema where type = 'table' order by rowid"));
+        while (q.next())
+            tables << q.value(0).toString();
+        q.finish();
+        Database::closeConnection(db);
         QCOMPARE(tables, QStringList({"mot", "ref"}));
     }
 
@@ -75,8 +87,12 @@ private Q_SLOTS:
 
     void words()
     {
+        // On a copy: a view's connection may switch the file's journal mode.
+        QTemporaryDir dir;
+        const QString copy = dir.filePath("tvmot.db");
+        QVERIFY(QFile::copy(path_, copy));
         BoundView view;
-        view.setDatabase(path_);
+        view.setDatabase(copy);
         view.setRecordSource(wordTableQuery("mot"));
         QString error;
         QVERIFY2(view.refresh(&error), qPrintable(error));
