@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 MorseTiming defaultTiming()
@@ -41,6 +44,7 @@ private Q_SLOTS:
     void textCopy();
     void failedWriteLeavesNoFile();
     void tooLongIsRefused();
+    void writeFailureLeavesNothing();
     void wavRoundTrip();
 
 private:
@@ -232,6 +236,26 @@ void TestSynthesis::tooLongIsRefused()
     // The previous sound is gone rather than passed off as this one.
     QVERIFY(!QFile::exists(r.soundFile));
     QCOMPARE(readAll(r.textCopyFile).size(), big.trimmed().size());
+}
+
+void TestSynthesis::writeFailureLeavesNothing()
+{
+    SoundRequest r = request("e");
+    QVERIFY(buildSound(r, m_table).ok);
+    // The disk refuses more than 20 000 bytes per file, in the middle of the sound.
+    r.exerciseText = "paris paris paris";
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 20000;
+    signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const SoundResult res = buildSound(r, m_table);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QVERIFY(!res.ok);
+    QVERIFY2(res.error.contains(r.soundFile), qPrintable(res.error));
+    QVERIFY(!QFile::exists(r.soundFile));
+    QCOMPARE(QDir(m_dir.path()).entryList({"*.part"}, QDir::Files), QStringList());
 }
 
 void TestSynthesis::wavRoundTrip()
