@@ -68,14 +68,15 @@ inline char32_t nextUtf16(QStringView s, qsizetype& i)
 class FoldedText
 {
 public:
-    void push(char32_t c)
+    void push(char32_t c) { pushFolded(fold(c)); }
+    void pushFolded(char32_t c)
     {
         if (n_ < kInline) {
-            buf_[n_] = fold(c);
+            buf_[n_] = c;
         } else {
             if (heap_.empty())
                 heap_.assign(buf_, buf_ + kInline);
-            heap_.push_back(fold(c));
+            heap_.push_back(c);
         }
         ++n_;
     }
@@ -470,23 +471,41 @@ bool Pattern::matchCodes(const char32_t* text, std::size_t n) const
     // Every token but `*` takes exactly one character, so retrying from the
     // last star is enough.
     const std::size_t m = tokens_.size();
+    const Token* tokens = tokens_.data();
+    auto one = [&](const Token& t, char32_t c) {
+        return t.kind == Literal ? c == t.ch : tokenMatches(t, c);
+    };
     std::size_t ti = 0, si = 0;
     std::size_t starToken = std::size_t(-1), starText = 0;
     while (si < n) {
-        if (ti < m && tokens_[ti].kind == Star) {
+        if (ti < m && tokens[ti].kind == Star) {
             starToken = ti++;
+            // A letter after the star: only its next occurrence can start the rest.
+            if (ti < m && tokens[ti].kind == Literal) {
+                while (si < n && text[si] != tokens[ti].ch)
+                    ++si;
+                if (si == n)
+                    return false;
+            }
             starText = si;
-        } else if (ti < m && tokenMatches(tokens_[ti], text[si])) {
+        } else if (ti < m && one(tokens[ti], text[si])) {
             ++ti;
             ++si;
         } else if (starToken != std::size_t(-1)) {
             ti = starToken + 1;
             si = ++starText;
+            if (ti < m && tokens[ti].kind == Literal) {
+                while (si < n && text[si] != tokens[ti].ch)
+                    ++si;
+                if (si == n)
+                    return false;
+                starText = si;
+            }
         } else {
             return false;
         }
     }
-    while (ti < m && tokens_[ti].kind == Star)
+    while (ti < m && tokens[ti].kind == Star)
         ++ti;
     return ti == m;
 }
@@ -504,8 +523,14 @@ bool Pattern::matchesUtf8(const char* text, int bytes) const
     FoldedText folded;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const auto* end = p + bytes;
-    while (p < end)
-        folded.push(nextUtf8(p, end));
+    while (p < end) {
+        if (*p < 0x80) {
+            const char32_t c = *p++;
+            folded.pushFolded((c >= 'A' && c <= 'Z') ? c + 32 : c);
+        } else {
+            folded.push(nextUtf8(p, end));
+        }
+    }
     return matchCodes(folded.data(), folded.size());
 }
 
