@@ -64,6 +64,16 @@ private Q_SLOTS:
                                           << "aaab" << true;
         QTest::newRow("two stars") << "*a*e*"
                                    << "table" << true;
+        QTest::newRow("retry after partial") << "*ab*"
+                                             << "aab" << true;
+        QTest::newRow("retry at the end") << "*ab"
+                                          << "abab" << true;
+        QTest::newRow("retry with one") << "*a?c"
+                                        << "abxabc" << true;
+        QTest::newRow("retry fails") << "*a?c"
+                                     << "abxab" << false;
+        QTest::newRow("star then capital") << "*B"
+                                           << "ab" << true;
         QTest::newRow("exact") << "chat"
                                << "chat" << true;
         QTest::newRow("exact longer") << "chat"
