@@ -253,7 +253,7 @@ QString wordIndexName(const QString& table)
 
 bool validateDatabaseFile(const QString& path, QString* error)
 {
-    QSqlDatabase db = Database::openConnection(path, error, Database::Access::Inspect);
+    QSqlDatabase db = Database::openConnection(path, error, Database::Access::AsItIs);
     if (!db.isOpen())
         return false;
     sqlite3* h = jet::nativeHandle(db);

@@ -53,12 +53,12 @@ public:
     // Opens `path` as above on a fresh, uniquely named connection (shared with
     // the bound view and the grid model). On failure the connection is
     // already removed and the French reason is in *error.
-    // ReadWrite tunes the connection for writing (WAL journal); Inspect leaves
+    // ReadWrite tunes the connection for writing (WAL journal); AsItIs leaves
     // the file exactly as it is, for reading it.
     enum class Access
     {
         ReadWrite,
-        Inspect
+        AsItIs
     };
     static QSqlDatabase openConnection(const QString& path, QString* error,
                                        Access access = Access::ReadWrite);

@@ -8,8 +8,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
-
 namespace jet {
 
 namespace {

@@ -19,7 +19,7 @@ QString columnText(sqlite3_stmt* stmt, int column)
 
 std::optional<QList<CodeRow>> readRefRows(const QString& databaseFile, QString* error)
 {
-    QSqlDatabase db = Database::openConnection(databaseFile, error, Database::Access::Inspect);
+    QSqlDatabase db = Database::openConnection(databaseFile, error, Database::Access::AsItIs);
     if (!db.isOpen())
         return std::nullopt;
     struct Closer

@@ -31,7 +31,7 @@ private Q_SLOTS:
         // Rollback journal as shipped: opens even from a read-only folder.
         QCOMPARE(int(header.at(18)), 1);
         QStringList tables;
-        QSqlDatabase db = Database::openConnection(path_, &error, Database::Access::Inspect);
+        QSqlDatabase db = Database::openConnection(path_, &error, Database::Access::AsItIs);
         QSqlQuery q(db);
         QVERIFY(q.exec("select name from sqlite_schema where type = 'table' order by rowid"));
         while (q.next())
