@@ -38,7 +38,8 @@ public:
 
     // Runs the query; the current row becomes the first row. On failure the
     // view keeps its previous source, rows and position; *error holds the
-    // engine's text. An empty source empties the view.
+    // engine's text. An empty source empties the view. When the database has
+    // not changed since the same query last ran, the rows held are kept.
     bool refresh(QString* error = nullptr);
 
     // Number of rows the view holds.
