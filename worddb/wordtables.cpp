@@ -167,7 +167,8 @@ void WordTables::Form_Activate()
 
 void WordTables::setLabel31()
 {
-    w.Label31->setText(QStringLiteral("Requête sur les mots de la Table ") + tvglobal::CurrentTable);
+    w.Label31->setText(QStringLiteral("Requête sur les mots de la Table ") +
+                       tvglobal::CurrentTable);
 }
 
 void WordTables::shortCaptions()
