@@ -1,0 +1,6 @@
+#pragma once
+
+class MainPF;
+
+// Binds every subsystem's handlers to the main window.
+void wireHandlers(MainPF& window);

@@ -1,0 +1,149 @@
+#include "engine/settingspanel.h"
+#include "shell/tvglobal.h"
+#include "support/window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+class TestSettingsPanel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void userWithoutSectionReadsEveryDefault()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        MainPF& w = *t.w;
+        const std::pair<QString, QString> expected[] = {
+            {"VITESSE", "12"}, {"MOT", "PARIS"}, {"FRE", "700"}, {"VOL", "127"}, {"CT", "3"},
+            {"CS", "1"},       {"CL", "3"},      {"CM", "9"},    {"DEB", "VVV"}, {"FIN", "+"},
+            {"SUP", "1"},      {"nbgroup", "36"}, {"NCOM", "1"}, {"delaimot", "1000"},
+            {"cdelai", "1"},   {"GRMIN", "5"},   {"GRMAX", "5"},
+        };
+        for (const auto& [control, value] : expected)
+            QVERIFY2(w.controlText(control) == value, qPrintable(control));
+        QVERIFY(w.Fcorrection->isChecked());
+        QVERIFY(w.debfin->isChecked());
+        for (QCheckBox* off : {w.Q1, w.Q2, w.Q3, w.Activecom, w.Check1})
+            QVERIFY(!off->isChecked());
+        QCOMPARE(tvglobal::CurrentTable, QString("mot"));
+        QCOMPARE(t.port.port(), QString("1"));
+    }
+
+    void storeCommandWritesTheSeventeenFieldsOnly()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        t.w->VITESSE->setEditText("20");
+        t.w->CT->setText("4");
+        t.w->Activecom->setChecked(true);
+        t.w->Command4->click();
+        const std::pair<QString, QString> stored[] = {
+            {"vitesse", "20"}, {"ct", "4"}, {"activecom", "1"}, {"grmin", "5"},
+            {"cdelai", "1"},   {"ncom", "1"}, {"deb", "VVV"}};
+        for (const auto& [key, value] : stored)
+            QCOMPARE(t.store->get("défaut", key, "absent"), value);
+        QCOMPARE(t.store->get("défaut", "qrm10", "absent"), QString("absent"));
+    }
+
+    void storedValuesAreBackAtTheNextStart()
+    {
+        TestWindow t;
+        t.store->save("défaut", "vitesse", "25");
+        t.store->save("défaut", "qrm10", "1");
+        t.store->save("défaut", "debfin", "0");
+        t.store->save("défaut", "volume", "200");
+        QVERIFY(t.load());
+        QCOMPARE(t.w->VITESSE->currentText(), QString("25"));
+        QVERIFY(t.w->Q1->isChecked());
+        QVERIFY(!t.w->debfin->isChecked());
+        QCOMPARE(t.w->VOL->currentText(), QString("127")); // clamped as typed
+    }
+
+    void examPresetLeavesTheStoreAlone()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        t.w->VITESSE->setEditText("20");
+        t.w->CT->setText("4");
+        t.w->SUP->setEditText("2");
+        t.w->Command3->click();
+        QCOMPARE(t.w->VITESSE->currentText(), QString("12"));
+        QCOMPARE(t.w->CT->text(), QString("3"));
+        QCOMPARE(t.w->SUP->currentText(), QString("1"));
+        QCOMPARE(t.store->get("défaut", "vitesse", "absent"), QString("absent"));
+        t.w->Command5->click();
+        QCOMPARE(t.w->SUP->currentText(), QString("3"));
+        QCOMPARE(t.w->VITESSE->currentText(), QString("12"));
+    }
+
+    void panelHidesTheMenusAndValidateBringsThemBack()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        QVERIFY(t.w->Fcorrection->isChecked());
+        t.w->reglager->trigger();
+        QVERIFY(MainPF::isShown(t.w->Frame1));
+        QVERIFY(!MainPF::isShown(t.w->Frame2));
+        for (QMenu* m : t.w->topMenus())
+            QVERIFY(!m->menuAction()->isVisible());
+        QCOMPARE(t.store->get("défaut", "fcorrection"), QString("0"));
+        t.w->Command2->click();
+        QVERIFY(!MainPF::isShown(t.w->Frame1));
+        for (QMenu* m : t.w->topMenus())
+            QVERIFY(m->menuAction()->isVisible());
+        QVERIFY(!t.w->Fcorrection->isChecked());
+    }
+
+    void validateButtonBlinks()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        const quint64 before = t.random.drawn();
+        t.w->settingsPanel->Timer1_Timer();
+        const QString first = t.w->Command2->text();
+        t.w->settingsPanel->Timer1_Timer();
+        QCOMPARE(QSet<QString>({first, t.w->Command2->text()}), QSet<QString>({"", "Valider"}));
+        QCOMPARE(t.random.drawn(), before + 2);
+    }
+
+    void changeOfUser_data()
+    {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("speed");
+        QTest::newRow("new") << std::optional<QString>("Léa") << "Léa" << "12";
+        QTest::newRow("existing") << std::optional<QString>("Marc") << "Marc" << "18";
+        QTest::newRow("cancelled") << std::optional<QString>() << "défaut" << "30";
+        QTest::newRow("empty") << std::optional<QString>("") << "défaut" << "30";
+        QTest::newRow("slash") << std::optional<QString>("a/vitesse") << "a/vitesse" << "12";
+        QTest::newRow("long") << std::optional<QString>(QString(300, 'x')) << QString(300, 'x') << "12";
+    }
+    void changeOfUser()
+    {
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(QString, user);
+        QFETCH(QString, speed);
+        TestWindow t;
+        t.store->save("défaut", "vitesse", "30");
+        t.store->save("Marc", "vitesse", "18");
+        QVERIFY(t.load());
+        t.dialogs.inputs.enqueue(answer);
+        t.w->utilchanger->trigger();
+        QCOMPARE(tvglobal::CurrentUser, user);
+        QCOMPARE(t.w->VITESSE->currentText(), speed);
+        QCOMPARE(t.w->Putilisateur->title(), "Utilisateurs (" + user + ")");
+        QCOMPARE(t.store->lastUser(), user);
+        QVERIFY(t.w->windowTitle().endsWith("Utilisateur=" + user));
+        QCOMPARE(t.store->get("défaut", "vitesse"), QString("30"));
+    }
+};
+
+QTEST_MAIN(TestSettingsPanel)
+#include "tst_settingspanel.moc"

@@ -1,0 +1,85 @@
+#include "shell/exercisetextbox.h"
+#include "shell/textfiles.h"
+#include "support/window.h"
+
+#include <QAction>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+class TestTextFiles : public QObject
+{
+    Q_OBJECT
+
+    static QString write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+
+private Q_SLOTS:
+    void pickingInTheList_data()
+    {
+        QTest::addColumn<bool>("append");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("replace") << false << QByteArray("ABC\r\nDEF") << "ABC DEF";
+        QTest::newRow("append") << true << QByteArray("ABC\r\nDEF") << "avant ABC DEF";
+        QTest::newRow("empty file") << false << QByteArray() << "";
+        QTest::newRow("windows-1252") << false << QByteArray("No\xebl") << "Noël";
+    }
+    void pickingInTheList()
+    {
+        QFETCH(bool, append);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        TestWindow t;
+        QVERIFY(t.load());
+        write(t.paths.textFolder() + "/essai.txt", bytes);
+        t.w->EXO->setText("avant");
+        t.w->ajout->setChecked(append);
+        t.w->Command16->click();
+        QCOMPARE(t.w->File1->count(), 1);
+        t.w->textFiles->File1_Click("essai.txt");
+        QCOMPARE(t.w->EXO->text(), text);
+        QCOMPARE(t.store->get("défaut", "fichier1"), QString("essai.txt"));
+        QVERIFY(!MainPF::isShown(t.w->File1));
+        QVERIFY(MainPF::isShown(t.w->EXO));
+    }
+
+    void openingThroughTheDialog()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        const QString path = write(t.dir.filePath("ailleurs.txt"), "un\ndeux");
+        t.dialogs.files.enqueue(path);
+        t.w->ouvrir->trigger();
+        QCOMPARE(t.w->EXO->text(), QString("un deux"));
+        QCOMPARE(t.store->get("défaut", "fichier1"), path);
+        QCOMPARE(t.dialogs.messages.last(), t.paths.AppFolder);
+        QVERIFY(MainPF::isShown(t.w->File1));
+        // Cancelling takes the same file again.
+        t.dialogs.files.enqueue(std::nullopt);
+        t.w->ouvrir->trigger();
+        QCOMPARE(t.w->EXO->text(), QString("un deux"));
+    }
+
+    void badFilesLoseNothing()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        t.w->EXO->setText("garde");
+        t.w->ajout->setChecked(true);
+        const QString path = write(t.paths.textFolder() + "/binaire.txt", QByteArray("\0\1\2", 3));
+        t.w->textFiles->File1_Click("binaire.txt");
+        // The blank the append mode added is trimmed by the sound build.
+        QCOMPARE(t.w->EXO->text(), QString("garde"));
+        QVERIFY(t.dialogs.messages.last().contains(path));
+    }
+};
+
+QTEST_MAIN(TestTextFiles)
+#include "tst_textfiles.moc"

@@ -1,0 +1,59 @@
+#include "support/window.h"
+
+#include "shell/startup.h"
+#include "shell/tvglobal.h"
+#include "shell/wiring.h"
+#include "worddb/database.h"
+
+#include <QDir>
+#include <QFile>
+
+TestWindow::TestWindow(const QList<std::pair<QString, QStringList>>& tables)
+{
+    for (const char* sub : {"db", "doc", "import", "qrm", "tmp", "wav", "textes"})
+        QDir(dir.path()).mkpath(QString::fromLatin1(sub));
+    paths = ProgramPaths::forFolder(dir.path());
+    // The shipped code table, with only the word tables the test asks for.
+    QFile::copy(QStringLiteral(TAVELIN_APPDIR "/db/tvmot.db"), paths.DatabaseFile);
+    QFile(paths.DatabaseFile).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+        Database db;
+        QString error;
+        db.open(paths.DatabaseFile, &error);
+        db.dropTable(QStringLiteral("mot"), &error);
+        for (const auto& [name, words] : tables) {
+            db.createWordTable(name, &error);
+            for (const QString& word : words) {
+                QString sql = word;
+                sql.replace('\'', "''");
+                db.execute(QStringLiteral("insert into \"%1\" (mot) values ('%2')").arg(name, sql),
+                           &error);
+            }
+        }
+    }
+    tvglobal::paths = paths;
+    tvglobal::CurrentUser.clear();
+    tvglobal::CurrentTable.clear();
+    store = std::make_unique<SettingsStore>(dir.filePath("Tavelin.conf"));
+    MainServices services;
+    services.paths = paths;
+    services.store = store.get();
+    services.dialogs = &dialogs;
+    services.random = &random;
+    services.portcom = &port;
+    services.makeDevice = [](QObject* parent) -> WaveDevice* { return new FakeDevice(parent); };
+    w = std::make_unique<MainPF>(services);
+    wireHandlers(*w);
+}
+
+TestWindow::~TestWindow() = default;
+
+bool TestWindow::load()
+{
+    return w->startup->Form_Load();
+}
+
+FakeDevice* TestWindow::device(const QString& name) const
+{
+    return w->findChild<FakeDevice*>(name);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/settings.h"
+#include "exercises/randomsource.h"
+#include "shell/mainpf.h"
+#include "support/fakes.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The real main window on a fresh program folder, with fake devices, port
+// and dialogs and a settings store of its own.
+struct TestWindow
+{
+    // Word tables to create besides `ref`, each with its words.
+    explicit TestWindow(const QList<std::pair<QString, QStringList>>& tables = {
+                            {"mot", {"bonjour", "salut", "the"}}});
+    ~TestWindow();
+
+    // Runs the start-up as the program does; false when it refused.
+    bool load();
+
+    FakeDevice* device(const QString& name) const;
+
+    QTemporaryDir dir;
+    ProgramPaths paths;
+    std::unique_ptr<SettingsStore> store;
+    FakeDialogs dialogs;
+    RandomSource random;
+    FakePort port;
+    std::unique_ptr<MainPF> w;
+};

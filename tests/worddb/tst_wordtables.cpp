@@ -1,0 +1,145 @@
+#include "shell/tvglobal.h"
+#include "support/window.h"
+#include "worddb/boundview.h"
+#include "worddb/wordtables.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+class TestWordTables : public QObject
+{
+    Q_OBJECT
+
+    static QList<std::pair<QString, QStringList>> twoTables()
+    {
+        return {{"mot", {"arbre", "abri", "bateau", "été"}},
+                {"verbes", {"aller", "venir"}}};
+    }
+
+    static void enter(QComboBox* box)
+    {
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    }
+
+private Q_SLOTS:
+    void tablesAreListedButNotRef()
+    {
+        TestWindow t(twoTables());
+        QVERIFY(t.load());
+        QStringList names;
+        for (int i = 0; i < t.w->TABLES->count(); ++i)
+            names << t.w->TABLES->itemText(i);
+        QCOMPARE(names, (QStringList{"mot", "verbes"}));
+    }
+
+    void afterStartUpTheShortCaptions()
+    {
+        TestWindow t(twoTables());
+        QVERIFY(t.load());
+        QCOMPARE(t.w->importmot1->text(), QString("Importer des mots dans 'mot'"));
+        QCOMPARE(t.w->exportmot->text(), QString("Exporter les mots de 'mot'"));
+        QCOMPARE(t.w->edittablcourante->text(), QString("Editer 'mot'"));
+        QCOMPARE(t.w->Label31->text(), QString("Requête sur les mots de la Table mot"));
+    }
+
+    void choosingATable()
+    {
+        TestWindow t(twoTables());
+        QVERIFY(t.load());
+        t.w->REQ->setEditText("mot like 'a*'");
+        enter(t.w->REQ);
+        QCOMPARE(t.w->Data1->recordCount(), 2);
+        t.w->TABLES->setCurrentIndex(1);
+        t.w->tables->TABLES_Click();
+        QCOMPARE(tvglobal::CurrentTable, QString("verbes"));
+        QCOMPARE(t.w->REQ->currentText(), QString("mot like '*'"));
+        QCOMPARE(t.w->Data1->recordCount(), 2);
+        QCOMPARE(t.w->windowTitle(),
+                 QString("Tavelin Version 3.2.5, Table : verbes (2),   Utilisateur=défaut"));
+        QCOMPARE(t.w->Label31->text(), QString("Requête sur les mots de la Table verbes"));
+        QCOMPARE(t.w->importmot1->text(), QString("Importer des mots dans la table 'verbes'"));
+        QCOMPARE(t.w->exportmot->text(), QString("Exporter les mots de la table 'verbes'"));
+        QCOMPARE(t.w->edittablcourante->text(), QString("Editer la table 'verbes'"));
+        QCOMPARE(t.w->videtable->text(), QString("Vider 'verbes'"));
+        QCOMPARE(t.store->get("défaut", "lasttable"), QString("verbes"));
+        QCOMPARE(t.w->Data1Caption->text(), QString("2"));
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("shownFilter");
+        QTest::addColumn<int>("count");
+        QTest::newRow("prefix") << "mot like 'ab*'" << "mot like 'ab*'" << 1;
+        QTest::newRow("accent") << "mot like '*é*'" << "mot like '*é*'" << 1;
+        QTest::newRow("length") << "len(mot) >= 5" << "len(mot) >= 5" << 2;
+        QTest::newRow("empty becomes every word") << "" << "mot like '*'" << 4;
+        // Rejected filters leave the view as it was (every word).
+        QTest::newRow("unbalanced quote") << "mot like 'a" << "mot like 'a" << 4;
+        QTest::newRow("other column") << "nom = 'x'" << "nom = 'x'" << 4;
+        QTest::newRow("no writing") << "mot = 'x'; delete from mot" << "mot = 'x'; delete from mot" << 4;
+    }
+    void filters()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, shownFilter);
+        QFETCH(int, count);
+        TestWindow t(twoTables());
+        QVERIFY(t.load());
+        t.w->REQ->setEditText(filter);
+        enter(t.w->REQ);
+        QCOMPARE(t.w->REQ->currentText(), shownFilter);
+        QCOMPARE(t.w->Data1->recordCount(), count);
+        QCOMPARE(t.w->windowTitle(),
+                 QString("Tavelin Version 3.2.5, Table : mot (%1),   Utilisateur=défaut").arg(count));
+        t.w->REQ->setEditText("mot like '*'");
+        enter(t.w->REQ);
+        QCOMPARE(t.w->Data1->recordCount(), 4);
+    }
+
+    void listChoiceAppliesTheFilter()
+    {
+        TestWindow t(twoTables());
+        QVERIFY(t.load());
+        t.w->REQ->setCurrentIndex(3); // "mot like 'ab*'"
+        Q_EMIT t.w->REQ->activated(3);
+        QCOMPARE(t.w->Data1->recordCount(), 1);
+    }
+
+    void storedLastTableThatNoLongerExists()
+    {
+        TestWindow t(twoTables());
+        t.store->save("défaut", "lasttable", "disparue");
+        QVERIFY(t.load());
+        QCOMPARE(tvglobal::CurrentTable, QString("mot"));
+        QCOMPARE(t.w->Data1->recordCount(), 4);
+        QCOMPARE(t.store->get("défaut", "lasttable"), QString("disparue"));
+    }
+
+    void lastTableIsReopened()
+    {
+        TestWindow t(twoTables());
+        t.store->save("défaut", "lasttable", "verbes");
+        QVERIFY(t.load());
+        QCOMPARE(tvglobal::CurrentTable, QString("verbes"));
+        QCOMPARE(t.w->TABLES->currentText(), QString("verbes"));
+        QCOMPARE(t.w->windowTitle(),
+                 QString("Tavelin Version 3.2.5, Table : verbes (2),   Utilisateur=défaut"));
+    }
+
+    void movingTheViewShowsThePositionLeft()
+    {
+        TestWindow t(twoTables());
+        QVERIFY(t.load());
+        t.w->Data1->moveFirst();
+        t.w->Data1->moveNext();
+        QCOMPARE(t.w->Data1Caption->text(), QString("0"));
+        QCOMPARE(t.w->Text14->text(), QString("arbre"));
+    }
+};
+
+QTEST_MAIN(TestWordTables)
+#include "tst_wordtables.moc"
