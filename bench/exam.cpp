@@ -26,9 +26,11 @@
 #endif
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -163,7 +165,13 @@ struct Program
             qFatal("%s", qPrintable(error));
         codes = CodeTable(*rows);
 #ifdef BENCH_HAVE_PLAYBACK
+        // The exam settings, as the settings panel's preset writes them.
+        w->codeTable = std::make_unique<CodeTable>(codes);
+        for (const auto& [control, value] : settings::kExamPreset)
+            w->setControlText(QString::fromLatin1(control), QString::fromUtf8(value));
+        w->debfin->setChecked(true);
         w->playback = new Playback(*w);
+        w->playback->CALCCONFIG();
 #else
         // What preparing the sound does with the default settings.
         h->prepareSound = [this] {
@@ -199,6 +207,8 @@ void BM_ExamenBlanc(benchmark::State& state)
         benchmark::DoNotOptimize(p.w->EXO->text().size());
     }
     state.counters["rows"] = p.w->Data1->recordCount();
+    // Several minutes of sound show that the build really ran.
+    state.counters["sound_s"] = double(QFileInfo(folder().paths.SoundFile).size()) / 8000;
 }
 BENCHMARK(BM_ExamenBlanc)->Unit(benchmark::kMillisecond);
 
