@@ -1,6 +1,7 @@
 #include "engine/transportbar.h"
-#include "tst_fakes.h"
+#include "support/fakes.h"
 
+#include <QLabel>
 #include <QToolButton>
 #include <QtTest>
 
@@ -55,8 +56,8 @@ void TestTransportBar::buttons()
     QFETCH(QString, button);
     QFETCH(QString, command);
     QFETCH(QString, announced);
-    FakeWaveDevice dev;
-    dev.len = 5000;
+    FakeDevice dev;
+    dev.setLength(5000);
     dev.command("Open");
     TransportBar bar;
     bar.setDevice(&dev);
@@ -68,6 +69,7 @@ void TestTransportBar::buttons()
     QVERIFY(!b->toolTip().isEmpty());
     b->click();
     QCOMPARE(dev.commands.last(), command);
+    QCOMPARE(bar.findChild<QLabel*>()->text(), QString("0'00''000 / 0'05''000"));
     QCOMPARE(play.size(), announced == "playPressed" ? 1 : 0);
     QCOMPARE(stop.size(), announced == "stopPressed" ? 1 : 0);
     QCOMPARE(rewind.size(), announced == "rewindPressed" ? 1 : 0);

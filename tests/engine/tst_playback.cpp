@@ -1,0 +1,618 @@
+#include "engine/codetable.h"
+#include "engine/playback.h"
+#include "engine/settings.h"
+#include "engine/transportbar.h"
+#include "exercises/randomsource.h"
+#include "shell/exercisetextbox.h"
+#include "shell/mainpf.h"
+#include "shell/tvglobal.h"
+#include "support/fakes.h"
+#include "tst_morsefixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+class TestPlayback : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void endOfSound_data();
+    void endOfSound();
+    void endHandledOncePerPlayback();
+    void endOfSoundStartedAnyWay_data();
+    void endOfSoundStartedAnyWay();
+    void playStartsInterferenceAndKeying_data();
+    void playStartsInterferenceAndKeying();
+    void portFailureIsReportedOnce();
+    void stopAndRewindButtons();
+    void textChangeMakesSoundStale();
+    void clickStopsInterference();
+    void prepareBuildsTheSound();
+    void selectionIsTheSource();
+    void mouseUp_data();
+    void mouseUp();
+    void parameterTest();
+    void currentWordDoubleClick();
+    void storedChecks();
+    void timeDisplay();
+    void timingInputs_data();
+    void timingInputs();
+    void referenceWordWrittenBack();
+    void dashCoefficientWaits();
+    void refusedTimingKeepsThePrevious();
+    void portNumber_data();
+    void portNumber();
+    void portChangeReleasesKeying();
+
+private:
+    FakeDevice* dev(WaveDevice* d) const { return static_cast<FakeDevice*>(d); }
+    FakeDevice* player() const { return dev(w->playerDevice); }
+    qint64 soundDataLength() const;
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<SettingsStore> settingsStore;
+    FakeDialogs dialogs;
+    FakePort port;
+    RandomSource random;
+    std::unique_ptr<MainPF> w;
+    Playback* p = nullptr;
+    int corrections = 0;
+};
+
+void TestPlayback::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QDir(dir->path()).mkpath("tmp");
+    settingsStore = std::make_unique<SettingsStore>(dir->filePath("settings.ini"));
+    tvglobal::CurrentUser = "élève";
+    tvglobal::PlayerIdle = true;
+    dialogs.messages.clear();
+    port = FakePort();
+
+    MainServices services;
+    services.paths = ProgramPaths::forFolder(dir->path());
+    services.store = settingsStore.get();
+    services.dialogs = &dialogs;
+    services.random = &random;
+    services.portcom = &port;
+    services.makeDevice = [](QObject* parent) -> WaveDevice* { return new FakeDevice(parent); };
+    w = std::make_unique<MainPF>(services);
+    w->codeTable = std::make_unique<CodeTable>(internationalRows());
+    w->playerDevice->setFileName(w->paths.SoundFile);
+    p = new Playback(*w);
+    w->playback = p;
+    corrections = 0;
+    p->startCorrection = [this] { ++corrections; };
+    // The settings of a first start, loaded into the bound window.
+    for (const SettingDef& f : settings::kFields)
+        w->setControlText(QString::fromLatin1(f.key).toUpper(), QString::fromUtf8(f.defaultValue));
+    w->setControlText("FRE", "700");
+    w->setControlText("VOL", "127");
+    w->setControlText("NCOM", "1");
+    p->CALCCONFIG();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+}
+
+void TestPlayback::cleanup()
+{
+    w.reset();
+}
+
+qint64 TestPlayback::soundDataLength() const
+{
+    QFile f(w->paths.SoundFile);
+    return f.exists() ? f.size() - 44 : -1;
+}
+
+void TestPlayback::endOfSound_data()
+{
+    QTest::addColumn<bool>("fcorrection");
+    QTest::addColumn<bool>("loop");
+    QTest::addColumn<int>("corrections");
+    QTest::addColumn<bool>("timer4");
+    QTest::addColumn<bool>("qrmStopped");
+    QTest::newRow("correction and loop") << true << true << 1 << false << false;
+    QTest::newRow("loop only") << false << true << 0 << true << false;
+    QTest::newRow("correction only") << true << false << 1 << false << false;
+    QTest::newRow("neither") << false << false << 0 << false << true;
+}
+
+void TestPlayback::endOfSound()
+{
+    QFETCH(bool, fcorrection);
+    QFETCH(bool, loop);
+    QFETCH(int, corrections);
+    QFETCH(bool, timer4);
+    QFETCH(bool, qrmStopped);
+
+    w->Fcorrection->setChecked(fcorrection);
+    w->motenboucle->setChecked(loop);
+    w->Activecom->setChecked(true);
+    w->Timer4->setInterval(100000);
+    if (!timer4)
+        w->Timer4->start(); // the end must disarm it
+    player()->setLength(42000);
+    player()->command("Open");
+    w->PLAYER->playButton()->click();
+    QVERIFY(!tvglobal::PlayerIdle);
+    QVERIFY(port.isOpen());
+
+    player()->setPosition(20000);
+    player()->raiseStatus();
+    QVERIFY(port.isOpen());
+    QCOMPARE(this->corrections, 0);
+
+    player()->commands.clear();
+    player()->setPosition(42000);
+    player()->raiseStatus();
+    QVERIFY(tvglobal::PlayerIdle);
+    QVERIFY(!port.isOpen());
+    QCOMPARE(this->corrections, corrections);
+    QCOMPARE(w->Timer4->isActive(), timer4);
+    QCOMPARE(dev(w->qrm1)->commands.contains("stop"), qrmStopped);
+    QCOMPARE(dev(w->qrm3)->commands.contains("stop"), qrmStopped);
+    QCOMPARE(player()->commands, (QStringList{"stop", "Prev"}));
+    QCOMPARE(player()->position(), qint64(0));
+}
+
+void TestPlayback::endHandledOncePerPlayback()
+{
+    // An empty exercise, or a device that failed to open: length 0.
+    w->Fcorrection->setChecked(true);
+    player()->command("Open");
+    for (int i = 0; i < 4; ++i)
+        player()->raiseStatus();
+    QCOMPARE(corrections, 0); // at rest, nothing ends
+
+    w->PLAYER->playButton()->click();
+    for (int i = 0; i < 4; ++i)
+        player()->raiseStatus();
+    QCOMPARE(corrections, 1);
+    QVERIFY(tvglobal::PlayerIdle);
+
+    w->PLAYER->playButton()->click();
+    player()->raiseStatus();
+    player()->raiseStatus();
+    QCOMPARE(corrections, 2);
+}
+
+void TestPlayback::endOfSoundStartedAnyWay_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("menu Jouer") << 0;
+    QTest::newRow("word loop: play, then the play start") << 1;
+    QTest::newRow("another window's play command") << 2;
+    QTest::newRow("a sound too short for a status") << 3;
+}
+
+void TestPlayback::endOfSoundStartedAnyWay()
+{
+    QFETCH(int, how);
+    w->Fcorrection->setChecked(true);
+    player()->setLength(500);
+    player()->command("Open");
+    switch (how) {
+    case 0:
+        p->jouer_Click();
+        break;
+    case 1:
+        player()->command("play");
+        p->playStart();
+        break;
+    case 2:
+        player()->command("play");
+        player()->raiseStatus();
+        break;
+    case 3:
+        player()->command("play");
+        player()->command("stop");
+        player()->raiseCompleted();
+        break;
+    }
+    player()->setPosition(500);
+    player()->raiseStatus();
+    player()->raiseStatus();
+    QCOMPARE(corrections, 1);
+}
+
+void TestPlayback::playStartsInterferenceAndKeying_data()
+{
+    QTest::addColumn<bool>("q1");
+    QTest::addColumn<bool>("q2");
+    QTest::addColumn<bool>("q3");
+    QTest::addColumn<bool>("activecom");
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("Q2 only") << false << true << false << false << false;
+    QTest::newRow("all three, keying") << true << true << true << true << false;
+    QTest::newRow("menu Jouer starts neither") << true << true << true << true << true;
+}
+
+void TestPlayback::playStartsInterferenceAndKeying()
+{
+    QFETCH(bool, q1);
+    QFETCH(bool, q2);
+    QFETCH(bool, q3);
+    QFETCH(bool, activecom);
+    QFETCH(bool, byMenu);
+    w->Q1->setChecked(q1);
+    w->Q2->setChecked(q2);
+    w->Q3->setChecked(q3);
+    w->Activecom->setChecked(activecom);
+    player()->setLength(1000);
+    player()->command("Open");
+    if (byMenu)
+        w->jouer->trigger();
+    else
+        w->PLAYER->playButton()->click();
+    QVERIFY(player()->isPlaying());
+    const QStringList restart{"prev", "play"};
+    QCOMPARE(dev(w->qrm1)->commands, q1 && !byMenu ? restart : QStringList());
+    QCOMPARE(dev(w->qrm2)->commands, q2 && !byMenu ? restart : QStringList());
+    QCOMPARE(dev(w->qrm3)->commands, q3 && !byMenu ? restart : QStringList());
+    QCOMPARE(port.isOpen(), activecom && !byMenu);
+    QCOMPARE(tvglobal::PlayerIdle, byMenu);
+}
+
+void TestPlayback::portFailureIsReportedOnce()
+{
+    w->Activecom->setChecked(true);
+    w->Q1->setChecked(true);
+    port.fails = true;
+    player()->setLength(1000);
+    player()->command("Open");
+    p->playStart();
+    p->playStart();
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY(dialogs.messages.first().contains(port.port()));
+    QVERIFY(!port.isOpen());
+    // The sound and its interference go on.
+    QCOMPARE(dev(w->qrm1)->commands.count("play"), 2);
+    // A new port number is worth a new report.
+    w->NCOM->setEditText("2");
+    p->playStart();
+    QCOMPARE(dialogs.messages.size(), 2);
+    port.fails = false;
+    p->playStart();
+    QVERIFY(port.isOpen());
+}
+
+void TestPlayback::stopAndRewindButtons()
+{
+    w->Activecom->setChecked(true);
+    w->motenboucle->setChecked(true);
+    player()->setLength(5000);
+    player()->command("Open");
+    w->PLAYER->playButton()->click();
+    player()->setPosition(2000);
+    QVERIFY(port.isOpen());
+
+    w->PLAYER->rewindButton()->click();
+    for (WaveDevice* q : {w->qrm1, w->qrm2, w->qrm3})
+        QCOMPARE(dev(q)->commands.last(), QString("prev"));
+
+    player()->setPosition(2000);
+    w->PLAYER->stopButton()->click();
+    QVERIFY(!port.isOpen());
+    QVERIFY(!w->motenboucle->isChecked());
+    QCOMPARE(player()->position(), qint64(0));
+    QCOMPARE(player()->commands.mid(player()->commands.size() - 2), (QStringList{"stop", "Prev"}));
+    for (WaveDevice* q : {w->qrm1, w->qrm2, w->qrm3})
+        QCOMPARE(dev(q)->commands.last(), QString("stop"));
+}
+
+void TestPlayback::textChangeMakesSoundStale()
+{
+    w->Activecom->setChecked(true);
+    w->EXO->setText("abc");
+    p->Command1_Click();
+    QVERIFY(MainPF::isShown(w->PLAYER));
+    QVERIFY(!MainPF::isShown(w->Command1));
+    player()->setLength(3000);
+    w->PLAYER->playButton()->click();
+    QVERIFY(port.isOpen());
+
+    // A new exercise while this one plays.
+    w->EXO->setText("def");
+    QVERIFY(!player()->isPlaying());
+    QCOMPARE(player()->commands.last(), QString("stop"));
+    QVERIFY(MainPF::isShown(w->Command1));
+    QVERIFY(!MainPF::isShown(w->PLAYER));
+    // Nothing sounds any more: the transmitter is released.
+    QVERIFY(!port.isOpen());
+}
+
+void TestPlayback::clickStopsInterference()
+{
+    Q_EMIT w->EXO->clicked();
+    for (WaveDevice* q : {w->qrm1, w->qrm2, w->qrm3})
+        QCOMPARE(dev(q)->commands, QStringList{"stop"});
+}
+
+void TestPlayback::prepareBuildsTheSound()
+{
+    w->EXO->setText("  e  ");
+    player()->commands.clear();
+    w->Command1->click();
+    QCOMPARE(w->EXO->text(), QString("e"));
+    QCOMPARE(soundDataLength(), qint64(776));
+    QFile copy(w->paths.TextCopyFile);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("e"));
+    // Closed while the file is rewritten, then open on it again.
+    QCOMPARE(player()->commands.first(), QString("Close"));
+    QCOMPARE(player()->commands.last(), QString("Open"));
+    QVERIFY(!MainPF::isShown(w->Command1));
+    QVERIFY(MainPF::isShown(w->PLAYER));
+
+    // With the signals: VVV, word gap, e, word gap, +.
+    w->debfin->setChecked(true); // prepares again, and stores
+    const qint64 v = 3 * 776 + 2328 + 3 * 776;
+    const qint64 plus = 776 + 2328 + 776 + 2328 + 776 + 4 * 776;
+    QCOMPARE(soundDataLength(), 3 * v + 2 * 2328 + 6984 + 776 + 6984 + plus);
+}
+
+void TestPlayback::selectionIsTheSource()
+{
+    w->EXO->setText("  abcd");
+    w->EXO->setSelection(3, 2); // "bc"
+    p->test();
+    QCOMPARE(w->EXO->text(), QString("abcd"));
+    QCOMPARE(w->EXO->selStart(), 1);
+    QCOMPARE(w->EXO->selLength(), 2);
+    // b (-...), letter gap, c (-.-.)
+    const qint64 b = 2328 + 776 + 776 + 776 + 776 + 776 + 776;
+    const qint64 c = 2328 + 776 + 776 + 776 + 2328 + 776 + 776;
+    QCOMPARE(soundDataLength(), b + 2328 + c);
+}
+
+void TestPlayback::mouseUp_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("built");
+    QTest::newRow("left") << int(Qt::LeftButton) << true;
+    QTest::newRow("right") << int(Qt::RightButton) << false;
+}
+
+void TestPlayback::mouseUp()
+{
+    QFETCH(int, button);
+    QFETCH(bool, built);
+    w->EXO->setText("e");
+    Q_EMIT w->EXO->mouseReleased(Qt::MouseButton(button));
+    QCOMPARE(soundDataLength() >= 0, built);
+    QCOMPARE(MainPF::isShown(w->PLAYER), built);
+    QCOMPARE(MainPF::isShown(w->Command1), !built);
+}
+
+void TestPlayback::parameterTest()
+{
+    w->setControlText("MOT", "e");
+    w->setControlText("VITESSE", "20");
+    w->EXO->setText("long exercise text");
+    w->Command6->click();
+    QCOMPARE(w->EXO->text(), QString("e"));
+    QCOMPARE(w->EXO->selLength(), 1);
+    QCOMPARE(player()->commands.last(), QString("Play"));
+    QVERIFY(MainPF::isShown(w->Command6));
+    // 20 words per minute of "e": dot floor(60000 / (20 + 19 * 9)) = 314 ms.
+    QCOMPARE(p->timing().dot, 314.0);
+    QCOMPARE(soundDataLength(), qint64(314 * 8));
+}
+
+void TestPlayback::currentWordDoubleClick()
+{
+    w->Text14->setText("ee");
+    QTest::mouseDClick(w->Text14, Qt::LeftButton);
+    QCOMPARE(w->EXO->text(), QString("ee"));
+    QCOMPARE(soundDataLength(), qint64(776 + 2328 + 776));
+    QCOMPARE(player()->commands.last(), QString("play"));
+    QVERIFY(MainPF::isShown(w->PLAYER));
+}
+
+void TestPlayback::storedChecks()
+{
+    w->Q2->setChecked(true);
+    w->debfin->setChecked(true);
+    QCOMPARE(w->store.get(tvglobal::CurrentUser, "qrm20"), QString("1"));
+    QCOMPARE(w->store.get(tvglobal::CurrentUser, "debfin"), QString("1"));
+    w->Q2->setChecked(false);
+    QCOMPARE(w->store.get(tvglobal::CurrentUser, "qrm20"), QString("0"));
+    QCOMPARE(w->store.get(tvglobal::CurrentUser, "qrm10"), QString("0"));
+}
+
+void TestPlayback::timeDisplay()
+{
+    player()->setLength(42000);
+    player()->command("Open");
+    player()->raiseStatus();
+    QCOMPARE(w->TRB->text(), QString("0'00''000 - 0'42''000"));
+    player()->setPosition(23456);
+    player()->raiseStatus();
+    QCOMPARE(w->TRB->text(), QString("0'23''456 - 0'42''000"));
+}
+
+void TestPlayback::timingInputs_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("keyed"); // typed key by key, or set by the program
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("whileTyping"); // empty: not typed
+    QTest::addColumn<QString>("kept");        // once the box is left
+    QTest::addColumn<QString>("em");          // EM afterwards
+    QTest::addColumn<QString>("el");
+    QTest::newRow("speed 2 set") << "VITESSE" << false << "2"
+                                 << ""
+                                 << "3"
+                                 << "2"
+                                 << "12";
+    QTest::newRow("speed 2 typed") << "VITESSE" << true << "2"
+                                   << "2"
+                                   << "3"
+                                   << "2"
+                                   << "12";
+    QTest::newRow("speed 20 typed") << "VITESSE" << true << "20"
+                                    << "20"
+                                    << "20"
+                                    << "19"
+                                    << "80";
+    QTest::newRow("speed 0 typed") << "VITESSE" << true << "0"
+                                   << "3"
+                                   << "3"
+                                   << "2"
+                                   << "12";
+    QTest::newRow("frequency 9000") << "FRE" << true << "9000"
+                                    << "8000"
+                                    << "8000"
+                                    << "11"
+                                    << "48";
+    QTest::newRow("frequency 0") << "FRE" << true << "0"
+                                 << "1"
+                                 << "1"
+                                 << "11"
+                                 << "48";
+    QTest::newRow("volume 200") << "VOL" << true << "200"
+                                << "127"
+                                << "127"
+                                << "11"
+                                << "48";
+    QTest::newRow("volume 0") << "VOL" << true << "0"
+                              << "1"
+                              << "1"
+                              << "11"
+                              << "48";
+    QTest::newRow("volume 0 set") << "VOL" << false << "0"
+                                  << ""
+                                  << "1"
+                                  << "11"
+                                  << "48";
+}
+
+void TestPlayback::timingInputs()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, keyed);
+    QFETCH(QString, text);
+    QFETCH(QString, whileTyping);
+    QFETCH(QString, kept);
+    QFETCH(QString, em);
+    QFETCH(QString, el);
+    auto* box = w->findChild<QComboBox*>(control);
+    QVERIFY(box);
+    if (keyed) {
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), text);
+        QCOMPARE(box->currentText(), whileTyping);
+        w->CT->setFocus();
+    } else {
+        box->setEditText(text);
+    }
+    QCOMPARE(box->currentText(), kept);
+    QCOMPARE(w->EM->text(), em);
+    QCOMPARE(w->EL->text(), el);
+}
+
+void TestPlayback::referenceWordWrittenBack()
+{
+    QCOMPARE(w->MS->text(), QString("Soit 97 Millièmes de secondes pour un point (arrondie à "
+                                    "l'unité inférieure)"));
+    w->MOT->setFocus();
+    w->MOT->setEditText("  CODEX ");
+    w->CS->setFocus(); // MOT loses the focus
+    QCOMPARE(w->MOT->currentText(), QString("CODEX"));
+    QCOMPARE(w->TT->text(), QString("735"));
+    QCOMPARE(p->timing().dot, 81.0);
+}
+
+void TestPlayback::dashCoefficientWaits()
+{
+    w->CT->setText("4");
+    QCOMPARE(w->VT->text(), QString("144"));
+    QCOMPARE(p->timing().dash, 291.0);
+    w->CL->setFocus();
+    w->CM->setFocus(); // CL loses the focus
+    QCOMPARE(w->VT->text(), QString("192"));
+    QCOMPARE(p->timing().dash, 4 * p->timing().dot);
+}
+
+void TestPlayback::refusedTimingKeepsThePrevious()
+{
+    const MorseTiming before = p->timing();
+    w->setControlText("MOT", "");
+    w->setControlText("CM", "0");
+    p->CALCCONFIG();
+    QVERIFY(w->MS->text().startsWith("Configuration refusée"));
+    QCOMPARE(p->timing().dot, before.dot);
+    // The sound is still built with the timing in force.
+    w->EXO->setText("e");
+    p->test();
+    QCOMPARE(soundDataLength(), qint64(776));
+}
+
+void TestPlayback::portNumber_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("0") << "0"
+                       << "1"
+                       << "1";
+    QTest::newRow("12") << "12"
+                        << "9"
+                        << "9";
+    QTest::newRow("10") << "10"
+                        << "10"
+                        << "10";
+    QTest::newRow("device path") << "/dev/ttyUSB0"
+                                 << "/dev/ttyUSB0"
+                                 << "/dev/ttyUSB0";
+}
+
+void TestPlayback::portNumber()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, port);
+    w->NCOM->setEditText(typed);
+    QCOMPARE(w->NCOM->currentText(), kept);
+    QCOMPARE(this->port.port(), port);
+}
+
+void TestPlayback::portChangeReleasesKeying()
+{
+    w->Activecom->setChecked(true);
+    w->NCOM->setEditText("1");
+    player()->setLength(1000);
+    player()->command("Open");
+    p->playStart();
+    QCOMPARE(port.events, QStringList{"open 1"});
+    w->NCOM->setEditText("3");
+    QVERIFY(!port.isOpen());
+    p->playStart();
+    QCOMPARE(port.events, (QStringList{"open 1", "close", "open 3"}));
+    // Clearing keying does not release the port; the next close point does.
+    w->Activecom->setChecked(false);
+    QVERIFY(port.isOpen());
+    player()->setPosition(1000);
+    player()->raiseStatus();
+    QVERIFY(!port.isOpen());
+    p->playStart();
+    QVERIFY(!port.isOpen());
+}
+
+QTEST_MAIN(TestPlayback)
+#include "tst_playback.moc"
