@@ -264,7 +264,7 @@ QWidget* MainPF::buildExercisePanel()
     REQ = editableList(QStringLiteral("REQ"));
     REQ->setToolTip(QStringLiteral("Requette sur la Table"));
     REQ->setEditText(QStringLiteral("mot like '*'"));
-    REQ->setMinimumContentsLength(30);
+    REQ->setMinimumContentsLength(20);
     REQ->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     Label32 = named(new QLabel(QStringLiteral("Elément dans table")), QStringLiteral("Label32"));
     Data1Caption = named(new QLabel(QStringLiteral("Data1")), QStringLiteral("Data1Caption"));
@@ -308,8 +308,9 @@ QWidget* MainPF::buildExercisePanel()
     EXO->setToolTip(QStringLiteral("Fenetre de texte, un double click ici permet le changement de "
                                    "couleur de fond du texte attention ne pas cliquer pendant la "
                                    "diffusion"));
-    // Six five-character groups with their blanks on each line.
-    EXO->setMinimumWidth(QFontMetrics(font).horizontalAdvance(QString(36, 'M')) +
+    // Six five-character groups with their blanks on each line, so that the
+    // group numbers beside it stay right.
+    EXO->setFixedWidth(QFontMetrics(font).horizontalAdvance(QString(36, 'M')) +
                          2 * EXO->frameWidth() + 2 * int(EXO->document()->documentMargin()) +
                          EXO->verticalScrollBar()->sizeHint().width() + 2);
     List1 = named(new QListWidget, QStringLiteral("List1"));
@@ -323,10 +324,11 @@ QWidget* MainPF::buildExercisePanel()
     auto* view = new QHBoxLayout;
     view->setSpacing(2);
     view->addWidget(Text1);
-    view->addWidget(EXO, 1);
-    view->addWidget(List1, 1);
-    view->addWidget(File1, 1);
-    view->addWidget(Web, 1);
+    view->addWidget(EXO);
+    view->addWidget(List1, 100);
+    view->addWidget(File1, 100);
+    view->addWidget(Web, 100);
+    view->addStretch(1);
     middle->addLayout(view, 1);
 
     auto* options = new QVBoxLayout;
@@ -412,9 +414,11 @@ QWidget* MainPF::buildExercisePanel()
     bottom->addWidget(PLAYER);
     bottom->addWidget(TRB);
     bottom->addStretch(1);
-    auto button = [bottom](const QString& name, const QString& caption) {
+    panel->addLayout(bottom);
+    auto* viewButtons = new QHBoxLayout;
+    auto button = [viewButtons](const QString& name, const QString& caption) {
         auto* b = named(new QPushButton(caption), name);
-        bottom->addWidget(b);
+        viewButtons->addWidget(b);
         return b;
     };
     Command14 = button(QStringLiteral("Command14"), QStringLiteral("Exercice"));
@@ -425,7 +429,7 @@ QWidget* MainPF::buildExercisePanel()
     Command18 = button(QStringLiteral("Command18"), QStringLiteral("Clavier"));
     cls = button(QStringLiteral("cls"), QStringLiteral("cls"));
     cls->setToolTip(QStringLiteral("Efface le texte exercice"));
-    panel->addLayout(bottom);
+    panel->addLayout(viewButtons);
     return Frame2;
 }
 
@@ -525,10 +529,12 @@ QWidget* MainPF::buildSettingsPanel()
     }
     TT = readOnlyBox(QStringLiteral("TT"));
     info->addWidget(TT, r++, 2);
+    panel->addWidget(infoFrame, 3, 1, 2, 1);
+    // The sentence is long: it gets the panel's whole width, read from its start.
     MS = named(new QLineEdit, QStringLiteral("MS"));
     MS->setReadOnly(true);
-    info->addWidget(MS, r, 0, 1, 3);
-    panel->addWidget(infoFrame, 3, 1, 2, 1);
+    connect(MS, &QLineEdit::textChanged, MS, [this] { MS->setCursorPosition(0); });
+    panel->addWidget(MS, 5, 0, 1, 2);
 
     auto* buttons = new QGridLayout;
     Command2 = named(new QPushButton(QStringLiteral("Valider")), QStringLiteral("Command2"));
@@ -562,7 +568,7 @@ QWidget* MainPF::buildSettingsPanel()
     buttons->addWidget(Command5, 3, 0);
     buttons->addWidget(Text13, 4, 0, 1, 2);
     panel->addLayout(buttons, 4, 0);
-    panel->setRowStretch(5, 1);
+    panel->setRowStretch(6, 1);
     return Frame1;
 }
 

@@ -194,10 +194,10 @@ void Views::F2ch()
                                      w.Label37, w.Label31, w.Label13, w.Label32, w.Label34,
                                      w.Q1,      w.Q2,      w.Q3,      w.Label27, w.Check1,
                                      w.Fcorrection, w.debfin};
-    for (QWidget* t : targets) {
-        t->setAutoFillBackground(true);
+    // The panel paints itself; the controls on it show its colour through.
+    w.Frame2->setAutoFillBackground(true);
+    for (QWidget* t : targets)
         paint(t, QPalette::Window, c);
-    }
     // Keep the captions readable on a dark panel.
     const int luma = (299 * c.red() + 587 * c.green() + 114 * c.blue()) / 1000;
     const QColor text = luma < 128 ? Qt::white : Qt::black;
