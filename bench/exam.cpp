@@ -20,10 +20,7 @@
 #include "worddb/database.h"
 #include "worddb/reftable.h"
 #include "worddb/wordtables.h"
-#if __has_include("engine/playback.h")
 #include "engine/playback.h"
-#define BENCH_HAVE_PLAYBACK 1
-#endif
 
 #include <QApplication>
 #include <QCheckBox>
@@ -164,7 +161,6 @@ struct Program
         if (!rows)
             qFatal("%s", qPrintable(error));
         codes = CodeTable(*rows);
-#ifdef BENCH_HAVE_PLAYBACK
         // The exam settings, as the settings panel's preset writes them.
         w->codeTable = std::make_unique<CodeTable>(codes);
         for (const auto& [control, value] : settings::kExamPreset)
@@ -172,20 +168,6 @@ struct Program
         w->debfin->setChecked(true);
         w->playback = new Playback(*w);
         w->playback->CALCCONFIG();
-#else
-        // What preparing the sound does with the default settings.
-        h->prepareSound = [this] {
-            SoundRequest request;
-            request.exerciseText = w->EXO->text();
-            request.timing = *calcConfig(TimingInputs{}, codes).timing;
-            request.soundFile = folder().paths.SoundFile;
-            request.textCopyFile = folder().paths.TextCopyFile;
-            const SoundResult result = buildSound(request, codes);
-            if (!result.ok)
-                qFatal("%s", qPrintable(result.error));
-            w->EXO->setText(result.text.trimmed);
-        };
-#endif
     }
 };
 

@@ -16,10 +16,7 @@
 #include "worddb/boundview.h"
 #include "worddb/sqlquote.h"
 #include "worddb/wordtables.h"
-#if __has_include("engine/playback.h")
 #include "engine/playback.h"
-#define TAVELIN_HAVE_PLAYBACK 1
-#endif
 
 #include <QAction>
 #include <QComboBox>
@@ -60,10 +57,8 @@ ExerciseHandlers::ExerciseHandlers(MainPF& window)
                 [this] { w.Timer3->stop(); }, [this] { return w.PROGRESS->currentText(); }})
 {
     prepareSound = [this] {
-#ifdef TAVELIN_HAVE_PLAYBACK
         if (w.playback)
             w.playback->Command1_Click();
-#endif
     };
 
     connect(w.nbgroup, &QComboBox::editTextChanged, this, [this] { nbgroup_Change(); });

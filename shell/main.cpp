@@ -116,6 +116,7 @@ int main(int argc, char* argv[])
     const QString folder = resolveAppFolder(sources, &error);
     if (folder.isEmpty() ||
         !validateDatabaseFile(ProgramPaths::forFolder(folder).DatabaseFile, &error)) {
+        print(stderr, QStringLiteral("tavelin : %1\n").arg(error));
         QMessageBox::critical(nullptr, QStringLiteral("Tavelin"), error);
         return 1;
     }

@@ -78,7 +78,7 @@ QStringList Startup::exampleFilters()
     return {
         QStringLiteral("mot like '*'"),
         QStringLiteral("mot like '*û*' or mot like '*î*'"),
-        QStringLiteral("mot like '?????'"),
+        QStringLiteral("mot like '?\?\?\?\?'"),
         QStringLiteral("mot like 'ab*'"),
         QStringLiteral("mot not like '*é*' and mot not like '*è*'and mot not like '*ê*'and mot "
                        "not like '*ç*'and mot not like '*-*'and mot not like '*ë*'and mot not "
