@@ -13,15 +13,17 @@ wait_window 30
 wait_file_change "$APP/tmp/test.txt" "" 15 || fail "no tmp/test.txt after start-up"
 [ -z "$(other_windows)" ] || fail "a window is open before playing"
 
-# Correction playback keys the transmitter for each character.
-keys ctrl+F1
+# The transport bar's play button keys the transmitter.
+screenshot badport-before.png
+click_play
 box=
 for _ in $(seq 50); do
     box=$(other_windows | head -n1)
     [ -n "$box" ] && break
     sleep 0.2
 done
-[ -n "$box" ] || fail "no message when the port cannot be opened"
+[ -n "$box" ] ||
+    fail "no message when the port cannot be opened (did the click reach play? see badport-before.png)"
 log "message window: $(timeout 5 xdotool getwindowname "$box" || true)"
 screenshot badport-message.png
 program_running || fail "program ended when the port could not be opened"
@@ -33,7 +35,7 @@ for _ in $(seq 50); do
     sleep 0.2
 done
 [ -z "$(other_windows)" ] || fail "the message did not close"
-keys ctrl+F3 # stop the correction
+keys F4 # "Stop"
 program_running || fail "program ended after the message"
 quit_program
 pass

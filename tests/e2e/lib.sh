@@ -192,9 +192,14 @@ wait_window() {
     fail "no main window within $1 s"
 }
 
-# Visible windows of the program other than the main window.
+# Visible windows of the program other than the main window (xdotool also
+# lists the root window when it searches by process).
 other_windows() {
-    timeout 5 xdotool search --onlyvisible --pid "$PROG_PID" '' 2>/dev/null | grep -vx "$WIN" || true
+    local root
+    root=$(timeout 5 xwininfo -root 2>/dev/null | awk '/Window id:/ { print $4 }')
+    [ -n "$root" ] && root=$((root))
+    timeout 5 xdotool search --onlyvisible --pid "$PROG_PID" '' 2>/dev/null |
+        grep -vx -e "$WIN" -e "${root:-none}" || true
 }
 
 # keys KEY...: typed into the main window.
@@ -214,6 +219,17 @@ wait_file_change() {
         sleep 0.2
     done
     return 1
+}
+
+# The play button of the transport bar: the second button of the bar at the
+# left of the row above the view buttons (its place in the fixed-size window).
+click_play() {
+    local h
+    h=$(timeout 5 xdotool getwindowgeometry "$WIN" | awk '/Geometry:/ { split($2, g, "x"); print g[2] }')
+    [ -n "$h" ] || fail "cannot read the window's size"
+    timeout 10 xdotool windowfocus --sync "$WIN" || fail "cannot give the window the keyboard"
+    timeout 5 xdotool mousemove --window "$WIN" 46 $((h - 49)) click 1
+    timeout 5 xdotool mousemove 4000 4000 || true
 }
 
 screenshot() {
