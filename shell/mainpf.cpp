@@ -271,6 +271,9 @@ QWidget* MainPF::buildExercisePanel()
     Data1Caption->setFrameShape(QFrame::Panel);
     Data1Caption->setFrameShadow(QFrame::Sunken);
     Data1Caption->setMinimumWidth(60);
+    Data1Caption->setBackgroundRole(QPalette::Base);
+    Data1Caption->setForegroundRole(QPalette::Text);
+    Data1Caption->setAutoFillBackground(true);
     top->addWidget(Label26, 0, 0);
     top->addWidget(Label31, 0, 1);
     top->addWidget(Label32, 0, 2);
