@@ -36,6 +36,7 @@ got=$(as_utf8 "$copy")
     fail "tmp/test.txt does not hold the welcome text"
 }
 screenshot main-window.png
+log "resident memory after start-up: $(awk '/^VmRSS:/ { print $2, $3 }' "/proc/$PROG_PID/status")"
 
 # "Chiffres" (Ctrl+J): 36 groups of five digits, and a new sound.
 before=$(cat "$copy")
