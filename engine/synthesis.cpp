@@ -164,40 +164,6 @@ private:
 
 } // namespace
 
-qint64 BlockLengths::of(MorseElement e) const
-{
-    switch (e) {
-    case MorseElement::Dot:
-        return dot;
-    case MorseElement::Dash:
-        return dash;
-    case MorseElement::SignGap:
-        return signGap;
-    case MorseElement::LetterGap:
-        return letterGap;
-    case MorseElement::WordGap:
-        return wordGap;
-    }
-    return 0;
-}
-
-const QByteArray& SampleBlocks::of(MorseElement e) const
-{
-    switch (e) {
-    case MorseElement::Dot:
-        return dot;
-    case MorseElement::Dash:
-        return dash;
-    case MorseElement::SignGap:
-        return signGap;
-    case MorseElement::LetterGap:
-        return letterGap;
-    case MorseElement::WordGap:
-        return wordGap;
-    }
-    return wordGap;
-}
-
 BlockLengths blockLengths(const MorseTiming& t, double sup)
 {
     constexpr double r = wav::kRate;

@@ -9,22 +9,37 @@
 class CodeTable;
 class QIODevice;
 
+// One value for each element kind.
+template <typename T> struct PerElement
+{
+    T dot{}, dash{}, signGap{}, letterGap{}, wordGap{};
+
+    const T& of(MorseElement e) const
+    {
+        switch (e) {
+        case MorseElement::Dot:
+            return dot;
+        case MorseElement::Dash:
+            return dash;
+        case MorseElement::SignGap:
+            return signGap;
+        case MorseElement::LetterGap:
+            return letterGap;
+        case MorseElement::WordGap:
+            break;
+        }
+        return wordGap;
+    }
+};
+
 // Sample counts of the five blocks at 8000 samples per second. SUP lengthens
 // the letter and word gaps only; a negative or unusable length counts as 0.
-struct BlockLengths
-{
-    qint64 dot = 0, dash = 0, signGap = 0, letterGap = 0, wordGap = 0;
-    qint64 of(MorseElement e) const;
-};
+using BlockLengths = PerElement<qint64>;
 BlockLengths blockLengths(const MorseTiming& timing, double sup);
 
 // The five sample blocks (calech): each element kind is synthesised once and
 // copied for every occurrence.
-struct SampleBlocks
-{
-    QByteArray dot, dash, signGap, letterGap, wordGap;
-    const QByteArray& of(MorseElement e) const;
-};
+using SampleBlocks = PerElement<QByteArray>;
 
 // A tone of n samples: volume 0..127 (clamped), the phase stepping 2π·f/8000
 // from 0, the last ten samples fading.
