@@ -53,7 +53,8 @@ mkdir -p "$RUNTIME/pulse" "$RUNTIME/xdg"
 chmod 700 "$RUNTIME/pulse" "$RUNTIME/xdg"
 cat >"$RUNTIME/pulse/tavelin.pa" <<PA
 load-module module-native-protocol-unix auth-anonymous=1 socket=$RUNTIME/pulse/native
-load-module module-null-sink sink_name=tavelin_null sink_properties=device.description=tavelin_null
+# No rewinds: a rewound start of a stream would never reach the monitor.
+load-module module-null-sink sink_name=tavelin_null norewinds=1 sink_properties=device.description=tavelin_null
 set-default-sink tavelin_null
 set-default-source tavelin_null.monitor
 PA

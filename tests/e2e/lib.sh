@@ -102,9 +102,17 @@ rec_start() {
     timeout 600 parecord --device="$E2E_SINK.monitor" --format=s16le --rate=8000 --channels=1 \
         --file-format=wav "$REC_FILE" 2>"$WORK/parecord.log" &
     REC_PID=$!
-    # The monitor delivers nothing for about 2 s after a recorder connects.
-    sleep 2.5
-    kill -0 "$REC_PID" 2>/dev/null || fail "recorder did not start: $(cat "$WORK/parecord.log")"
+    # The monitor delivers nothing for about 2 s after a recorder connects:
+    # wait for its first samples past the 44-byte header.
+    local size=0
+    for _ in $(seq 100); do
+        kill -0 "$REC_PID" 2>/dev/null || fail "recorder did not start: $(cat "$WORK/parecord.log")"
+        size=$(stat -c %s "$REC_FILE" 2>/dev/null || echo 0)
+        [ "$size" -gt 44 ] && break
+        sleep 0.1
+    done
+    [ "$size" -gt 44 ] || fail "the sink's monitor delivers nothing"
+    sleep 0.2
 }
 
 rec_stop() {
