@@ -140,6 +140,9 @@ int main(int argc, char* argv[])
     std::printf("tone_hz: %.1f\n", r.toneHz);
     std::printf("first_tone_ms: %.1f\n", r.firstToneMs);
     std::printf("last_tone_end_ms: %.1f\n", r.lastToneEndMs);
+    // The first and the last tone show a sound cut at its start or its end.
+    std::printf("first_tone_len_ms: %.1f\n", r.tones.empty() ? 0.0 : r.tones.front().lengthMs);
+    std::printf("last_tone_len_ms: %.1f\n", r.tones.empty() ? 0.0 : r.tones.back().lengthMs);
     if (!haveExpected)
         return 0;
     std::string want = morse::normalise(expected);

@@ -35,7 +35,14 @@ program_running || fail "program ended while playing"
 decode "$WORK/decoded.txt" --expect "VVV $groups +" "$WORK/recording.wav" ||
     fail "the recording does not decode to the exercise"
 dot=$(field "$WORK/decoded.txt" dot_ms)
+dash=$(field "$WORK/decoded.txt" dash_ms)
 near "$dot" $DOT 3 || fail "dot $dot ms, expected $DOT"
+near "$dash" $((3 * DOT)) 3 || fail "dash $dash ms, expected $((3 * DOT))"
+# V begins with a dot and + ends with one: neither end of the sound is cut.
+first=$(field "$WORK/decoded.txt" first_tone_len_ms)
+last=$(field "$WORK/decoded.txt" last_tone_len_ms)
+near "$first" $DOT 3 || fail "first dot lasts $first ms: the start of the sound is cut"
+near "$last" $DOT 3 || fail "last dot lasts $last ms: the end of the sound is cut"
 
 quit_program
 pass
