@@ -381,8 +381,12 @@ QWidget* MainPF::buildExercisePanel()
     Picture1 = named(new QToolButton, QStringLiteral("Picture1"));
     Picture1->setToolTip(
         QStringLiteral("Association Françaises à qui a été dédié ce programme"));
-    Picture1->setIcon(QIcon::fromTheme(QStringLiteral("tavelin"), windowIcon()));
+    Picture1->setText(QStringLiteral("Association"));
     Picture1->setAutoRaise(true);
+    // Wrapped captions keep room for their two lines when the window is short.
+    for (QLabel* l : {Label37, Label13, Label34})
+        l->setMinimumHeight(2 * l->fontMetrics().lineSpacing());
+    options->setSpacing(3);
     for (QWidget* w : std::initializer_list<QWidget*>{Label37, nbgroup, Label27, renfor, Label13,
                                                       delaimot, Label34})
         options->addWidget(w);
@@ -415,6 +419,7 @@ QWidget* MainPF::buildExercisePanel()
     TRB->setToolTip(QStringLiteral("Temps restant / temps total de l'exercice"));
     bottom->addWidget(Command1);
     bottom->addWidget(PLAYER);
+    bottom->addSpacing(16);
     bottom->addWidget(TRB);
     bottom->addStretch(1);
     panel->addLayout(bottom);
