@@ -11,6 +11,7 @@
 #include "shell/exercisetextbox.h"
 #include "shell/mainpf.h"
 #include "shell/tvglobal.h"
+#include "shell/views.h"
 #include "worddb/boundview.h"
 #include "worddb/wordtables.h"
 
@@ -121,7 +122,7 @@ bool Startup::Form_Load()
     fillChoiceLists();
     w.EXO->setText(welcomeText(tvglobal::CurrentUser));
     fill(w.VITESSE, range(5, 50, 1));
-    w.Web->setSource(QUrl::fromLocalFile(w.paths.HelpPage));
+    w.views->navigateToHelp();
     setUpDevices();
     w.settingsPanel->restorparamuser();
     if (w.playback)

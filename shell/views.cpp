@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -119,7 +120,7 @@ void Views::Check1_Click()
         w.Text1->hide();
         w.List1->hide();
         w.Web->show();
-        w.Web->setSource(QUrl::fromLocalFile(w.paths.HelpPage));
+        navigateToHelp();
     } else {
         w.EXO->show();
         w.Text14->show();
@@ -128,6 +129,16 @@ void Views::Check1_Click()
     }
     w.store.save(tvglobal::CurrentUser, QStringLiteral("cache"),
                  w.Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void Views::navigateToHelp()
+{
+    if (QFileInfo::exists(w.paths.HelpPage)) {
+        w.Web->setSource(QUrl::fromLocalFile(w.paths.HelpPage));
+        return;
+    }
+    w.Web->setHtml(QStringLiteral("<p>La page d'aide « %1 » est introuvable.</p>")
+                       .arg(w.paths.HelpPage.toHtmlEscaped()));
 }
 
 void Views::Aide_Click()

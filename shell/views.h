@@ -37,6 +37,9 @@ public:
     void applyTextBackground(const QColor& c, bool withLists);
     void applyTextColor(const QColor& c, bool withLists);
 
+    // The browser goes to the help page; a missing page is said in its place.
+    void navigateToHelp();
+
     // Shows the text folder's *.txt files in File1.
     void fillFileList();
 

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 #include <QTextBrowser>
@@ -73,6 +74,15 @@ private Q_SLOTS:
         t.w->Aide->trigger();
         QCOMPARE(shown(*t.w), QString("EXO Text1 Text14"));
         QCOMPARE(t.store->get("défaut", "cache"), QString("0"));
+    }
+
+    void missingHelpPageIsSaid()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        QFile::remove(t.paths.HelpPage);
+        t.w->Command15->click();
+        QVERIFY(t.w->Web->toPlainText().contains("introuvable"));
     }
 
     void fileViewOfAMissingFolderIsEmpty()

@@ -16,6 +16,7 @@ TestWindow::TestWindow(const QList<std::pair<QString, QStringList>>& tables)
     // The shipped code table, with only the word tables the test asks for.
     QFile::copy(QStringLiteral(TAVELIN_APPDIR "/db/tvmot.db"), paths.DatabaseFile);
     QFile(paths.DatabaseFile).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::copy(QStringLiteral(TAVELIN_APPDIR "/doc/tvmenu.htm"), paths.HelpPage);
     {
         Database db;
         QString error;
