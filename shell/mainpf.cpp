@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -609,6 +610,17 @@ void MainPF::closeEvent(QCloseEvent* event)
         event->accept();
 }
 
+// An entry whose menus are all shown on the menu bar.
+bool MainPF::reachable(const QAction* action)
+{
+    if (!action->isEnabled() || !action->isVisible())
+        return false;
+    for (QObject* o : action->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(o))
+            return reachable(menu->menuAction());
+    return true;
+}
+
 bool MainPF::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
@@ -617,7 +629,7 @@ bool MainPF::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
         for (QAction* a : findChildren<QAction*>()) {
-            if (a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == pressed) {
+            if (a->shortcut() == pressed && reachable(a)) {
                 event->ignore();
                 return true;
             }

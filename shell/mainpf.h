@@ -291,6 +291,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static bool reachable(const QAction* action);
     void buildMenus();
     QWidget* buildExercisePanel();
     QWidget* buildSettingsPanel();

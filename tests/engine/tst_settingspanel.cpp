@@ -1,4 +1,5 @@
 #include "engine/settingspanel.h"
+#include "shell/exercisetextbox.h"
 #include "shell/tvglobal.h"
 #include "support/window.h"
 
@@ -99,6 +100,26 @@ private Q_SLOTS:
         for (QMenu* m : t.w->topMenus())
             QVERIFY(m->menuAction()->isVisible());
         QVERIFY(!t.w->Fcorrection->isChecked());
+    }
+
+    // The menu bar is empty while the panel shows: no menu shortcut acts.
+    void menuShortcutsAreOffWhileThePanelShows()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        t.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
+        t.w->reglager->trigger();
+        t.w->CT->setFocus();
+        const QString before = t.w->EXO->text();
+        QTest::keyClick(t.w->CT, Qt::Key_J, Qt::ControlModifier);
+        QCOMPARE(t.w->EXO->text(), before);
+        // The boxes keep their own editing keys there.
+        QTest::keyClick(t.w->CT, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(t.w->CT->selectedText(), QString("3"));
+        t.w->Command2->click();
+        QTest::keyClick(t.w->EXO, Qt::Key_J, Qt::ControlModifier);
+        QVERIFY(t.w->EXO->text() != before);
     }
 
     void validateButtonBlinks()
