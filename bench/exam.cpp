@@ -17,6 +17,7 @@
 #include "shell/exercisetextbox.h"
 #include "shell/mainpf.h"
 #include "worddb/boundview.h"
+#include "support/randomwords.h"
 #include "worddb/database.h"
 #include "worddb/reftable.h"
 #include "worddb/wordtables.h"
@@ -28,13 +29,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 
 namespace {
 
@@ -97,24 +96,9 @@ struct Folder
         QFile::setPermissions(paths.DatabaseFile, QFile::ReadOwner | QFile::WriteOwner);
         Database db;
         QString error;
-        if (!db.open(paths.DatabaseFile, &error) || !db.execute("delete from mot", &error) ||
-            !db.execute("begin", &error))
+        if (!db.open(paths.DatabaseFile, &error) || !db.execute("delete from mot", &error))
             qFatal("%s", qPrintable(error));
-        std::mt19937 rng(11);
-        const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzéèàç");
-        QSqlQuery q(db.connection());
-        q.prepare("insert into mot (mot) values (?)");
-        for (int i = 0; i < kWords; ++i) {
-            QString w;
-            const int n = 3 + int(rng() % 9);
-            for (int k = 0; k < n; ++k)
-                w += letters[int(rng() % (k == 0 ? 26 : letters.size()))];
-            q.addBindValue(w);
-            q.exec();
-        }
-        q.finish();
-        if (!db.execute("commit", &error))
-            qFatal("%s", qPrintable(error));
+        fillRandomWords(db, QStringLiteral("mot"), kWords, 11);
     }
 };
 

@@ -11,19 +11,18 @@
 #include "shell/mainpf.h"
 #include "shell/tvglobal.h"
 #include "shell/wiring.h"
+#include "support/randomwords.h"
 #include "worddb/database.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 namespace {
@@ -76,24 +75,9 @@ struct Folder
         QFile::setPermissions(paths.DatabaseFile, QFile::ReadOwner | QFile::WriteOwner);
         Database db;
         QString error;
-        if (!db.open(paths.DatabaseFile, &error) || !db.execute("delete from mot", &error) ||
-            !db.execute("begin", &error))
+        if (!db.open(paths.DatabaseFile, &error) || !db.execute("delete from mot", &error))
             qFatal("%s", qPrintable(error));
-        std::mt19937 rng(5);
-        const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzéèàç");
-        QSqlQuery q(db.connection());
-        q.prepare("insert into mot (mot) values (?)");
-        for (int i = 0; i < kWords; ++i) {
-            QString w;
-            const int n = 3 + int(rng() % 9);
-            for (int k = 0; k < n; ++k)
-                w += letters[int(rng() % (k == 0 ? 26 : letters.size()))];
-            q.addBindValue(w);
-            q.exec();
-        }
-        q.finish();
-        if (!db.execute("commit", &error))
-            qFatal("%s", qPrintable(error));
+        fillRandomWords(db, QStringLiteral("mot"), kWords, 5);
     }
 };
 

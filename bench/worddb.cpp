@@ -1,12 +1,12 @@
 // Word database: view refresh, filters and random moves over 300 000 words.
 
 #include "worddb/boundview.h"
+#include "support/randomwords.h"
 #include "worddb/database.h"
 #include "worddb/sqlquote.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -29,22 +29,9 @@ const QString& wordDatabase()
         Database db;
         QString error;
         if (!db.open(p, &error) || !db.createWordTable("mot", &error) ||
-            !db.createWordTable("ajouts", &error) || !db.execute("begin", &error))
+            !db.createWordTable("ajouts", &error))
             qFatal("%s", qPrintable(error));
-        std::mt19937 rng(7);
-        const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzéèàç");
-        QSqlQuery q(db.connection());
-        q.prepare("insert into mot (mot) values (?)");
-        for (int i = 0; i < kWords; ++i) {
-            QString w;
-            const int n = 3 + int(rng() % 9);
-            for (int k = 0; k < n; ++k)
-                w += letters[int(rng() % (k == 0 ? 26 : letters.size()))];
-            q.addBindValue(w);
-            q.exec();
-        }
-        q.finish();
-        db.execute("commit", &error);
+        fillRandomWords(db, QStringLiteral("mot"), kWords, 7);
         return p;
     }();
     return path;
