@@ -18,6 +18,7 @@
 #include "shell/mainpf.h"
 #include "worddb/boundview.h"
 #include "support/randomwords.h"
+#include "support/silent.h"
 #include "worddb/database.h"
 #include "worddb/reftable.h"
 #include "worddb/wordtables.h"
@@ -51,32 +52,6 @@ public:
     qint64 position() const override { return 0; }
     qint64 length() const override { return 0; }
     QString file;
-};
-
-class NoPort : public KeyingPort
-{
-public:
-    void setPort(const QString& p) override { name = p; }
-    QString port() const override { return name; }
-    bool open(QString*) override { return false; }
-    void close() override {}
-    bool isOpen() const override { return false; }
-    QString name;
-};
-
-class NoDialogs : public Dialogs
-{
-public:
-    void message(const QString& text, const QString&) override { qFatal("%s", qPrintable(text)); }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
-    std::optional<QString> openFile(const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
 };
 
 // A program folder whose database holds the shipped code table and kWords

@@ -12,6 +12,7 @@
 #include "shell/tvglobal.h"
 #include "shell/wiring.h"
 #include "support/randomwords.h"
+#include "support/silent.h"
 #include "worddb/database.h"
 
 #include <QApplication>
@@ -28,33 +29,6 @@
 namespace {
 
 constexpr int kWords = 300000;
-
-class NoPort : public KeyingPort
-{
-public:
-    void setPort(const QString& p) override { name = p; }
-    QString port() const override { return name; }
-    bool open(QString*) override { return false; }
-    void close() override {}
-    bool isOpen() const override { return false; }
-    QString name;
-};
-
-// Start-up asks nothing of a first user; any box would stop the measure.
-class NoDialogs : public Dialogs
-{
-public:
-    void message(const QString& text, const QString&) override { qFatal("%s", qPrintable(text)); }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
-    std::optional<QString> openFile(const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-};
 
 // A copy of the built program folder whose `mot` holds kWords words, made once.
 struct Folder
