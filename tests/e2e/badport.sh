@@ -5,6 +5,7 @@ E2E_NAME=badport
 
 need_program
 need_display
+need_sound # the harness's servers: never drive a real desktop
 fresh_program_folder
 settings défaut activecom=1 ncom=/dev/ttyNOPE fcorrection=0
 

@@ -6,6 +6,7 @@ E2E_NAME=window
 
 need_program
 need_display
+need_sound # the harness's servers: never drive a real desktop
 fresh_program_folder
 
 start_program
