@@ -272,14 +272,25 @@ Result decode(const Pcm& pcm, const CodeMap& codes, const Options& options)
         lengths.push_back(s.lengthMs);
     std::vector<double> sorted = lengths;
     std::sort(sorted.begin(), sorted.end());
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < result.tones.size(); ++i) {
+        const Segment& p = result.tones[i - 1];
+        gaps.push_back(result.tones[i].startMs - (p.startMs + p.lengthMs));
+    }
     std::size_t split = splitIndex(sorted, 1.7);
     double dashFrom; // a tone at least this long is a dash
-    if (split > 0)
+    if (split > 0) {
         dashFrom = std::sqrt(sorted[split - 1] * sorted[split]);
-    else if (options.dotHintMs > 0)
+    } else if (options.dotHintMs > 0) {
         dashFrom = 2.0 * options.dotHintMs;
-    else
-        dashFrom = sorted.back() * 2.0 + 1.0; // one kind, no hint: all dots
+    } else {
+        // One kind of tone: dashes when they are much longer than the shortest
+        // gap, which is at least one dot ("0" is five dashes, "eee" three dots).
+        // "ttt" and "iii" have the same rhythm; without a hint they read as dots.
+        double shortestGap = gaps.empty() ? 0 : *std::min_element(gaps.begin(), gaps.end());
+        bool dashes = shortestGap > 0 && sorted.front() >= 2.0 * shortestGap;
+        dashFrom = dashes ? 0.0 : sorted.back() * 2.0 + 1.0;
+    }
     std::vector<double> dots, dashes;
     for (double l : lengths)
         (l < dashFrom ? dots : dashes).push_back(l);
@@ -288,11 +299,6 @@ Result decode(const Pcm& pcm, const CodeMap& codes, const Options& options)
     const double unit = dots.empty() ? result.dashMs / 3.0 : result.dotMs;
 
     // Gaps: inside a character below two dots; letter or word above.
-    std::vector<double> gaps;
-    for (std::size_t i = 1; i < result.tones.size(); ++i) {
-        const Segment& p = result.tones[i - 1];
-        gaps.push_back(result.tones[i].startMs - (p.startMs + p.lengthMs));
-    }
     std::vector<double> longGaps;
     for (double g : gaps)
         if (g >= 2.0 * unit)

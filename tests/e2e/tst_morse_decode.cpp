@@ -121,6 +121,7 @@ class TstMorseDecode : public QObject
 private Q_SLOTS:
     void decodesRecordings_data();
     void decodesRecordings();
+    void oneKindOfTone_data();
     void oneKindOfTone();
     void truncatedRecording();
     void rejectsWhatIsNotPcm_data();
@@ -194,23 +195,33 @@ void TstMorseDecode::decodesRecordings()
     QVERIFY(std::fabs(r.firstToneMs - f.leadMs) < 2.0);
 }
 
+void TstMorseDecode::oneKindOfTone_data()
+{
+    QTest::addColumn<QString>("codes");
+    QTest::addColumn<double>("dotHintMs");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("dots apart") << ". . ." << 0.0 << "EEE";
+    QTest::newRow("dots together") << ".." << 0.0 << "I";
+    QTest::newRow("dashes together") << "----- -----" << 0.0 << "00";
+    // "ttt" has the rhythm of "iii": only the expected dot tells them apart.
+    QTest::newRow("dashes apart, with hint") << "- - -" << 97.0 << "TTT";
+}
+
 void TstMorseDecode::oneKindOfTone()
 {
-    // "eee" and "ttt" have the same rhythm: only the expected dot tells them apart.
+    QFETCH(QString, codes);
+    QFETCH(double, dotHintMs);
+    QFETCH(QString, expected);
     Fixture f;
-    f.codes = ". . .";
+    f.codes = codes;
     auto pcm = morse::parseWav(wavBytes(synthesise(f), 8000, 8, 1), nullptr);
     QVERIFY(pcm);
-    QCOMPARE(morse::decode(*pcm, morse::internationalCodes()).text, std::string("EEE"));
-
-    f.codes = "- - -";
-    f.dotMs = 97;
-    pcm = morse::parseWav(wavBytes(synthesise(f), 8000, 8, 1), nullptr);
-    morse::Options hint;
-    hint.dotHintMs = 97;
-    morse::Result r = morse::decode(*pcm, morse::internationalCodes(), hint);
-    QCOMPARE(r.text, std::string("TTT"));
-    QVERIFY(std::fabs(r.dashMs - 291) < 2.0);
+    morse::Options options;
+    options.dotHintMs = dotHintMs;
+    morse::Result r = morse::decode(*pcm, morse::internationalCodes(), options);
+    QCOMPARE(QString::fromStdString(r.text), expected);
+    const double tone = codes.contains('-') ? r.dashMs : r.dotMs;
+    QVERIFY(std::fabs(tone - (codes.contains('-') ? 291 : 97)) < 2.0);
 }
 
 void TstMorseDecode::truncatedRecording()
