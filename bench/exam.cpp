@@ -17,9 +17,8 @@
 #include "shell/exercisetextbox.h"
 #include "shell/mainpf.h"
 #include "worddb/boundview.h"
-#include "support/randomwords.h"
+#include "support/bigfolder.h"
 #include "support/silent.h"
-#include "worddb/database.h"
 #include "worddb/reftable.h"
 #include "worddb/wordtables.h"
 #include "engine/playback.h"
@@ -27,10 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -54,32 +50,9 @@ public:
     QString file;
 };
 
-// A program folder whose database holds the shipped code table and kWords
-// random words in `mot`, made once.
-struct Folder
+BigProgramFolder& folder()
 {
-    QTemporaryDir dir;
-    ProgramPaths paths;
-
-    Folder()
-    {
-        paths = ProgramPaths::forFolder(dir.path());
-        QDir(dir.path()).mkpath("db");
-        QDir(dir.path()).mkpath("tmp");
-        if (!QFile::copy(QStringLiteral(TAVELIN_APPDIR "/db/tvmot.db"), paths.DatabaseFile))
-            qFatal("no shipped database in " TAVELIN_APPDIR);
-        QFile::setPermissions(paths.DatabaseFile, QFile::ReadOwner | QFile::WriteOwner);
-        Database db;
-        QString error;
-        if (!db.open(paths.DatabaseFile, &error) || !db.execute("delete from mot", &error))
-            qFatal("%s", qPrintable(error));
-        fillRandomWords(db, QStringLiteral("mot"), kWords, 11);
-    }
-};
-
-Folder& folder()
-{
-    static Folder f;
+    static BigProgramFolder f(kWords, 11);
     return f;
 }
 

@@ -11,14 +11,10 @@
 #include "shell/mainpf.h"
 #include "shell/tvglobal.h"
 #include "shell/wiring.h"
-#include "support/randomwords.h"
+#include "support/bigfolder.h"
 #include "support/silent.h"
-#include "worddb/database.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -30,34 +26,9 @@ namespace {
 
 constexpr int kWords = 300000;
 
-// A copy of the built program folder whose `mot` holds kWords words, made once.
-struct Folder
+BigProgramFolder& folder()
 {
-    QTemporaryDir dir;
-    ProgramPaths paths;
-
-    Folder()
-    {
-        for (const char* sub : {"db", "doc", "import", "qrm", "tmp", "wav", "textes"})
-            QDir(dir.path()).mkpath(sub);
-        paths = ProgramPaths::forFolder(dir.path());
-        const QString app = QStringLiteral(TAVELIN_APPDIR);
-        for (const QString& f : {QStringLiteral("/db/tvmot.db"), QStringLiteral("/qrm/qrm1.wav"),
-                                 QStringLiteral("/qrm/qrm2.wav"), QStringLiteral("/qrm/qrm3.wav"),
-                                 QStringLiteral("/doc/tvmenu.htm")})
-            QFile::copy(app + f, dir.path() + f);
-        QFile::setPermissions(paths.DatabaseFile, QFile::ReadOwner | QFile::WriteOwner);
-        Database db;
-        QString error;
-        if (!db.open(paths.DatabaseFile, &error) || !db.execute("delete from mot", &error))
-            qFatal("%s", qPrintable(error));
-        fillRandomWords(db, QStringLiteral("mot"), kWords, 5);
-    }
-};
-
-Folder& folder()
-{
-    static Folder f;
+    static BigProgramFolder f(kWords, 5);
     return f;
 }
 
