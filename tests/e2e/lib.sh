@@ -21,6 +21,7 @@ mkdir -p "$E2E_ARTIFACTS"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tavelin-e2e.XXXXXX")
 REC_PID=
 PROG_PID=
+E2E_PIDS=() # helpers a test started, ended with it
 
 log() { printf '[%s] %s\n' "$E2E_NAME" "$*"; }
 fail() {
@@ -39,6 +40,9 @@ pass() {
 e2e_cleanup() {
     local rc=$?
     [ -n "$REC_PID" ] && kill -KILL "$REC_PID" 2>/dev/null || true
+    for pid in "${E2E_PIDS[@]}"; do
+        kill -TERM "$pid" 2>/dev/null || true
+    done
     if [ -n "$PROG_PID" ] && kill -0 "$PROG_PID" 2>/dev/null; then
         kill -TERM "$PROG_PID" 2>/dev/null || true
         sleep 0.5

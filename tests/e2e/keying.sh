@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Keying on a pseudo terminal (socat): the program holds the port open while
+# its exercise plays from the transport bar, and lets it go at the end.
+E2E_NAME=keying
+. "$(dirname "$0")/lib.sh"
+
+need_program
+need_display
+need_sound
+command -v socat >/dev/null || skip "socat not installed"
+fresh_program_folder
+
+timeout 200 socat pty,raw,echo=0,link="$WORK/ptyA" pty,raw,echo=0,link="$WORK/ptyB" \
+    2>"$WORK/socat.log" &
+E2E_PIDS+=($!)
+for _ in $(seq 50); do
+    [ -e "$WORK/ptyA" ] && break
+    sleep 0.1
+done
+[ -e "$WORK/ptyA" ] || fail "socat made no pseudo terminal: $(cat "$WORK/socat.log")"
+pty=$(readlink -f "$WORK/ptyA")
+log "port: $pty"
+
+# A short exercise: one group at 25 wpm.
+settings défaut activecom=1 "ncom=$WORK/ptyA" nbgroup=1 vitesse=25 fcorrection=0
+
+# port_held: the program has the pseudo terminal open.
+port_held() {
+    local fd
+    for fd in /proc/"$PROG_PID"/fd/*; do
+        [ "$(readlink "$fd" 2>/dev/null)" = "$pty" ] && return 0
+    done
+    return 1
+}
+
+start_program
+wait_window 30
+copy="$APP/tmp/test.txt"
+wait_file_change "$copy" "" 15 || fail "no $copy after start-up"
+before=$(cat "$copy")
+keys ctrl+j
+wait_file_change "$copy" "$before" 15 || fail "Ctrl+J changed nothing in tmp/test.txt"
+secs=$(wav_seconds "$APP/tmp/test.wav")
+port_held && fail "the port is open before playing"
+
+click_play
+held=
+for _ in $(seq 30); do
+    port_held && held=1 && break
+    sleep 0.1
+done
+[ -n "$held" ] || fail "playing did not open the port (did the click reach play?)"
+[ -z "$(other_windows)" ] || fail "a message was shown for a port that opens"
+log "port held while playing ($secs s)"
+
+deadline=$((SECONDS + ${secs%.*} + 5))
+while port_held && [ $SECONDS -lt $deadline ]; do
+    sleep 0.2
+done
+port_held && fail "the port is still open after the end of the sound"
+program_running || fail "program ended while keying"
+quit_program
+pass
