@@ -217,22 +217,21 @@ void Views::F2ch()
             paint(t, QPalette::WindowText, text);
 }
 
+void Views::paintTextBoxes(QPalette::ColorRole role, const QColor& c, bool withLists)
+{
+    QList<QWidget*> boxes = {w.EXO, w.Text1};
+    if (withLists)
+        boxes << w.List1 << w.File1;
+    for (QWidget* box : boxes)
+        paint(box, role, c);
+}
+
 void Views::applyTextBackground(const QColor& c, bool withLists)
 {
-    paint(w.EXO, QPalette::Base, c);
-    paint(w.Text1, QPalette::Base, c);
-    if (withLists) {
-        paint(w.List1, QPalette::Base, c);
-        paint(w.File1, QPalette::Base, c);
-    }
+    paintTextBoxes(QPalette::Base, c, withLists);
 }
 
 void Views::applyTextColor(const QColor& c, bool withLists)
 {
-    paint(w.EXO, QPalette::Text, c);
-    paint(w.Text1, QPalette::Text, c);
-    if (withLists) {
-        paint(w.List1, QPalette::Text, c);
-        paint(w.File1, QPalette::Text, c);
-    }
+    paintTextBoxes(QPalette::Text, c, withLists);
 }

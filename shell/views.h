@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 
 class MainPF;
@@ -45,6 +46,7 @@ public:
 
 private:
     QColor chooseColor();
+    void paintTextBoxes(QPalette::ColorRole role, const QColor& c, bool withLists);
     void setChecked(bool cache);
 
     MainPF& w;
