@@ -1,5 +1,6 @@
 #include "shell/wiring.h"
 
+#include "correction/correction.h"
 #include "engine/playback.h"
 #include "engine/settingspanel.h"
 #include "exercises/exercisehandlers.h"
@@ -15,6 +16,7 @@ void wireHandlers(MainPF& w)
     w.textFiles = new TextFiles(w);
     w.tables = new WordTables(w);
     w.playback = new Playback(w);
+    w.correction = new Correction(w);
     w.settingsPanel = new SettingsPanel(w);
     w.exercises = new ExerciseHandlers(w);
     w.startup = new Startup(w);
