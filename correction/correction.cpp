@@ -49,7 +49,9 @@ int correctionDelay(const QString& text)
 
 Correction::Correction(MainPF& window) : QObject(&window), w(window)
 {
+    // The delay is what the learner chose: a coarse timer may cut it by 5 %.
     w.Timer5->setSingleShot(true);
+    w.Timer5->setTimerType(Qt::PreciseTimer);
     connect(w.cjouer, &QAction::triggered, this, &Correction::cjouer_Click);
     connect(w.cpause, &QAction::triggered, this, &Correction::cpause_Click);
     connect(w.cstop, &QAction::triggered, this, &Correction::cstop_Click);
