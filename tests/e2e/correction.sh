@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Correction replay (Ctrl+F1): the exercise is heard again one character at a
+# time, from each character's own sound file, with the chosen delay between.
+E2E_NAME=correction
+. "$(dirname "$0")/lib.sh"
+
+need_program
+need_display
+need_sound
+fresh_program_folder
+# One group; half a second between characters keeps them apart in the recording.
+settings défaut nbgroup=1 cdelai=500 fcorrection=0
+
+start_program
+wait_window 30
+copy="$APP/tmp/test.txt"
+wait_file_change "$copy" "" 15 || fail "no $copy after start-up"
+before=$(cat "$copy")
+keys ctrl+j
+wait_file_change "$copy" "$before" 15 || fail "Ctrl+J changed nothing in tmp/test.txt"
+group=$(as_utf8 "$copy")
+[[ $group =~ ^[0-9]{5}$ ]] || fail "Ctrl+J gave '$group'"
+log "group: $group"
+
+rec_start "$WORK/recording.wav"
+keys ctrl+F1
+# Five digits of at most 2 s each, and the delays.
+sleep 14
+rec_stop
+program_running || fail "program ended during the correction"
+spaced=$(echo "$group" | sed 's/./& /g')
+# The character sounds are sent at 12 wpm; a group of zeros holds no dot.
+decode "$WORK/decoded.txt" --dot-hint 97 --expect "$spaced" "$WORK/recording.wav" ||
+    fail "the correction does not replay the exercise character by character"
+# Between two characters: the delay, plus the start of the next sound.
+gap=$(field "$WORK/decoded.txt" word_gap_ms)
+awk -v g="$gap" 'BEGIN { exit !(g >= 495 && g < 700) }' ||
+    fail "$gap ms between characters, the delay is 500 ms"
+quit_program
+pass
