@@ -7,16 +7,15 @@ need_program
 need_display
 need_sound # the harness's servers: never drive a real desktop
 fresh_program_folder
-settings défaut activecom=1 ncom=/dev/ttyNOPE fcorrection=0
+settings défaut activecom=1 ncom=/dev/ttyNOPE fcorrection=0 cdelai=1
 
 start_program
 wait_window 30
 wait_file_change "$APP/tmp/test.txt" "" 15 || fail "no tmp/test.txt after start-up"
 [ -z "$(other_windows)" ] || fail "a window is open before playing"
 
-# The transport bar's play button keys the transmitter.
-screenshot badport-before.png
-click_play
+# Correction replay keys the transmitter for each character.
+keys ctrl+F1
 box=
 for _ in $(seq 50); do
     box=$(other_windows | head -n1)
@@ -24,7 +23,7 @@ for _ in $(seq 50); do
     sleep 0.2
 done
 [ -n "$box" ] ||
-    fail "no message when the port cannot be opened (did the click reach play? see badport-before.png)"
+    fail "no message when the port cannot be opened"
 log "message window: $(timeout 5 xdotool getwindowname "$box" || true)"
 screenshot badport-message.png
 program_running || fail "program ended when the port could not be opened"
@@ -36,7 +35,11 @@ for _ in $(seq 50); do
     sleep 0.2
 done
 [ -z "$(other_windows)" ] || fail "the message did not close"
-keys F4 # "Stop"
+# The replay goes on without keying: the same failure is not told again for
+# every character.
+sleep 3
+[ -z "$(other_windows)" ] || fail "the message comes back for the next characters"
+keys ctrl+F3 # "Stopper"
 program_running || fail "program ended after the message"
 quit_program
 pass
