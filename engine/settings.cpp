@@ -68,3 +68,8 @@ void SettingsStore::deleteAll()
     m_settings->clear();
     m_settings->sync();
 }
+
+void SettingsStore::sync()
+{
+    m_settings->sync();
+}

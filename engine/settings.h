@@ -89,6 +89,9 @@ public:
     // Deletes the whole tree: every user and the last-user record.
     void deleteAll();
 
+    // Writes what is not yet on disk.
+    void sync();
+
     static QString sectionFor(const QString& user);
 
 private:

@@ -19,6 +19,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -138,5 +139,10 @@ int main(int argc, char* argv[])
     wireHandlers(window);
     if (!window.startup->Form_Load())
         return 1;
-    return app.exec();
+    const int status = app.exec();
+    // The process ends at once, as "Quitter" says: every setting is on disk,
+    // and tearing down the sound server's connection at exit can abort.
+    store.sync();
+    std::fflush(stdout);
+    std::_Exit(status);
 }
