@@ -4,6 +4,7 @@
 #include "engine/playback.h"
 #include "engine/settingspanel.h"
 #include "exercises/exercisehandlers.h"
+#include "exercises/wordloop.h"
 #include "shell/mainpf.h"
 #include "shell/startup.h"
 #include "shell/textfiles.h"
@@ -19,5 +20,6 @@ void wireHandlers(MainPF& w)
     w.correction = new Correction(w);
     w.settingsPanel = new SettingsPanel(w);
     w.exercises = new ExerciseHandlers(w);
+    new WordLoop(w);
     w.startup = new Startup(w);
 }

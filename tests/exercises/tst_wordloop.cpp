@@ -1,0 +1,321 @@
+#include "engine/playback.h"
+#include "engine/settings.h"
+#include "exercises/randomsource.h"
+#include "exercises/wordloop.h"
+#include "exercises/words.h"
+#include "shell/exercisetextbox.h"
+#include "shell/tvglobal.h"
+#include "support/window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <memory>
+
+class TestWordLoop : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestWindow> t;
+    WordLoop* loop = nullptr;
+    FakeDevice* player = nullptr;
+
+    MainPF& w() { return *t->w; }
+
+    void start(const QList<std::pair<QString, QStringList>>& tables)
+    {
+        t = std::make_unique<TestWindow>(tables);
+        QVERIFY(t->load());
+        // No churn behind the test's back: each draw takes the next value.
+        w().Timer1->stop();
+        w().Timer2->stop();
+        t->random = RandomSource({0.0f, 0.5f, 0.9f});
+        loop = w().findChild<WordLoop*>();
+        QVERIFY(loop);
+        player = t->device(QStringLiteral("PLAYER"));
+        QVERIFY(player);
+        w().Fcorrection->setChecked(false);
+        w().Activecom->setChecked(false);
+        t->dialogs.messages.clear();
+    }
+
+    // The word's sound plays to its end.
+    void endOfSound()
+    {
+        player->setLength(900);
+        player->setPosition(900);
+        player->raiseStatus();
+    }
+
+    QStringList listed() const
+    {
+        QStringList out;
+        for (int i = 0; i < t->w->List1->count(); ++i)
+            out << t->w->List1->item(i)->text();
+        return out;
+    }
+
+    QString stored(const char* key) const
+    {
+        return t->store->get(tvglobal::CurrentUser, QString::fromLatin1(key), QStringLiteral("?"));
+    }
+
+private Q_SLOTS:
+    void init() { start({{"mot", {"bonjour", "salut", "the"}}}); }
+    void cleanup() { t.reset(); }
+
+    void delayIsClamped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("below") << "20"
+                               << "50";
+        QTest::newRow("nothing") << ""
+                                 << "50";
+        QTest::newRow("not a number") << "abc"
+                                      << "50";
+        QTest::newRow("above") << "20000"
+                               << "10000";
+        QTest::newRow("lowest") << "50"
+                                << "50";
+        QTest::newRow("highest") << "10000"
+                                 << "10000";
+        QTest::newRow("within") << "3000"
+                                << "3000";
+    }
+
+    void delayIsClamped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        w().delaimot->setEditText(QStringLiteral("777"));
+        w().delaimot->setEditText(text);
+        QCOMPARE(w().delaimot->currentText(), kept);
+        QCOMPARE(w().Timer4->interval(), kept.toInt());
+        QCOMPARE(stored("delaimot"), kept);
+    }
+
+    void delayChosenFromList()
+    {
+        const int row = w().delaimot->findText(QStringLiteral("5000"));
+        QVERIFY(row >= 0);
+        w().delaimot->setCurrentIndex(row);
+        Q_EMIT w().delaimot->activated(row);
+        QCOMPARE(w().Timer4->interval(), 5000);
+        QCOMPARE(stored("delaimot"), QStringLiteral("5000"));
+    }
+
+    void delayTypedKeyByKey()
+    {
+        w().show();
+        w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
+        QLineEdit* edit = w().delaimot->lineEdit();
+        edit->setFocus();
+        QVERIFY(edit->hasFocus());
+
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("1000"));
+        QCOMPARE(w().delaimot->currentText(), QStringLiteral("1000"));
+        QCOMPARE(stored("delaimot"), QStringLiteral("1000"));
+
+        // Too short a delay is left while typing, raised when the box is left.
+        edit->selectAll();
+        // (no entry of the list starts with it, so the box completes nothing)
+        QTest::keyClicks(edit, QStringLiteral("15"));
+        QCOMPARE(w().delaimot->currentText(), QStringLiteral("15"));
+        QCOMPARE(w().Timer4->interval(), 50);
+        QVERIFY(stored("delaimot") != QStringLiteral("15"));
+        w().Text17->setFocus();
+        QCOMPARE(w().delaimot->currentText(), QStringLiteral("50"));
+        QCOMPARE(stored("delaimot"), QStringLiteral("50"));
+
+        // Too long a delay is cut at once.
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("20000"));
+        QCOMPARE(w().delaimot->currentText(), QStringLiteral("10000"));
+        QCOMPARE(stored("delaimot"), QStringLiteral("10000"));
+    }
+
+    void loopPlaysOneWordPerTick()
+    {
+        w().delaimot->setEditText(QStringLiteral("3000"));
+        w().List1->addItem(QStringLiteral("ancien"));
+        w().motenboucle->trigger();
+        QVERIFY(w().motenboucle->isChecked());
+        QVERIFY(w().Timer4->isActive());
+        QCOMPARE(w().Timer4->interval(), 1);
+        QVERIFY(listed().isEmpty());
+
+        const QStringList words{"bonjour", "salut", "the"};
+        for (int i = 0; i < words.size(); ++i) {
+            player->commands.clear();
+            loop->Timer4_Timer();
+            QVERIFY(!w().Timer4->isActive());
+            QCOMPARE(w().Timer4->interval(), 3000);
+            QCOMPARE(w().EXO->text(), words[i]);
+            QCOMPARE(w().Text14->text(), words[i]);
+            QCOMPARE(listed(), words.mid(0, i + 1));
+            QCOMPARE(w().List1->currentRow(), i);
+            // Prepared (the device reopened on the new sound), then played.
+            QVERIFY(player->commands.contains(QStringLiteral("Open")));
+            QCOMPARE(player->commands.last(), QStringLiteral("play"));
+            QVERIFY(!tvglobal::PlayerIdle);
+
+            endOfSound();
+            QVERIFY(tvglobal::PlayerIdle);
+            QVERIFY(w().Timer4->isActive());
+        }
+    }
+
+    void loopWithCorrectionWaitsForTheReplay()
+    {
+        w().Fcorrection->setChecked(true);
+        w().motenboucle->trigger();
+        loop->Timer4_Timer();
+        endOfSound();
+        QVERIFY(!w().Timer4->isActive());
+    }
+
+    void untickingShowsTheList_data()
+    {
+        QTest::addColumn<bool>("cache");
+        QTest::newRow("text shown") << false;
+        QTest::newRow("text hidden by the cache") << true;
+    }
+
+    void untickingShowsTheList()
+    {
+        QFETCH(bool, cache);
+        w().Check1->setChecked(cache);
+        w().List1->show();
+        w().motenboucle->trigger();
+        if (cache) {
+            for (QWidget* hidden :
+                 std::initializer_list<QWidget*>{w().List1, w().EXO, w().Text1, w().Text14})
+                QVERIFY2(!MainPF::isShown(hidden), qPrintable(hidden->objectName()));
+            QVERIFY(MainPF::isShown(w().Web));
+        } else {
+            QVERIFY(MainPF::isShown(w().List1));
+            QVERIFY(MainPF::isShown(w().EXO));
+        }
+
+        w().motenboucle->trigger();
+        QVERIFY(!w().motenboucle->isChecked());
+        QVERIFY(!w().Timer4->isActive());
+        QVERIFY(MainPF::isShown(w().List1));
+    }
+
+    void stopDuringTheDelayEndsTheLoop()
+    {
+        w().delaimot->setEditText(QStringLiteral("3000"));
+        w().motenboucle->trigger();
+        loop->Timer4_Timer();
+        endOfSound();
+        QVERIFY(w().Timer4->isActive());
+        w().playback->PLAYER_StopClick();
+        QVERIFY(!w().motenboucle->isChecked());
+        QVERIFY(!w().Timer4->isActive());
+    }
+
+    void keyboardWords()
+    {
+        w().Fcorrection->setChecked(true);
+        w().debfin->setChecked(true);
+        w().List1->addItem(QStringLiteral("ancien"));
+        w().List1->hide();
+        const QString shown = w().Text14->text();
+        QVERIFY(!shown.isEmpty());
+
+        w().motclavier->trigger();
+        QVERIFY(!w().Fcorrection->isChecked());
+        QVERIFY(!w().debfin->isChecked());
+        QCOMPARE(stored("fcorrection"), QStringLiteral("0"));
+        QCOMPARE(stored("debfin"), QStringLiteral("0"));
+        QVERIFY(MainPF::isShown(w().List1));
+        QCOMPARE(listed(), QStringList{"bonjour"});
+        QCOMPARE(w().EXO->text(), QStringLiteral("bonjour"));
+        QCOMPARE(w().Text17->text(), QString());
+        QCOMPARE(player->commands.last(), QStringLiteral("play"));
+
+        // Other case: no answer.
+        QTest::keyClicks(w().Text17, QStringLiteral("BONJOUR"));
+        QCOMPARE(listed(), QStringList{"bonjour"});
+        QCOMPARE(w().Text17->text(), QStringLiteral("BONJOUR"));
+
+        w().Text17->clear();
+        QTest::keyClicks(w().Text17, QStringLiteral("bonjour"));
+        QCOMPARE(listed(), (QStringList{"bonjour", "salut"}));
+        QCOMPARE(w().EXO->text(), QStringLiteral("salut"));
+        QCOMPARE(w().Text14->text(), QStringLiteral("salut"));
+        QCOMPARE(w().Text17->text(), QString());
+        // The loop was never switched on: the end of the word arms nothing.
+        endOfSound();
+        QVERIFY(!w().Timer4->isActive());
+    }
+
+    void skipButton()
+    {
+        w().motclavier->trigger();
+        QTest::keyClicks(w().Text17, QStringLiteral("bon"));
+        player->commands.clear();
+        w().Command12->click();
+        QCOMPARE(listed(), (QStringList{"bonjour", "salut"}));
+        QCOMPARE(w().List1->currentRow(), 1);
+        QCOMPARE(w().Text17->text(), QString());
+        QCOMPARE(player->commands.count(QStringLiteral("play")), 1);
+    }
+
+    void keyboardWordsUnderTheCache()
+    {
+        w().Check1->setChecked(true);
+        w().motclavier->trigger();
+        QVERIFY(!MainPF::isShown(w().List1));
+        QVERIFY(!MainPF::isShown(w().EXO));
+        QVERIFY(MainPF::isShown(w().Web));
+        QCOMPARE(listed(), QStringList{"bonjour"});
+    }
+
+    void emptyView_data()
+    {
+        QTest::addColumn<bool>("keyboard");
+        QTest::newRow("loop tick") << false;
+        QTest::newRow("keyboard words") << true;
+    }
+
+    void emptyView()
+    {
+        QFETCH(bool, keyboard);
+        start({{"mot", {}}});
+        const QString before = w().EXO->text();
+        player->commands.clear();
+        if (keyboard) {
+            w().motclavier->trigger();
+        } else {
+            w().motenboucle->trigger();
+            loop->Timer4_Timer();
+        }
+        QCOMPARE(t->dialogs.messages, QStringList{QString::fromUtf8(exercises::kNoWordsMessage)});
+        QVERIFY(listed().isEmpty());
+        QCOMPARE(w().EXO->text(), before);
+        QVERIFY(!player->commands.contains(QStringLiteral("play")));
+        QVERIFY(!w().Timer4->isActive());
+        // Nothing typed is no answer: no word, no second message.
+        QTest::keyClicks(w().Text17, QStringLiteral("a"));
+        w().Text17->clear();
+        QCOMPARE(t->dialogs.messages.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestWordLoop)
+#include "tst_wordloop.moc"
