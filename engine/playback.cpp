@@ -10,6 +10,7 @@
 #include "shell/dialogs.h"
 #include "shell/exercisetextbox.h"
 #include "shell/mainpf.h"
+#include "shell/typing.h"
 #include "shell/tvglobal.h"
 
 #include <QAction>
@@ -372,18 +373,6 @@ void Playback::clampCombo(QComboBox* box, const std::optional<QString>& kept)
     if (box->lineEdit())
         box->lineEdit()->selectAll();
 }
-
-namespace {
-// A speed being typed that more digits can still raise to 3 or more ("1" on
-// the way to "12"): raising it now would make 10 to 29 impossible to type.
-bool mayGrow(const QComboBox* box)
-{
-    const QString text = box->currentText();
-    static const QRegularExpression digits(QStringLiteral("^[1-9][0-9]*$"));
-    const bool typing = box->hasFocus() || (box->lineEdit() && box->lineEdit()->hasFocus());
-    return typing && digits.match(text).hasMatch();
-}
-} // namespace
 
 void Playback::VITESSE_Change()
 {

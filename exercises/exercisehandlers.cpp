@@ -6,6 +6,7 @@
 #include "exercises/groups.h"
 #include "exercises/options.h"
 #include "exercises/texttools.h"
+#include "exercises/viewwords.h"
 
 #include "engine/encoding.h"
 #include "engine/settings.h"
@@ -27,24 +28,6 @@
 using namespace exercises;
 
 namespace {
-
-// The current view as the word exercises see it: positioned by row, the word
-// read from its `mot` column (the current-word label follows the row).
-class ViewWords : public WordSource
-{
-public:
-    explicit ViewWords(MainPF& window) : w(window) {}
-    void refresh() override { w.Data1->refresh(); }
-    int count() override { return w.Data1->recordCount(); }
-    QString wordAt(int position) override
-    {
-        w.Data1->setAbsolutePosition(position);
-        return w.Data1->value(QStringLiteral("mot"));
-    }
-
-private:
-    MainPF& w;
-};
 
 const QString kDefaultTable = QStringLiteral("mot");
 const QString kEveryWord = QStringLiteral("mot like '*'");

@@ -4,10 +4,12 @@
 #include "engine/playback.h"
 #include "engine/settings.h"
 #include "engine/wavedevice.h"
+#include "exercises/viewwords.h"
 #include "exercises/words.h"
 #include "shell/dialogs.h"
 #include "shell/exercisetextbox.h"
 #include "shell/mainpf.h"
+#include "shell/typing.h"
 #include "shell/tvglobal.h"
 #include "worddb/boundview.h"
 
@@ -33,31 +35,6 @@ namespace {
 
 constexpr int kMinDelay = 50;
 constexpr int kMaxDelay = 10000;
-
-// The current view, one row at a time; the current-word label follows the row.
-class ViewWords : public exercises::WordSource
-{
-public:
-    explicit ViewWords(MainPF& window) : w(window) {}
-    int count() override { return w.Data1->recordCount(); }
-    QString wordAt(int position) override
-    {
-        w.Data1->setAbsolutePosition(position);
-        return w.Data1->value(QStringLiteral("mot"));
-    }
-
-private:
-    MainPF& w;
-};
-
-// A delay being typed that more digits can still raise to 50 or more ("1" on
-// the way to "1000"): raising it now would make most delays impossible to type.
-bool mayGrow(const QComboBox* box)
-{
-    static const QRegularExpression digits(QStringLiteral("^[1-9][0-9]*$"));
-    const bool typing = box->hasFocus() || (box->lineEdit() && box->lineEdit()->hasFocus());
-    return typing && digits.match(box->currentText()).hasMatch();
-}
 
 } // namespace
 

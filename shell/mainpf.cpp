@@ -40,6 +40,8 @@ QComboBox* editableList(const QString& name)
     auto* box = named(new QComboBox, name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // A typed "20" must stay 20, not be completed to a longer list entry.
+    box->setCompleter(nullptr);
     return box;
 }
 
