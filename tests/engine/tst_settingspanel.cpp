@@ -122,6 +122,27 @@ private Q_SLOTS:
         QVERIFY(t.w->EXO->text() != before);
     }
 
+    // A number typed key by key stays the number typed: the lists do not
+    // complete it to a longer entry, and 1 on the way to 12 is not raised.
+    void typedNumbersStayAsTyped()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        t.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
+        t.w->reglager->trigger();
+        for (QComboBox* box : {t.w->VITESSE, t.w->FRE}) {
+            box->lineEdit()->setFocus();
+            box->lineEdit()->selectAll();
+            QTest::keyClicks(box->lineEdit(), "20");
+            QCOMPARE(box->currentText(), QString("20"));
+        }
+        t.w->VITESSE->lineEdit()->setFocus();
+        t.w->VITESSE->lineEdit()->selectAll();
+        QTest::keyClicks(t.w->VITESSE->lineEdit(), "12");
+        QCOMPARE(t.w->VITESSE->currentText(), QString("12"));
+    }
+
     void validateButtonBlinks()
     {
         TestWindow t;
