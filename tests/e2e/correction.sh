@@ -11,14 +11,8 @@ fresh_program_folder
 # One group; half a second between characters keeps them apart in the recording.
 settings défaut nbgroup=1 cdelai=500 fcorrection=0
 
-start_program
-wait_window 30
-copy="$APP/tmp/test.txt"
-wait_file_change "$copy" "" 15 || fail "no $copy after start-up"
-before=$(cat "$copy")
-keys ctrl+j
-wait_file_change "$copy" "$before" 15 || fail "Ctrl+J changed nothing in tmp/test.txt"
-group=$(as_utf8 "$copy")
+start_with_digit_groups
+group=$(as_utf8 "$COPY")
 [[ $group =~ ^[0-9]{5}$ ]] || fail "Ctrl+J gave '$group'"
 log "group: $group"
 

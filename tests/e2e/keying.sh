@@ -33,13 +33,7 @@ port_held() {
     return 1
 }
 
-start_program
-wait_window 30
-copy="$APP/tmp/test.txt"
-wait_file_change "$copy" "" 15 || fail "no $copy after start-up"
-before=$(cat "$copy")
-keys ctrl+j
-wait_file_change "$copy" "$before" 15 || fail "Ctrl+J changed nothing in tmp/test.txt"
+start_with_digit_groups
 secs=$(wav_seconds "$APP/tmp/test.wav")
 port_held && fail "the port is open before playing"
 

@@ -233,6 +233,24 @@ wait_file_change() {
     return 1
 }
 
+# start_with_digit_groups: the program started, its welcome sound written,
+# then "Chiffres" (Ctrl+J); COPY is tmp/test.txt, now holding the groups.
+start_with_digit_groups() {
+    start_program
+    wait_window 30
+    COPY="$APP/tmp/test.txt"
+    wait_file_change "$COPY" "" 15 || fail "no $COPY after start-up"
+    digits_again
+}
+
+# digits_again: "Chiffres" (Ctrl+J) once more, waiting for its new text.
+digits_again() {
+    local before
+    before=$(cat "$COPY")
+    keys ctrl+j
+    wait_file_change "$COPY" "$before" 15 || fail "Ctrl+J changed nothing in tmp/test.txt"
+}
+
 # The play button of the transport bar: the second button of the bar at the
 # left of the row above the view buttons (its place in the fixed-size window).
 click_play() {

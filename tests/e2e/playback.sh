@@ -13,14 +13,8 @@ fresh_program_folder
 settings défaut vitesse=25 nbgroup=6 fcorrection=0 debfin=1
 DOT=46
 
-start_program
-wait_window 30
-copy="$APP/tmp/test.txt"
-wait_file_change "$copy" "" 15 || fail "no $copy after start-up"
-before=$(cat "$copy")
-keys ctrl+j
-wait_file_change "$copy" "$before" 15 || fail "Ctrl+J changed nothing in tmp/test.txt"
-groups=$(as_utf8 "$copy")
+start_with_digit_groups
+groups=$(as_utf8 "$COPY")
 [[ $groups =~ ^([0-9]{5}\ ){5}[0-9]{5}$ ]] || fail "Ctrl+J gave '$groups'"
 sound="$APP/tmp/test.wav"
 [ -s "$sound" ] || fail "no $sound"

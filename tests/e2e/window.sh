@@ -23,27 +23,25 @@ else
 fi
 
 # The welcome text is prepared at start-up; its copy keeps the CR LF breaks.
-copy="$APP/tmp/test.txt"
-wait_file_change "$copy" "" 15 || fail "no $copy after start-up"
+COPY="$APP/tmp/test.txt"
+wait_file_change "$COPY" "" 15 || fail "no $COPY after start-up"
 CR=$'\r'
 welcome="73 défaut de F5QZX. ${CR}
 si vous n'etes pas défaut${CR}
 identifiez vous en utilisant le menu Parametre,Utilisateur,Changer ${CR}
 ce-ci à fin d'utiliser vos propres paramètres. et de ne pas modifier les paramètres de défaut Merci."
-got=$(as_utf8 "$copy")
+got=$(as_utf8 "$COPY")
 [ "$got" = "$welcome" ] || {
     log "test.txt holds:"
-    od -c "$copy" | head -n 20
+    od -c "$COPY" | head -n 20
     fail "tmp/test.txt does not hold the welcome text"
 }
 screenshot main-window.png
 log "resident memory after start-up: $(awk '/^VmRSS:/ { print $2, $3 }' "/proc/$PROG_PID/status")"
 
 # "Chiffres" (Ctrl+J): 36 groups of five digits, and a new sound.
-before=$(cat "$copy")
-keys ctrl+j
-wait_file_change "$copy" "$before" 15 || fail "Ctrl+J changed nothing in tmp/test.txt"
-groups=$(as_utf8 "$copy")
+digits_again
+groups=$(as_utf8 "$COPY")
 [[ $groups =~ ^([0-9]{5}\ ){35}[0-9]{5}$ ]] || fail "Ctrl+J gave '$groups'"
 screenshot main-window-digits.png
 program_running || fail "program ended after Ctrl+J"
