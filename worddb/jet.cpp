@@ -475,16 +475,19 @@ bool Pattern::matchCodes(const char32_t* text, std::size_t n) const
     };
     std::size_t ti = 0, si = 0;
     std::size_t starToken = std::size_t(-1), starText = 0;
+    // A letter after a star: only its next occurrence can start the rest.
+    auto skipToLiteral = [&] {
+        if (ti >= m || tokens[ti].kind != Literal)
+            return true;
+        while (si < n && text[si] != tokens[ti].ch)
+            ++si;
+        return si < n;
+    };
     while (si < n) {
         if (ti < m && tokens[ti].kind == Star) {
             starToken = ti++;
-            // A letter after the star: only its next occurrence can start the rest.
-            if (ti < m && tokens[ti].kind == Literal) {
-                while (si < n && text[si] != tokens[ti].ch)
-                    ++si;
-                if (si == n)
-                    return false;
-            }
+            if (!skipToLiteral())
+                return false;
             starText = si;
         } else if (ti < m && one(tokens[ti], text[si])) {
             ++ti;
@@ -492,13 +495,9 @@ bool Pattern::matchCodes(const char32_t* text, std::size_t n) const
         } else if (starToken != std::size_t(-1)) {
             ti = starToken + 1;
             si = ++starText;
-            if (ti < m && tokens[ti].kind == Literal) {
-                while (si < n && text[si] != tokens[ti].ch)
-                    ++si;
-                if (si == n)
-                    return false;
-                starText = si;
-            }
+            if (!skipToLiteral())
+                return false;
+            starText = si;
         } else {
             return false;
         }
