@@ -1,5 +1,6 @@
 #include "exercises/callsigns.h"
 #include "exercises/randomsource.h"
+#include "support/draws.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -8,22 +9,14 @@
 
 using namespace exercises;
 
-using Floats = std::vector<float>;
-Q_DECLARE_METATYPE(Floats)
-
 namespace {
-// r that gives choice k of n.
-float of(int k, int n)
-{
-    return (float(k) + 0.5f) / float(n);
-}
 float L(char c)
 {
-    return of(c - 'A', 26);
+    return drawFor(c - 'A', 26);
 }
 float D(char c)
 {
-    return of(c - '0', 10);
+    return drawFor(c - '0', 10);
 }
 Floats join(Floats a, const Floats& b)
 {
@@ -31,7 +24,7 @@ Floats join(Floats a, const Floats& b)
     return a;
 }
 // The five characters of AB2CD: a letter first (a = 0), then letter-digit (b = 1).
-const Floats kAB2CD = {of(0, 8), L('A'), of(1, 2), L('B'), D('2'), L('C'), L('D')};
+const Floats kAB2CD = {drawFor(0, 8), L('A'), drawFor(1, 2), L('B'), D('2'), L('C'), L('D')};
 } // namespace
 
 class TestCallsigns : public QObject
@@ -50,19 +43,20 @@ void TestCallsigns::drawOrder_data()
     QTest::addColumn<Floats>("sequence");
     QTest::addColumn<QString>("callsign");
 
-    QTest::newRow("LLDLL") << join(kAB2CD, {of(0, 8)}) << "AB2CD";
-    QTest::newRow("LDLLL") << Floats{of(5, 8), L('A'), of(0, 2), D('2'),
-                                     L('B'),   L('C'), L('D'),   of(7, 8)}
+    QTest::newRow("LLDLL") << join(kAB2CD, {drawFor(0, 8)}) << "AB2CD";
+    QTest::newRow("LDLLL") << Floats{drawFor(5, 8), L('A'), drawFor(0, 2), D('2'),
+                                     L('B'),        L('C'), L('D'),        drawFor(7, 8)}
                            << "A2BCD";
-    QTest::newRow("DLDLL") << Floats{of(1, 8), D('5'), of(1, 2), L('Z'),
-                                     D('3'),   L('Y'), L('X'),   of(2, 8)}
+    QTest::newRow("DLDLL") << Floats{drawFor(1, 8), D('5'), drawFor(1, 2), L('Z'),
+                                     D('3'),        L('Y'), L('X'),        drawFor(2, 8)}
                            << "5Z3YX";
-    QTest::newRow("DDLLL") << Floats{of(1, 8), D('9'), of(0, 2), D('8'),
-                                     L('Q'),   L('R'), L('S'),   of(0, 8)}
+    QTest::newRow("DDLLL") << Floats{drawFor(1, 8), D('9'), drawFor(0, 2), D('8'),
+                                     L('Q'),        L('R'), L('S'),        drawFor(0, 8)}
                            << "98QRS";
-    QTest::newRow("/P") << join(kAB2CD, {of(1, 8), of(1, 2)}) << "AB2CD/P";
-    QTest::newRow("/M") << join(kAB2CD, {of(1, 8), of(0, 2), of(1, 2)}) << "AB2CD/M";
-    QTest::newRow("/MM") << join(kAB2CD, {of(1, 8), of(0, 2), of(0, 2)}) << "AB2CD/MM";
+    QTest::newRow("/P") << join(kAB2CD, {drawFor(1, 8), drawFor(1, 2)}) << "AB2CD/P";
+    QTest::newRow("/M") << join(kAB2CD, {drawFor(1, 8), drawFor(0, 2), drawFor(1, 2)}) << "AB2CD/M";
+    QTest::newRow("/MM") << join(kAB2CD, {drawFor(1, 8), drawFor(0, 2), drawFor(0, 2)})
+                         << "AB2CD/MM";
 }
 
 void TestCallsigns::drawOrder()
@@ -76,9 +70,9 @@ void TestCallsigns::drawOrder()
 
 void TestCallsigns::exerciseText()
 {
-    RandomSource random(join(kAB2CD, {of(1, 8), of(1, 2)}));
+    RandomSource random(join(kAB2CD, {drawFor(1, 8), drawFor(1, 2)}));
     QCOMPARE(callsigns("old", true, "1", random), QString("old AB2CD/P "));
-    RandomSource again(join(kAB2CD, {of(0, 8)}));
+    RandomSource again(join(kAB2CD, {drawFor(0, 8)}));
     QCOMPARE(callsigns("old", false, "2", again), QString("AB2CD AB2CD "));
 }
 

@@ -1,5 +1,6 @@
 #include "exercises/groups.h"
 #include "exercises/randomsource.h"
+#include "support/draws.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -10,9 +11,6 @@
 using namespace exercises;
 
 Q_DECLARE_METATYPE(exercises::GroupKind)
-
-using Floats = std::vector<float>;
-Q_DECLARE_METATYPE(Floats)
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "exercises/exam.h"
 #include "exercises/randomsource.h"
+#include "support/draws.h"
 #include "exercises/words.h"
 
 #include <QRegularExpression>
@@ -10,16 +11,7 @@
 
 using namespace exercises;
 
-using Floats = std::vector<float>;
-Q_DECLARE_METATYPE(Floats)
-
 namespace {
-// r that picks row k of n.
-float row(int k, int n)
-{
-    return (float(k) + 0.5f) / float(n);
-}
-
 const QStringList kThreeWords = {"mate", "salut", "the"};
 
 // Counts what the search asks of its hooks; abandons at the given pump.
@@ -94,7 +86,7 @@ void TestWords::randomWords()
     QFETCH(bool, fold);
     QFETCH(QString, result);
     ListWordSource words({"élan", "noël-x", "zoo"});
-    RandomSource random({row(2, 3), row(0, 3), row(0, 3)});
+    RandomSource random({drawFor(2, 3), drawFor(0, 3), drawFor(0, 3)});
     const WordsResult r = exercises::randomWords(text, append, "3", fold, random, words);
     QVERIFY(r.ok());
     QCOMPARE(r.text, result);
@@ -174,7 +166,7 @@ void TestWords::progressionExactDraws()
 {
     // salut fails on its first character, mate then passes after four tests.
     ListWordSource words(kThreeWords);
-    RandomSource random({row(1, 3), row(0, 3), row(2, 3)});
+    RandomSource random({drawFor(1, 3), drawFor(0, 3), drawFor(2, 3)});
     SearchProbe probe;
     probe.progression = "egmz0ahtr1";
     ProgressionWordSearch search(probe.hooks());
