@@ -2,7 +2,7 @@
 // unfiltered view, the composition and the sound build.
 
 #include "exercises/exam.h"
-#include "exercises/exercisehandlers.h"
+#include "exercises/ui/exercisehandlers.h"
 #include "exercises/options.h"
 #include "exercises/progression.h"
 #include "exercises/randomsource.h"
@@ -13,15 +13,15 @@
 #include "engine/settings.h"
 #include "engine/synthesis.h"
 #include "engine/wavedevice.h"
-#include "shell/dialogs.h"
-#include "shell/exercisetextbox.h"
-#include "shell/mainpf.h"
+#include "shell/ui/dialogs.h"
+#include "shell/ui/exercisetextbox.h"
+#include "shell/ui/mainpf.h"
 #include "worddb/boundview.h"
 #include "support/bigfolder.h"
 #include "support/silent.h"
 #include "worddb/reftable.h"
-#include "worddb/wordtables.h"
-#include "engine/playback.h"
+#include "worddb/ui/wordtables.h"
+#include "engine/ui/playback.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,8 +98,9 @@ struct Program
         for (const auto& [control, value] : settings::kExamPreset)
             w->setControlText(QString::fromLatin1(control), QString::fromUtf8(value));
         w->debfin->setChecked(true);
-        w->playback = new Playback(*w);
-        w->playback->CALCCONFIG();
+        auto* playback = new Playback(*w);
+        w->sound = playback;
+        playback->calcConfig();
     }
 };
 

@@ -2,15 +2,15 @@
 // window to the first window shown with its welcome sound prepared, as the
 // program's entry does it; and the resident memory once started.
 
-#include "shell/startup.h"
-#include "engine/audiodevice.h"
+#include "app/startup.h"
+#include "engine/io/audiodevice.h"
 #include "engine/keyingport.h"
 #include "engine/settings.h"
 #include "exercises/randomsource.h"
-#include "shell/dialogs.h"
-#include "shell/mainpf.h"
+#include "shell/ui/dialogs.h"
+#include "shell/ui/mainpf.h"
 #include "shell/tvglobal.h"
-#include "shell/wiring.h"
+#include "app/wiring.h"
 #include "support/bigfolder.h"
 #include "support/silent.h"
 
@@ -53,8 +53,7 @@ struct Program
             return new AudioWaveDevice(parent);
         };
         w = std::make_unique<MainPF>(services);
-        wireHandlers(*w);
-        if (!w->startup->Form_Load())
+        if (!wireHandlers(*w).startup->Form_Load())
             qFatal("start-up failed");
         QCoreApplication::processEvents();
     }

@@ -2,7 +2,7 @@
 // text, and the time from a play command to the first samples handed to the
 // sound server.
 #include "engine/synthesis.h"
-#include "engine/audiodevice.h"
+#include "engine/io/audiodevice.h"
 #include "engine/codetable.h"
 #include "engine/morsetiming.h"
 #include "worddb/reftable.h"

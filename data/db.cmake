@@ -1,6 +1,6 @@
 # The shipped word database db/tvmot.db, built from ref.tsv and mots.txt.
 add_executable(tavelin_mkdb ${CMAKE_CURRENT_LIST_DIR}/mkdb.cpp)
-target_link_libraries(tavelin_mkdb PRIVATE tavelin_core)
+target_link_libraries(tavelin_mkdb PRIVATE tavelin_worddb)
 
 # The program folder's copy is used (and may be changed) by the program run in
 # place and by the tests; the installed one is a pristine copy.

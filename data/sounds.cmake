@@ -1,7 +1,7 @@
 # The shipped sounds: wav/ (one file per row of table ref, from the word
 # database) and qrm/qrm1.wav to qrm3.wav, made by Tavelin's own synthesis.
 add_executable(tavelin_mksounds ${CMAKE_CURRENT_LIST_DIR}/mksounds.cpp)
-target_link_libraries(tavelin_mksounds PRIVATE tavelin_core)
+target_link_libraries(tavelin_mksounds PRIVATE tavelin_worddb)
 
 if(NOT TAVELIN_WORD_DB)
   set(TAVELIN_WORD_DB ${TAVELIN_APPDIR}/db/tvmot.db)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/keyingport.h"
-#include "shell/dialogs.h"
+#include "shell/ui/dialogs.h"
 
 // A keying port that is never there.
 class NoPort : public KeyingPort

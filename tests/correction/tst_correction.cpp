@@ -1,7 +1,7 @@
-#include "correction/correction.h"
+#include "correction/ui/correction.h"
 #include "engine/codetable.h"
-#include "shell/exercisetextbox.h"
-#include "shell/views.h"
+#include "shell/ui/exercisetextbox.h"
+#include "shell/ui/views.h"
 #include "support/window.h"
 
 #include <QAction>
@@ -67,7 +67,7 @@ private Q_SLOTS:
             QFile f(t->paths.CharSoundFolder + row.wav);
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        c = w().correction;
+        c = t->handlers.correction;
         QVERIFY(c);
         pc = t->device(QStringLiteral("playerc"));
         QVERIFY(pc);

@@ -1,5 +1,5 @@
 // The wave-audio device when no sound server can be reached.
-#include "engine/audiodevice.h"
+#include "engine/io/audiodevice.h"
 #include "engine/wavfile.h"
 
 #include <QtTest>

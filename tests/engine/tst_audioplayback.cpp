@@ -1,6 +1,6 @@
 // The wave-audio device on a real sound server, with silent sounds so that
 // nothing is heard. Skipped when no server is reachable.
-#include "engine/audiodevice.h"
+#include "engine/io/audiodevice.h"
 #include "engine/wavfile.h"
 
 #include <QAudioDevice>

@@ -1,10 +1,10 @@
 #include "engine/codetable.h"
-#include "engine/playback.h"
+#include "engine/ui/playback.h"
 #include "engine/settings.h"
-#include "engine/transportbar.h"
+#include "shell/ui/transportbar.h"
 #include "exercises/randomsource.h"
-#include "shell/exercisetextbox.h"
-#include "shell/mainpf.h"
+#include "shell/ui/exercisetextbox.h"
+#include "shell/ui/mainpf.h"
 #include "shell/tvglobal.h"
 #include "support/fakes.h"
 #include "tst_morsefixture.h"
@@ -92,7 +92,7 @@ void TestPlayback::init()
     w->codeTable = std::make_unique<CodeTable>(internationalRows());
     w->playerDevice->setFileName(w->paths.SoundFile);
     p = new Playback(*w);
-    w->playback = p;
+    w->sound = p;
     corrections = 0;
     p->startCorrection = [this] { ++corrections; };
     // The settings of a first start, loaded into the bound window.
@@ -101,7 +101,7 @@ void TestPlayback::init()
     w->setControlText("FRE", "700");
     w->setControlText("VOL", "127");
     w->setControlText("NCOM", "1");
-    p->CALCCONFIG();
+    p->calcConfig();
     w->show();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -318,7 +318,7 @@ void TestPlayback::textChangeMakesSoundStale()
 {
     w->Activecom->setChecked(true);
     w->EXO->setText("abc");
-    p->Command1_Click();
+    p->prepareSound();
     QVERIFY(MainPF::isShown(w->PLAYER));
     QVERIFY(!MainPF::isShown(w->Command1));
     player()->setLength(3000);
@@ -369,7 +369,7 @@ void TestPlayback::selectionIsTheSource()
 {
     w->EXO->setText("  abcd");
     w->EXO->setSelection(3, 2); // "bc"
-    p->test();
+    p->buildSound();
     QCOMPARE(w->EXO->text(), QString("abcd"));
     QCOMPARE(w->EXO->selStart(), 1);
     QCOMPARE(w->EXO->selLength(), 2);
@@ -554,12 +554,12 @@ void TestPlayback::refusedTimingKeepsThePrevious()
     const MorseTiming before = p->timing();
     w->setControlText("MOT", "");
     w->setControlText("CM", "0");
-    p->CALCCONFIG();
+    p->calcConfig();
     QVERIFY(w->MS->text().startsWith("Configuration refusée"));
     QCOMPARE(p->timing().dot, before.dot);
     // The sound is still built with the timing in force.
     w->EXO->setText("e");
-    p->test();
+    p->buildSound();
     QCOMPARE(soundDataLength(), qint64(776));
 }
 

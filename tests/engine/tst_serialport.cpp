@@ -1,4 +1,4 @@
-#include "engine/serialport.h"
+#include "engine/io/serialport.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "engine/settingspanel.h"
-#include "shell/exercisetextbox.h"
+#include "engine/ui/settingspanel.h"
+#include "shell/ui/exercisetextbox.h"
 #include "shell/tvglobal.h"
 #include "support/window.h"
 
@@ -148,9 +148,9 @@ private Q_SLOTS:
         TestWindow t;
         QVERIFY(t.load());
         const quint64 before = t.random.drawn();
-        t.w->settingsPanel->Timer1_Timer();
+        t.handlers.settingsPanel->Timer1_Timer();
         const QString first = t.w->Command2->text();
-        t.w->settingsPanel->Timer1_Timer();
+        t.handlers.settingsPanel->Timer1_Timer();
         QCOMPARE(QSet<QString>({first, t.w->Command2->text()}), QSet<QString>({"", "Valider"}));
         QCOMPARE(t.random.drawn(), before + 2);
     }

@@ -1,16 +1,16 @@
-#include "exercises/exercisehandlers.h"
+#include "exercises/ui/exercisehandlers.h"
 #include "exercises/options.h"
 #include "exercises/progression.h"
 #include "exercises/randomsource.h"
 #include "exercises/words.h"
 
 #include "engine/settings.h"
-#include "shell/exercisetextbox.h"
-#include "shell/mainpf.h"
+#include "shell/ui/exercisetextbox.h"
+#include "shell/ui/mainpf.h"
 #include "shell/tvglobal.h"
 #include "worddb/boundview.h"
 #include "worddb/sqlquote.h"
-#include "worddb/wordtables.h"
+#include "worddb/ui/wordtables.h"
 
 #include "support/fakes.h"
 

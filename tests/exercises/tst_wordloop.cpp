@@ -1,9 +1,9 @@
-#include "engine/playback.h"
+#include "engine/ui/playback.h"
 #include "engine/settings.h"
 #include "exercises/randomsource.h"
-#include "exercises/wordloop.h"
+#include "exercises/ui/wordloop.h"
 #include "exercises/words.h"
-#include "shell/exercisetextbox.h"
+#include "shell/ui/exercisetextbox.h"
 #include "shell/tvglobal.h"
 #include "support/window.h"
 
@@ -223,7 +223,7 @@ private Q_SLOTS:
         loop->Timer4_Timer();
         endOfSound();
         QVERIFY(w().Timer4->isActive());
-        w().playback->PLAYER_StopClick();
+        t->handlers.playback->PLAYER_StopClick();
         QVERIFY(!w().motenboucle->isChecked());
         QVERIFY(!w().Timer4->isActive());
     }

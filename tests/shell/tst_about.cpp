@@ -1,4 +1,4 @@
-#include "shell/about.h"
+#include "shell/ui/about.h"
 #include "shell/sysinfo.h"
 #include "support/fakes.h"
 

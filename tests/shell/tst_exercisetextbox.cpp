@@ -1,4 +1,4 @@
-#include "shell/exercisetextbox.h"
+#include "shell/ui/exercisetextbox.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "shell/exercisetextbox.h"
-#include "shell/textfiles.h"
+#include "shell/ui/exercisetextbox.h"
+#include "shell/ui/textfiles.h"
 #include "support/window.h"
 
 #include <QAction>

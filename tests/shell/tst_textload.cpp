@@ -1,4 +1,4 @@
-#include "shell/colors.h"
+#include "shell/ui/colors.h"
 #include "shell/textload.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "shell/colors.h"
-#include "shell/exercisetextbox.h"
-#include "shell/views.h"
+#include "shell/ui/colors.h"
+#include "shell/ui/exercisetextbox.h"
+#include "shell/ui/views.h"
 #include "support/window.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "engine/keyingport.h"
 #include "engine/wavedevice.h"
-#include "shell/dialogs.h"
+#include "shell/ui/dialogs.h"
 
 #include <QColor>
 #include <QQueue>

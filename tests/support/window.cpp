@@ -1,8 +1,8 @@
 #include "support/window.h"
 
-#include "shell/startup.h"
+#include "app/startup.h"
 #include "shell/tvglobal.h"
-#include "shell/wiring.h"
+#include "app/wiring.h"
 #include "worddb/database.h"
 
 #include <QDir>
@@ -44,14 +44,14 @@ TestWindow::TestWindow(const QList<std::pair<QString, QStringList>>& tables)
     services.portcom = &port;
     services.makeDevice = [](QObject* parent) -> WaveDevice* { return new FakeDevice(parent); };
     w = std::make_unique<MainPF>(services);
-    wireHandlers(*w);
+    handlers = wireHandlers(*w);
 }
 
 TestWindow::~TestWindow() = default;
 
 bool TestWindow::load()
 {
-    return w->startup->Form_Load();
+    return handlers.startup->Form_Load();
 }
 
 FakeDevice* TestWindow::device(const QString& name) const

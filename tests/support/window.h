@@ -2,7 +2,8 @@
 
 #include "engine/settings.h"
 #include "exercises/randomsource.h"
-#include "shell/mainpf.h"
+#include "app/wiring.h"
+#include "shell/ui/mainpf.h"
 #include "support/fakes.h"
 
 #include <QStringList>
@@ -31,4 +32,5 @@ struct TestWindow
     RandomSource random;
     FakePort port;
     std::unique_ptr<MainPF> w;
+    Handlers handlers;
 };

@@ -1,7 +1,7 @@
 #include "shell/tvglobal.h"
 #include "support/window.h"
 #include "worddb/boundview.h"
-#include "worddb/wordtables.h"
+#include "worddb/ui/wordtables.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -53,7 +53,7 @@ private Q_SLOTS:
         enter(t.w->REQ);
         QCOMPARE(t.w->Data1->recordCount(), 2);
         t.w->TABLES->setCurrentIndex(1);
-        t.w->tables->TABLES_Click();
+        t.handlers.tables->TABLES_Click();
         QCOMPARE(tvglobal::CurrentTable, QString("verbes"));
         QCOMPARE(t.w->REQ->currentText(), QString("mot like '*'"));
         QCOMPARE(t.w->Data1->recordCount(), 2);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class MainPF;
+class SettingsPanel;
+
+// The main window's start-up, activation and end.
+class Startup : public QObject
+{
+    Q_OBJECT
+public:
+    Startup(MainPF& window, SettingsPanel& settingsPanel);
+
+    // Brings the program up. False when the word database cannot be used:
+    // the reason has been shown and the program must end.
+    bool Form_Load();
+    void Form_Activate();
+    void Form_QueryUnload(bool* cancel);
+    void quitter_Click();
+    void raz_Click();
+
+    static QString welcomeText(const QString& user);
+    static QStringList exampleFilters();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fillChoiceLists();
+    bool openCodeTable();
+    void setUpDevices();
+
+    MainPF& w;
+    SettingsPanel& m_settingsPanel;
+};

@@ -1,0 +1,29 @@
+#include "app/wiring.h"
+
+#include "app/startup.h"
+#include "correction/ui/correction.h"
+#include "engine/ui/playback.h"
+#include "engine/ui/settingspanel.h"
+#include "exercises/ui/exercisehandlers.h"
+#include "exercises/ui/wordloop.h"
+#include "shell/ui/mainpf.h"
+#include "shell/ui/textfiles.h"
+#include "shell/ui/views.h"
+#include "worddb/ui/wordtables.h"
+
+Handlers wireHandlers(MainPF& w)
+{
+    Handlers h;
+    w.views = h.views = new Views(w);
+    w.textFiles = h.textFiles = new TextFiles(w);
+    h.tables = new WordTables(w);
+    w.tables = h.tables;
+    h.playback = new Playback(w);
+    w.sound = h.playback;
+    h.correction = new Correction(w);
+    h.settingsPanel = new SettingsPanel(w);
+    h.exercises = new ExerciseHandlers(w);
+    h.wordLoop = new WordLoop(w);
+    h.startup = new Startup(w, *h.settingsPanel);
+    return h;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+class Correction;
+class ExerciseHandlers;
+class MainPF;
+class Playback;
+class SettingsPanel;
+class Startup;
+class TextFiles;
+class Views;
+class WordLoop;
+class WordTables;
+
+// Every subsystem's handlers, children of the main window.
+struct Handlers
+{
+    Views* views = nullptr;
+    TextFiles* textFiles = nullptr;
+    WordTables* tables = nullptr;
+    Playback* playback = nullptr;
+    Correction* correction = nullptr;
+    SettingsPanel* settingsPanel = nullptr;
+    ExerciseHandlers* exercises = nullptr;
+    WordLoop* wordLoop = nullptr;
+    Startup* startup = nullptr;
+};
+
+// Binds every subsystem's handlers to the main window and connects the
+// interfaces through which they call one another.
+Handlers wireHandlers(MainPF& window);

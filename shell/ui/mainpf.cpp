@@ -1,0 +1,655 @@
+#include "shell/ui/mainpf.h"
+
+#include "engine/codetable.h"
+#include "shell/ui/transportbar.h"
+#include "engine/wavedevice.h"
+#include "shell/ui/exercisetextbox.h"
+#include "worddb/boundview.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename W> W* named(W* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QComboBox* editableList(const QString& name)
+{
+    auto* box = named(new QComboBox, name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    // A typed "20" must stay 20, not be completed to a longer list entry.
+    box->setCompleter(nullptr);
+    return box;
+}
+
+QLineEdit* readOnlyBox(const QString& name)
+{
+    auto* box = named(new QLineEdit, name);
+    box->setReadOnly(true);
+    box->setMaximumWidth(90);
+    return box;
+}
+
+QFont exerciseFont()
+{
+    QFont f(QStringLiteral("Courier New"), 12, QFont::Bold);
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+    return f;
+}
+
+} // namespace
+
+MainPF::MainPF(const MainServices& services, QWidget* parent)
+    : QMainWindow(parent), paths(services.paths), store(*services.store),
+      dialogs(*services.dialogs), random(*services.random), portcom(*services.portcom)
+{
+    setObjectName(QStringLiteral("MainPF"));
+    playerDevice = named(services.makeDevice(this), QStringLiteral("PLAYER"));
+    qrm1 = named(services.makeDevice(this), QStringLiteral("qrm1"));
+    qrm2 = named(services.makeDevice(this), QStringLiteral("qrm2"));
+    qrm3 = named(services.makeDevice(this), QStringLiteral("qrm3"));
+    playerc = named(services.makeDevice(this), QStringLiteral("playerc"));
+    Data1 = new BoundView(QStringLiteral("Data1"), this);
+    REF = new BoundView(QStringLiteral("REF"), this);
+
+    auto timer = [this](const QString& name, int interval) {
+        auto* t = named(new QTimer(this), name);
+        t->setInterval(interval);
+        return t;
+    };
+    Timer1 = timer(QStringLiteral("Timer1"), 500);
+    Timer2 = timer(QStringLiteral("Timer2"), 100);
+    Timer3 = timer(QStringLiteral("Timer3"), 5000);
+    Timer4 = timer(QStringLiteral("Timer4"), 1);
+    Timer5 = timer(QStringLiteral("Timer5"), 0);
+
+    buildMenus();
+    auto* central = new QWidget;
+    auto* stack = new QVBoxLayout(central);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(buildExercisePanel());
+    stack->addWidget(buildSettingsPanel());
+    Frame1->hide();
+    setCentralWidget(central);
+    central->setMouseTracking(true);
+    Frame2->setMouseTracking(true);
+    central->installEventFilter(this);
+    Frame2->installEventFilter(this);
+    // Menu shortcuts win over the text boxes' own editing keys.
+    qApp->installEventFilter(this);
+    resize(9600 / 15, 7950 / 15);
+}
+
+MainPF::~MainPF()
+{
+    qApp->removeEventFilter(this);
+}
+
+QAction* MainPF::entry(QMenu* menu, const QString& name, const QString& caption,
+                       const QKeySequence& shortcut)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    a->setShortcut(shortcut);
+    a->setShortcutContext(Qt::WindowShortcut);
+    return a;
+}
+
+void MainPF::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    auto menu = [bar](const QString& name, const QString& title) {
+        QMenu* m = bar->addMenu(title);
+        m->setObjectName(name);
+        return m;
+    };
+
+    fichier = menu(QStringLiteral("fichier"), QStringLiteral("&Fichier"));
+    ouvrir = entry(fichier, QStringLiteral("ouvrir"), QStringLiteral("Ouvrir un fichier texte"),
+                   QKeySequence(Qt::CTRL | Qt::Key_A));
+    menutable = fichier->addMenu(QStringLiteral("Table"));
+    menutable->setObjectName(QStringLiteral("menutable"));
+    createtable = entry(menutable, QStringLiteral("createtable"), QStringLiteral("Nouvelle"),
+                        QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    edittablcourante = entry(menutable, QStringLiteral("edittablcourante"),
+                             QStringLiteral("Editer"), QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    importmot1 = entry(menutable, QStringLiteral("importmot1"),
+                       QStringLiteral("Importer des mots dans"),
+                       QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    exportmot = entry(menutable, QStringLiteral("exportmot"), QStringLiteral("Exporter les mots de "),
+                      QKeySequence(Qt::SHIFT | Qt::Key_F4));
+    videtable = entry(menutable, QStringLiteral("videtable"), QStringLiteral("Vider"),
+                      QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    supprimetable = entry(menutable, QStringLiteral("supprimetable"), QStringLiteral("Supprimer"),
+                          QKeySequence(Qt::SHIFT | Qt::Key_F6));
+    quitter = entry(fichier, QStringLiteral("quitter"), QStringLiteral("Quitter"),
+                    QKeySequence(Qt::CTRL | Qt::Key_B));
+    raz = entry(fichier, QStringLiteral("raz"), QStringLiteral("Quitter +  R.A.Z Paramètres"),
+                QKeySequence(Qt::CTRL | Qt::Key_Z));
+
+    affff = menu(QStringLiteral("affff"), QStringLiteral("&Affichage"));
+    AfExercices = entry(affff, QStringLiteral("AfExercices"), QStringLiteral("Exercices"),
+                        QKeySequence(Qt::CTRL | Qt::Key_C));
+    aflistmot = entry(affff, QStringLiteral("aflistmot"), QStringLiteral("Liste des mots en boucle"),
+                      QKeySequence(Qt::CTRL | Qt::Key_D));
+    afcache = entry(affff, QStringLiteral("afcache"), QStringLiteral("Cache"),
+                    QKeySequence(Qt::CTRL | Qt::Key_E));
+    affichiers = entry(affff, QStringLiteral("affichiers"), QStringLiteral("Fichiers"),
+                       QKeySequence(Qt::CTRL | Qt::Key_F));
+    fenreq = entry(affff, QStringLiteral("fenreq"), QStringLiteral("Requêtte"),
+                   QKeySequence(Qt::CTRL | Qt::Key_V));
+    fencla = entry(affff, QStringLiteral("fencla"), QStringLiteral("Clavier"),
+                   QKeySequence(Qt::CTRL | Qt::Key_W));
+    fentable = entry(affff, QStringLiteral("fentable"), QStringLiteral("Table"));
+
+    Exercices = menu(QStringLiteral("Exercices"), QStringLiteral("&Exercices"));
+    EXAMENCOMPLET = entry(Exercices, QStringLiteral("EXAMENCOMPLET"), QStringLiteral("Examen Blanc"),
+                          QKeySequence(Qt::CTRL | Qt::Key_G));
+    groupes = Exercices->addMenu(QStringLiteral("Groupes"));
+    groupes->setObjectName(QStringLiteral("groupes"));
+    G36EXAMEN = entry(groupes, QStringLiteral("G36EXAMEN"), QStringLiteral("Examen (30+6)"),
+                      QKeySequence(Qt::CTRL | Qt::Key_H));
+    G36lettres = entry(groupes, QStringLiteral("G36lettres"), QStringLiteral("Lettres"),
+                       QKeySequence(Qt::CTRL | Qt::Key_I));
+    G36chiffres = entry(groupes, QStringLiteral("G36chiffres"), QStringLiteral("Chiffres"),
+                        QKeySequence(Qt::CTRL | Qt::Key_J));
+    G12ponctuations = entry(groupes, QStringLiteral("G12ponctuations"),
+                            QStringLiteral("Ponctuations"), QKeySequence(Qt::CTRL | Qt::Key_K));
+    G36Melanges = entry(groupes, QStringLiteral("G36Mélangés"), QStringLiteral("Mélangés"),
+                        QKeySequence(Qt::CTRL | Qt::Key_L));
+    Mots = Exercices->addMenu(QStringLiteral("Mots"));
+    Mots->setObjectName(QStringLiteral("Mots"));
+    motprogression = entry(Mots, QStringLiteral("motprogression"),
+                           QStringLiteral("Avec caractères de la progression"),
+                           QKeySequence(Qt::CTRL | Qt::Key_M));
+    Maleatoires = entry(Mots, QStringLiteral("Maleatoires"), QStringLiteral("Sans accents"),
+                        QKeySequence(Qt::CTRL | Qt::Key_N));
+    MaleatoiresAcc = entry(Mots, QStringLiteral("MaleatoiresAcc"), QStringLiteral("Tous"),
+                           QKeySequence(Qt::CTRL | Qt::Key_O));
+    indicatifs = entry(Exercices, QStringLiteral("indicatifs"), QStringLiteral("Indicatifs"),
+                       QKeySequence(Qt::CTRL | Qt::Key_P));
+    ajout = entry(Exercices, QStringLiteral("ajout"),
+                  QStringLiteral("Ajoute / n'ajoute pas au texte présent"),
+                  QKeySequence(Qt::CTRL | Qt::Key_F12));
+    ajout->setCheckable(true);
+    motenboucle = entry(Exercices, QStringLiteral("motenboucle"),
+                        QStringLiteral("Mot diffusé en boucle"), QKeySequence(Qt::Key_F12));
+    motenboucle->setCheckable(true);
+    motclavier = entry(Exercices, QStringLiteral("motclavier"), QStringLiteral("Mots au clavier"),
+                       QKeySequence(Qt::Key_F11));
+
+    musique = menu(QStringLiteral("musique"), QStringLiteral("&Musique"));
+    Preparer = entry(musique, QStringLiteral("Préparer"), QStringLiteral("Préparer"),
+                     QKeySequence(Qt::Key_F2));
+    jouer = entry(musique, QStringLiteral("jouer"), QStringLiteral("Jouer"), QKeySequence(Qt::Key_F3));
+    pstop = entry(musique, QStringLiteral("pstop"), QStringLiteral("Stop"), QKeySequence(Qt::Key_F4));
+    pause = entry(musique, QStringLiteral("pause"), QStringLiteral("Pause"), QKeySequence(Qt::Key_F5));
+
+    outils = menu(QStringLiteral("outils"), QStringLiteral("&Outils"));
+    textengroupe = entry(outils, QStringLiteral("textengroupe"),
+                         QStringLiteral("Transforme texte en groupes"),
+                         QKeySequence(Qt::CTRL | Qt::Key_Q));
+    racc = entry(outils, QStringLiteral("racc"), QStringLiteral("Retirer les accents du texte"),
+                 QKeySequence(Qt::CTRL | Qt::Key_R));
+    inversion = entry(outils, QStringLiteral("inversion"), QStringLiteral("Inverser le texte"),
+                      QKeySequence(Qt::CTRL | Qt::Key_S));
+    doubleespace = entry(outils, QStringLiteral("doubleespace"), QStringLiteral("Doubler les espaces"),
+                         QKeySequence(Qt::CTRL | Qt::Key_T));
+
+    Corrections = menu(QStringLiteral("Corrections"), QStringLiteral("C&orrections"));
+    cjouer = entry(Corrections, QStringLiteral("cjouer"), QStringLiteral("Jouer"),
+                   QKeySequence(Qt::CTRL | Qt::Key_F1));
+    cpause = entry(Corrections, QStringLiteral("cpause"), QStringLiteral("Pause"),
+                   QKeySequence(Qt::CTRL | Qt::Key_F2));
+    cstop = entry(Corrections, QStringLiteral("cstop"), QStringLiteral("Stopper"),
+                  QKeySequence(Qt::CTRL | Qt::Key_F3));
+
+    Parametres = menu(QStringLiteral("Paramètres"), QStringLiteral("&Paramètres"));
+    reglager = entry(Parametres, QStringLiteral("reglager"), QStringLiteral("Réglages"),
+                     QKeySequence(Qt::CTRL | Qt::Key_F4));
+    Parametres->addSeparator()->setObjectName(QStringLiteral("b1"));
+    Putilisateur = Parametres->addMenu(QStringLiteral("Utilisateur"));
+    Putilisateur->setObjectName(QStringLiteral("Putilisateur"));
+    utilchanger = entry(Putilisateur, QStringLiteral("utilchanger"), QStringLiteral("Changer"),
+                        QKeySequence(Qt::CTRL | Qt::Key_U));
+
+    intero = menu(QStringLiteral("intero"), QStringLiteral("&?"));
+    apropos = entry(intero, QStringLiteral("apropos"), QStringLiteral("À propos"),
+                    QKeySequence(Qt::Key_F9));
+    Aide = entry(intero, QStringLiteral("Aide"), QStringLiteral("Aide"), QKeySequence(Qt::Key_F1));
+}
+
+QList<QMenu*> MainPF::topMenus() const
+{
+    return {fichier, affff, Exercices, musique, outils, Corrections, Parametres, intero};
+}
+
+QWidget* MainPF::buildExercisePanel()
+{
+    Frame2 = named(new QFrame, QStringLiteral("Frame2"));
+    Frame2->setToolTip(QStringLiteral("Double click pour changer de couleur"));
+    Frame2->setAutoFillBackground(true);
+    auto* panel = new QVBoxLayout(Frame2);
+
+    // Table, filter and count.
+    auto* top = new QGridLayout;
+    Label26 = named(new QLabel(QStringLiteral("Sélection Table")), QStringLiteral("Label26"));
+    TABLES = named(new QComboBox, QStringLiteral("TABLES"));
+    TABLES->setEditable(true);
+    TABLES->setInsertPolicy(QComboBox::NoInsert);
+    TABLES->setToolTip(QStringLiteral("Sélectionne une Table"));
+    Label31 = named(new QLabel(QStringLiteral("Requête sur les mots de la Table mot")),
+                    QStringLiteral("Label31"));
+    REQ = editableList(QStringLiteral("REQ"));
+    REQ->setToolTip(QStringLiteral("Requette sur la Table"));
+    REQ->setEditText(QStringLiteral("mot like '*'"));
+    REQ->setMinimumContentsLength(20);
+    REQ->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Label32 = named(new QLabel(QStringLiteral("Elément dans table")), QStringLiteral("Label32"));
+    Data1Caption = named(new QLabel(QStringLiteral("Data1")), QStringLiteral("Data1Caption"));
+    Data1Caption->setFrameShape(QFrame::Panel);
+    Data1Caption->setFrameShadow(QFrame::Sunken);
+    Data1Caption->setMinimumWidth(60);
+    Data1Caption->setBackgroundRole(QPalette::Base);
+    Data1Caption->setForegroundRole(QPalette::Text);
+    Data1Caption->setAutoFillBackground(true);
+    top->addWidget(Label26, 0, 0);
+    top->addWidget(Label31, 0, 1);
+    top->addWidget(Label32, 0, 2);
+    top->addWidget(TABLES, 1, 0);
+    top->addWidget(REQ, 1, 1);
+    top->addWidget(Data1Caption, 1, 2);
+    top->setColumnStretch(1, 1);
+    panel->addLayout(top);
+
+    // Progression bar across the panel.
+    auto* progression = new QHBoxLayout;
+    Label33 = named(new QLabel(QStringLiteral("Barre de progréssion")), QStringLiteral("Label33"));
+    PROGRESS = editableList(QStringLiteral("PROGRESS"));
+    PROGRESS->setToolTip(QStringLiteral("Barre de progression laissez au moins une lettre et un "
+                                        "chiffre. Elle est sauvegardée à chaque modifications"));
+    PROGRESS->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    progression->addWidget(Label33);
+    progression->addWidget(PROGRESS, 1);
+    panel->addLayout(progression);
+
+    // The central area: one of the views, with the options beside it.
+    auto* middle = new QHBoxLayout;
+    const QFont font = exerciseFont();
+    Text1 = named(new QPlainTextEdit, QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    Text1->setFont(font);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1->setToolTip(QStringLiteral("N° des groupes un double click ici permet de changer la "
+                                     "couleur des caractères dans la fenetre d'exercice"));
+    Text1->setFixedWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("000")) + 12);
+    Text1->viewport()->installEventFilter(this);
+    EXO = named(new ExerciseTextBox, QStringLiteral("EXO"));
+    EXO->setFont(font);
+    EXO->setToolTip(QStringLiteral("Fenetre de texte, un double click ici permet le changement de "
+                                   "couleur de fond du texte attention ne pas cliquer pendant la "
+                                   "diffusion"));
+    // Six five-character groups with their blanks on each line, so that the
+    // group numbers beside it stay right.
+    EXO->setFixedWidth(QFontMetrics(font).horizontalAdvance(QString(36, 'M')) +
+                         2 * EXO->frameWidth() + 2 * int(EXO->document()->documentMargin()) +
+                         EXO->verticalScrollBar()->sizeHint().width() + 2);
+    List1 = named(new QListWidget, QStringLiteral("List1"));
+    List1->hide();
+    File1 = named(new QListWidget, QStringLiteral("File1"));
+    File1->setFont(QFont(QStringLiteral("Courier New"), 10));
+    File1->hide();
+    Web = named(new QTextBrowser, QStringLiteral("Web"));
+    Web->setOpenExternalLinks(true);
+    Web->hide();
+    auto* view = new QHBoxLayout;
+    view->setSpacing(2);
+    view->addWidget(Text1);
+    view->addWidget(EXO);
+    view->addWidget(List1, 100);
+    view->addWidget(File1, 100);
+    view->addWidget(Web, 100);
+    view->addStretch(1);
+    middle->addLayout(view, 1);
+
+    auto* options = new QVBoxLayout;
+    Label37 = named(new QLabel(QStringLiteral("Nombre de groupes ou mots dans les exercices")),
+                    QStringLiteral("Label37"));
+    Label37->setWordWrap(true);
+    nbgroup = editableList(QStringLiteral("nbgroup"));
+    Label27 = named(new QLabel(QStringLiteral("Caractère renforcé")), QStringLiteral("Label27"));
+    renfor = named(new QLineEdit, QStringLiteral("renfor"));
+    renfor->setToolTip(QStringLiteral("Caratrère ajouté systématiquement dans chaque groupe"));
+    Label13 = named(new QLabel(QStringLiteral("Délai en Ms entre les mots en boucle")),
+                    QStringLiteral("Label13"));
+    Label13->setWordWrap(true);
+    delaimot = editableList(QStringLiteral("delaimot"));
+    Label34 = named(new QLabel(QStringLiteral("Saisie pour les mots au clavier")),
+                    QStringLiteral("Label34"));
+    Label34->setWordWrap(true);
+    Text17 = named(new QLineEdit(QStringLiteral("Mots au clavier")), QStringLiteral("Text17"));
+    Text17->setToolTip(QStringLiteral("frapez le dernier mot entendu pour obtenir le suivant"));
+    Command12 = named(new QPushButton(QStringLiteral("X")), QStringLiteral("Command12"));
+    Command12->setToolTip(QStringLiteral("Mot au clavier suivant"));
+    Command12->setFixedWidth(28);
+    auto* keyboardRow = new QHBoxLayout;
+    keyboardRow->addWidget(Text17, 1);
+    keyboardRow->addWidget(Command12);
+    const QString qrmTip = QStringLiteral("Démare/arrete le qrm automatiquement en début d'exercice");
+    Q1 = named(new QCheckBox(QStringLiteral("QRM1")), QStringLiteral("Q1"));
+    Q2 = named(new QCheckBox(QStringLiteral("QRM2")), QStringLiteral("Q2"));
+    Q3 = named(new QCheckBox(QStringLiteral("QRM3")), QStringLiteral("Q3"));
+    auto* qrmRow = new QHBoxLayout;
+    for (QCheckBox* q : {Q1, Q2, Q3}) {
+        q->setToolTip(qrmTip);
+        qrmRow->addWidget(q);
+    }
+    Check1 = named(new QCheckBox(QStringLiteral("Cache")), QStringLiteral("Check1"));
+    Check1->setToolTip(QStringLiteral("Cache le texte / Affiche l'aide en ou hors ligne"));
+    Fcorrection = named(new QCheckBox(QStringLiteral("Correction automatique")),
+                        QStringLiteral("Fcorrection"));
+    debfin = named(new QCheckBox(QStringLiteral("Début et Fin")), QStringLiteral("debfin"));
+    debfin->setToolTip(
+        QStringLiteral("joue / ne joue pas les signe de debut et de fin d'exercice"));
+    Text14 = named(new QLabel, QStringLiteral("Text14"));
+    Text14->setToolTip(QStringLiteral("Dernier mot de la table utilisé"));
+    Text14->setFrameShape(QFrame::Panel);
+    Text14->setFrameShadow(QFrame::Sunken);
+    Label24 = named(new QLabel(QStringLiteral("F5QZX")), QStringLiteral("Label24"));
+    Picture1 = named(new QToolButton, QStringLiteral("Picture1"));
+    Picture1->setToolTip(
+        QStringLiteral("Association Françaises à qui a été dédié ce programme"));
+    Picture1->setText(QStringLiteral("Association"));
+    Picture1->setAutoRaise(true);
+    // Wrapped captions keep room for their two lines when the window is short.
+    for (QLabel* l : {Label37, Label13, Label34})
+        l->setMinimumHeight(2 * l->fontMetrics().lineSpacing());
+    options->setSpacing(3);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label37, nbgroup, Label27, renfor, Label13,
+                                                      delaimot, Label34})
+        options->addWidget(w);
+    options->addLayout(keyboardRow);
+    options->addLayout(qrmRow);
+    for (QWidget* w : std::initializer_list<QWidget*>{Check1, Fcorrection, debfin, Text14})
+        options->addWidget(w);
+    options->addStretch(1);
+    auto* signature = new QHBoxLayout;
+    signature->addWidget(Label24);
+    signature->addStretch(1);
+    signature->addWidget(Picture1);
+    options->addLayout(signature);
+    auto* optionsBox = new QWidget;
+    optionsBox->setLayout(options);
+    optionsBox->setFixedWidth(200);
+    middle->addWidget(optionsBox);
+    panel->addLayout(middle, 1);
+
+    // Sound and view buttons.
+    auto* bottom = new QHBoxLayout;
+    Command1 = named(new QPushButton(QStringLiteral("Préparer la musique")),
+                     QStringLiteral("Command1"));
+    Command1->setToolTip(
+        QStringLiteral("Cliquez dans l'ecran exercice produit le meme effet"));
+    PLAYER = named(new TransportBar, QStringLiteral("PLAYER"));
+    PLAYER->setDevice(playerDevice);
+    PLAYER->hide();
+    TRB = named(new QLabel(QStringLiteral("0'00''000 - 0'00''000")), QStringLiteral("TRB"));
+    TRB->setToolTip(QStringLiteral("Temps restant / temps total de l'exercice"));
+    bottom->addWidget(Command1);
+    bottom->addWidget(PLAYER);
+    bottom->addSpacing(16);
+    bottom->addWidget(TRB);
+    bottom->addStretch(1);
+    panel->addLayout(bottom);
+    auto* viewButtons = new QHBoxLayout;
+    auto button = [viewButtons](const QString& name, const QString& caption) {
+        auto* b = named(new QPushButton(caption), name);
+        viewButtons->addWidget(b);
+        return b;
+    };
+    Command14 = button(QStringLiteral("Command14"), QStringLiteral("Exercice"));
+    Command11 = button(QStringLiteral("Command11"), QStringLiteral("Liste"));
+    Command15 = button(QStringLiteral("Command15"), QStringLiteral("Cache"));
+    Command16 = button(QStringLiteral("Command16"), QStringLiteral("Fichier"));
+    Command17 = button(QStringLiteral("Command17"), QStringLiteral("SQL"));
+    Command18 = button(QStringLiteral("Command18"), QStringLiteral("Clavier"));
+    cls = button(QStringLiteral("cls"), QStringLiteral("cls"));
+    cls->setToolTip(QStringLiteral("Efface le texte exercice"));
+    panel->addLayout(viewButtons);
+    return Frame2;
+}
+
+QWidget* MainPF::buildSettingsPanel()
+{
+    Frame1 = named(new QFrame, QStringLiteral("Frame1"));
+    auto* panel = new QGridLayout(Frame1);
+
+    auto* sound = new QFormLayout;
+    VITESSE = editableList(QStringLiteral("VITESSE"));
+    FRE = editableList(QStringLiteral("FRE"));
+    VOL = editableList(QStringLiteral("VOL"));
+    MOT = editableList(QStringLiteral("MOT"));
+    sound->addRow(QStringLiteral("Vitesse"), VITESSE);
+    sound->addRow(QStringLiteral("Fréquence"), FRE);
+    sound->addRow(QStringLiteral("Volume"), VOL);
+    sound->addRow(QStringLiteral("Mot de Référence"), MOT);
+    panel->addLayout(sound, 0, 0);
+
+    auto* timingBox = new QGroupBox(QStringLiteral("Timing"));
+    auto* timing = new QFormLayout(timingBox);
+    CT = named(new QLineEdit, QStringLiteral("CT"));
+    CS = named(new QLineEdit, QStringLiteral("CS"));
+    CL = named(new QLineEdit, QStringLiteral("CL"));
+    CM = named(new QLineEdit, QStringLiteral("CM"));
+    timing->addRow(QStringLiteral("Nb points pour un trait"), CT);
+    timing->addRow(QStringLiteral("Nb points entre signes"), CS);
+    timing->addRow(QStringLiteral("Nb points entre lettres"), CL);
+    timing->addRow(QStringLiteral("Nb points entre mots"), CM);
+    panel->addWidget(timingBox, 0, 1);
+
+    auto* supLabel = new QLabel(QStringLiteral(
+        "Coefficient multiplicateur de temps de réflexion supplémentaire, lorsqu'il est "
+        "supérieure à 1 permet aux débutants de travailler avec plus d'espace entre les lettres "
+        "et entre les  mots tout en respectant la vitesse pure du caractère."));
+    supLabel->setWordWrap(true);
+    SUP = editableList(QStringLiteral("SUP"));
+    auto* supRow = new QHBoxLayout;
+    supRow->addWidget(supLabel, 1);
+    supRow->addWidget(SUP);
+    panel->addLayout(supRow, 1, 0, 1, 2);
+
+    auto* signalsBox = new QGroupBox(QStringLiteral("Ajout automatique à l'exercice"));
+    auto* signalForm = new QFormLayout(signalsBox);
+    DEB = named(new QLineEdit, QStringLiteral("DEB"));
+    FIN = named(new QLineEdit, QStringLiteral("FIN"));
+    signalForm->addRow(QStringLiteral("Avant"), DEB);
+    signalForm->addRow(QStringLiteral("Après"), FIN);
+    panel->addWidget(signalsBox, 2, 0);
+
+    auto* groupsBox = new QGroupBox(QStringLiteral("Groupes de longueur variable"));
+    auto* groupsForm = new QFormLayout(groupsBox);
+    GRMIN = named(new QComboBox, QStringLiteral("GRMIN"));
+    GRMAX = named(new QComboBox, QStringLiteral("GRMAX"));
+    GRMIN->setEditable(true);
+    GRMAX->setEditable(true);
+    groupsForm->addRow(QStringLiteral("Mini"), GRMIN);
+    groupsForm->addRow(QStringLiteral("Maxi"), GRMAX);
+    panel->addWidget(groupsBox, 2, 1);
+
+    auto* other = new QFormLayout;
+    cdelai = editableList(QStringLiteral("cdelai"));
+    other->addRow(QStringLiteral("Délai entre caractères en correction"), cdelai);
+    Activecom = named(new QCheckBox(QStringLiteral("Activer le PTTpar le port COM N°")),
+                      QStringLiteral("Activecom"));
+    NCOM = editableList(QStringLiteral("NCOM"));
+    NCOM->setToolTip(QStringLiteral("Numéro du port série, ou chemin du périphérique "
+                                    "(par exemple /dev/ttyUSB0)"));
+    other->addRow(Activecom, NCOM);
+    panel->addLayout(other, 3, 0);
+
+    infoFrame = named(new QGroupBox(QStringLiteral("Informations calculs")),
+                      QStringLiteral("infoFrame"));
+    auto* info = new QGridLayout(infoFrame);
+    info->addWidget(new QLabel(QStringLiteral("Nombre")), 0, 1);
+    info->addWidget(new QLabel(QStringLiteral("eq Points")), 0, 2);
+    const struct
+    {
+        const char* caption;
+        QLineEdit** count;
+        QLineEdit** weighted;
+        const char* countName;
+        const char* weightedName;
+    } rows[] = {
+        {"Traits", &NT, &VT, "NT", "VT"},          {"Points", &NP, &VP, "NP", "VP"},
+        {"Esp signes", &ES, &VS, "ES", "VS"},      {"Esp lettres", &EL, &VL, "EL", "VL"},
+        {"Esp mots", &EM, &VM, "EM", "VM"},
+    };
+    int r = 1;
+    for (const auto& row : rows) {
+        *row.count = readOnlyBox(QString::fromLatin1(row.countName));
+        *row.weighted = readOnlyBox(QString::fromLatin1(row.weightedName));
+        info->addWidget(new QLabel(QString::fromUtf8(row.caption)), r, 0);
+        info->addWidget(*row.count, r, 1);
+        info->addWidget(*row.weighted, r, 2);
+        ++r;
+    }
+    TT = readOnlyBox(QStringLiteral("TT"));
+    info->addWidget(TT, r++, 2);
+    panel->addWidget(infoFrame, 3, 1, 2, 1);
+    // The sentence is long: it gets the panel's whole width, read from its start.
+    MS = named(new QLineEdit, QStringLiteral("MS"));
+    MS->setReadOnly(true);
+    connect(MS, &QLineEdit::textChanged, MS, [this] { MS->setCursorPosition(0); });
+    panel->addWidget(MS, 5, 0, 1, 2);
+
+    auto* buttons = new QGridLayout;
+    Command2 = named(new QPushButton(QStringLiteral("Valider")), QStringLiteral("Command2"));
+    Command4 = named(new QPushButton(QStringLiteral("Mémoriser ces paramètres")),
+                     QStringLiteral("Command4"));
+    Command3 = named(new QPushButton(QStringLiteral("Paramètres Examen")),
+                     QStringLiteral("Command3"));
+    Command5 = named(new QPushButton(QStringLiteral("♿")), QStringLiteral("Command5"));
+    Command5->setToolTip(
+        QStringLiteral("Cliquez ici pour valider les paramètres \"handicapé\""));
+    Command6 = named(new QPushButton(QStringLiteral("Tester les paramètres")),
+                     QStringLiteral("Command6"));
+    editreftable = named(new QPushButton(QStringLiteral("Editer la table de rérérence")),
+                         QStringLiteral("editreftable"));
+    Text13 = named(new QPlainTextEdit, QStringLiteral("Text13"));
+    Text13->setReadOnly(true);
+    Text13->setPlainText(QStringLiteral(
+        "Résumé pour les personnes handicapées,\n"
+        "12 groupes de 5 caractères au lieu de 36 groupes.\n"
+        "Un texte en clair d’environ 60 caractères au lieu de 180.\n"
+        "Le caractère est passé à la vitesse normale de 12 mts/mn.\n"
+        "L’intervalle entre les caractères est augmenté (environ 2 secondes).\n"
+        "L’intervalle entre les mots est augmenté (environ 5 à 6 secondes).\n"
+        "La durée entre caractères et mots est multipliée approximativement par 3.\n"));
+    Text13->setMaximumHeight(110);
+    buttons->addWidget(Command2, 0, 0);
+    buttons->addWidget(Command4, 0, 1);
+    buttons->addWidget(Command3, 1, 0);
+    buttons->addWidget(Command6, 1, 1);
+    buttons->addWidget(editreftable, 2, 0, 1, 2);
+    buttons->addWidget(Command5, 3, 0);
+    buttons->addWidget(Text13, 4, 0, 1, 2);
+    panel->addLayout(buttons, 4, 0);
+    panel->setRowStretch(6, 1);
+    return Frame1;
+}
+
+QString MainPF::controlText(const QString& control) const
+{
+    const QObject* o = findChild<QObject*>(control);
+    if (auto* box = qobject_cast<const QComboBox*>(o))
+        return box->currentText();
+    if (auto* line = qobject_cast<const QLineEdit*>(o))
+        return line->text();
+    return {};
+}
+
+void MainPF::setControlText(const QString& control, const QString& text)
+{
+    QObject* o = findChild<QObject*>(control);
+    if (auto* box = qobject_cast<QComboBox*>(o))
+        box->setEditText(text);
+    else if (auto* line = qobject_cast<QLineEdit*>(o))
+        line->setText(text);
+}
+
+void MainPF::closeEvent(QCloseEvent* event)
+{
+    bool cancel = false;
+    Q_EMIT closeRequested(&cancel);
+    if (cancel)
+        event->ignore();
+    else
+        event->accept();
+}
+
+// An entry whose menus are all shown on the menu bar.
+bool MainPF::reachable(const QAction* action)
+{
+    if (!action->isEnabled() || !action->isVisible())
+        return false;
+    for (QObject* o : action->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(o))
+            return reachable(menu->menuAction());
+    return true;
+}
+
+bool MainPF::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // A text box would take Ctrl+A, C, V, X, Z for itself: a menu entry wins.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction* a : findChildren<QAction*>()) {
+            if (a->shortcut() == pressed && reachable(a)) {
+                event->ignore();
+                return true;
+            }
+        }
+        break;
+    }
+    case QEvent::MouseMove:
+        if (watched == centralWidget() || watched == Frame2)
+            Q_EMIT backgroundMouseMoved();
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (watched == Frame2)
+            Q_EMIT doubleClickedFrame2();
+        else if (watched == Text1->viewport())
+            Q_EMIT doubleClickedText1();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

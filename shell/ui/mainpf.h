@@ -1,0 +1,280 @@
+#pragma once
+
+#include "shell/tvglobal.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTextBrowser;
+class QTimer;
+class QToolButton;
+
+class BoundView;
+class CodeTable;
+class Dialogs;
+class ExerciseTextBox;
+class KeyingPort;
+class RandomSource;
+class SettingsStore;
+class TransportBar;
+class WaveDevice;
+
+class SoundActions;
+class TableActions;
+class Views;
+class TextFiles;
+
+// What the main window needs from outside; the real ones are made in one
+// place at start-up, tests put fakes in their place.
+struct MainServices
+{
+    ProgramPaths paths;
+    SettingsStore* store = nullptr;
+    Dialogs* dialogs = nullptr;
+    RandomSource* random = nullptr;
+    KeyingPort* portcom = nullptr;
+    // Makes one wave-audio device (PLAYER, qrm1–qrm3, playerc).
+    std::function<WaveDevice*(QObject* parent)> makeDevice;
+};
+
+// The main window. It builds every control, each a public member with its
+// documented objectName; the handlers of each subsystem are bound to it and
+// read and write these controls.
+//
+// A handler class is a QObject child of the window, constructed with
+// `MainPF&` (in app/wiring.cpp), that connects its own controls' signals in
+// its constructor. A handler reaches another subsystem only through the
+// window's `sound` and `tables` interfaces (shell/ui/actions.h), and the
+// shell's own `views` and `textFiles`; each may be null in a test that does
+// not wire it, so a caller checks before calling across.
+//
+// Check boxes run their handling on every change of state, by the user or
+// by the program (connect to toggled), as the settings load relies on it;
+// editable lists and text boxes likewise (editTextChanged / textChanged),
+// and a list choice (activated) runs the _Click handling.
+class MainPF : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainPF(const MainServices& services, QWidget* parent = nullptr);
+    ~MainPF() override;
+
+    // Services.
+    const ProgramPaths paths;
+    SettingsStore& store;
+    Dialogs& dialogs;
+    RandomSource& random;
+    KeyingPort& portcom;
+
+    // What the subsystems' handlers ask of one another, set by the wiring.
+    SoundActions* sound = nullptr;
+    TableActions* tables = nullptr;
+    Views* views = nullptr;
+    TextFiles* textFiles = nullptr;
+
+    // The code table, read once at start-up.
+    std::unique_ptr<CodeTable> codeTable;
+
+    // Devices and bound views.
+    WaveDevice* playerDevice; // the device behind PLAYER
+    WaveDevice* qrm1;
+    WaveDevice* qrm2;
+    WaveDevice* qrm3;
+    WaveDevice* playerc;
+    BoundView* Data1;
+    BoundView* REF;
+
+    // Timers (intervals set as the program describes; none runs before wiring).
+    QTimer* Timer1; // 500 ms: blinking "Valider", one random draw
+    QTimer* Timer2; // 100 ms: one random draw
+    QTimer* Timer3; // 5000 ms watchdog of the progression-word search
+    QTimer* Timer4; // next word of the word loop
+    QTimer* Timer5; // correction step
+
+    // Menus (objectName as the entry name) and their entries.
+    QMenu* fichier;
+    QMenu* menutable;
+    QMenu* affff;
+    QMenu* Exercices;
+    QMenu* groupes;
+    QMenu* Mots;
+    QMenu* musique;
+    QMenu* outils;
+    QMenu* Corrections;
+    QMenu* Parametres; // objectName "Paramètres"
+    QMenu* Putilisateur;
+    QMenu* intero;
+
+    QAction* ouvrir;
+    QAction* createtable;
+    QAction* edittablcourante;
+    QAction* importmot1;
+    QAction* exportmot;
+    QAction* videtable;
+    QAction* supprimetable;
+    QAction* quitter;
+    QAction* raz;
+    QAction* AfExercices;
+    QAction* aflistmot;
+    QAction* afcache;
+    QAction* affichiers;
+    QAction* fenreq;
+    QAction* fencla;
+    QAction* fentable;
+    QAction* EXAMENCOMPLET;
+    QAction* G36EXAMEN;
+    QAction* G36lettres;
+    QAction* G36chiffres;
+    QAction* G12ponctuations;
+    QAction* G36Melanges; // objectName "G36Mélangés"
+    QAction* motprogression;
+    QAction* Maleatoires;
+    QAction* MaleatoiresAcc;
+    QAction* indicatifs;
+    QAction* ajout;       // checkable
+    QAction* motenboucle; // checkable
+    QAction* motclavier;
+    QAction* Preparer; // objectName "Préparer"
+    QAction* jouer;
+    QAction* pstop;
+    QAction* pause;
+    QAction* textengroupe;
+    QAction* racc;
+    QAction* inversion;
+    QAction* doubleespace;
+    QAction* cjouer;
+    QAction* cpause;
+    QAction* cstop;
+    QAction* reglager;
+    QAction* utilchanger;
+    QAction* apropos;
+    QAction* Aide;
+
+    // The top-level menus, in menu-bar order; hidden while the settings panel shows.
+    QList<QMenu*> topMenus() const;
+
+    // Exercise panel.
+    QFrame* Frame2;
+    ExerciseTextBox* EXO;
+    QPlainTextEdit* Text1; // group numbers
+    QLabel* Text14;        // current word of Data1
+    QListWidget* List1;    // words played in a loop
+    QListWidget* File1;    // text files of the text folder
+    QTextBrowser* Web;     // help page
+    QCheckBox* Check1;     // "Cache"
+    QPushButton* Command1; // "Préparer la musique"
+    TransportBar* PLAYER;
+    QLabel* TRB;
+    QPushButton* Command14; // "Exercice"
+    QPushButton* Command11; // "Liste"
+    QPushButton* Command15; // "Cache"
+    QPushButton* Command16; // "Fichier"
+    QPushButton* Command17; // "SQL"
+    QPushButton* Command18; // "Clavier"
+    QPushButton* cls;
+    QPushButton* Command12; // "X", next keyboard word
+    QToolButton* Picture1;
+    QCheckBox* Q1;
+    QCheckBox* Q2;
+    QCheckBox* Q3;
+    QCheckBox* Fcorrection;
+    QCheckBox* debfin;
+    QComboBox* TABLES;
+    QComboBox* REQ;
+    QComboBox* nbgroup;
+    QComboBox* PROGRESS;
+    QComboBox* delaimot;
+    QLineEdit* renfor;
+    QLineEdit* Text17;
+    QLabel* Data1Caption; // shows the caption of Data1
+    QLabel* Label24;      // "F5QZX"
+    QLabel* Label26;      // "Sélection Table"
+    QLabel* Label27;      // "Caractère renforcé"
+    QLabel* Label31;      // "Requête sur les mots de la Table " + table
+    QLabel* Label32;      // "Elément dans table"
+    QLabel* Label33;      // "Barre de progréssion"
+    QLabel* Label34;      // "Saisie pour les mots au clavier"
+    QLabel* Label37;      // "Nombre de groupes ou mots dans les exercices"
+    QLabel* Label13;      // "Délai en Ms entre les mots en boucle"
+
+    // Settings panel.
+    QFrame* Frame1;
+    QComboBox* VITESSE;
+    QComboBox* FRE;
+    QComboBox* VOL;
+    QComboBox* MOT;
+    QLineEdit* CT;
+    QLineEdit* CS;
+    QLineEdit* CL;
+    QLineEdit* CM;
+    QComboBox* SUP;
+    QLineEdit* DEB;
+    QLineEdit* FIN;
+    QComboBox* GRMIN;
+    QComboBox* GRMAX;
+    QComboBox* cdelai;
+    QCheckBox* Activecom;
+    QComboBox* NCOM;
+    QPushButton* Command2; // "Valider"
+    QPushButton* Command4; // "Mémoriser ces paramètres"
+    QPushButton* Command3; // "Paramètres Examen"
+    QPushButton* Command5; // preset for disabled learners
+    QPushButton* Command6; // "Tester les paramètres"
+    QPushButton* editreftable;
+    QPlainTextEdit* Text13;
+    // "Informations calculs": counts, weighted values, total and sentence.
+    QGroupBox* infoFrame;
+    QLineEdit* NT;
+    QLineEdit* NP;
+    QLineEdit* ES;
+    QLineEdit* EL;
+    QLineEdit* EM;
+    QLineEdit* VT;
+    QLineEdit* VP;
+    QLineEdit* VS;
+    QLineEdit* VL;
+    QLineEdit* VM;
+    QLineEdit* TT;
+    QLineEdit* MS;
+
+    // A control of the settings table by its control name ("VITESSE", "CT", ...):
+    // its text, and setting it as a user edit would (change handling runs).
+    QString controlText(const QString& control) const;
+    void setControlText(const QString& control, const QString& text);
+
+    // Visible state as the program means it: shown in its panel, whether or
+    // not the window itself is on screen yet.
+    static bool isShown(const QWidget* w) { return !w->isHidden(); }
+
+Q_SIGNALS:
+    // Mouse moves over the window background or the exercise panel.
+    void backgroundMouseMoved();
+    void closeRequested(bool* cancel);
+    void doubleClickedFrame2();
+    void doubleClickedText1();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    static bool reachable(const QAction* action);
+    void buildMenus();
+    QWidget* buildExercisePanel();
+    QWidget* buildSettingsPanel();
+    QAction* entry(QMenu* menu, const QString& name, const QString& caption,
+                   const QKeySequence& shortcut = {});
+};

@@ -1,0 +1,42 @@
+#include "shell/ui/qtdialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+void QtDialogs::message(const QString& text, const QString& title)
+{
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? QApplication::applicationName() : title,
+                    text, QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+std::optional<QString> QtDialogs::input(const QString& prompt, const QString& title,
+                                        const QString& proposed)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(
+        m_parent, title.isEmpty() ? QApplication::applicationName() : title, prompt,
+        QLineEdit::Normal, proposed, &ok);
+    if (!ok)
+        return std::nullopt;
+    return answer;
+}
+
+std::optional<QColor> QtDialogs::chooseColor(const QColor& current)
+{
+    const QColor c = QColorDialog::getColor(current, m_parent);
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+std::optional<QString> QtDialogs::openFile(const QString& filter, const QString& proposed)
+{
+    const QString file = QFileDialog::getOpenFileName(m_parent, QString(), proposed, filter);
+    if (file.isEmpty())
+        return std::nullopt;
+    return file;
+}

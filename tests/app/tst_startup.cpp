@@ -1,0 +1,152 @@
+#include "shell/ui/exercisetextbox.h"
+#include "app/startup.h"
+#include "shell/tvglobal.h"
+#include "support/window.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void firstRunStartsAsDefaut()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        QCOMPARE(tvglobal::CurrentUser, QString("défaut"));
+        QCOMPARE(t.store->lastUser(), QString("défaut"));
+        QVERIFY(t.dialogs.prompts.isEmpty());
+        QCOMPARE(t.w->Putilisateur->title(), QString("Utilisateurs (défaut)"));
+        QCOMPARE(t.w->windowTitle(),
+                 QString("Tavelin Version 3.2.5, Table : mot (3),   Utilisateur=défaut"));
+        QCOMPARE(t.w->EXO->text(), Startup::welcomeText("défaut"));
+        QCOMPARE(t.w->EXO->text().count("défaut"), 3);
+        QVERIFY(t.w->isVisible());
+        QVERIFY(!MainPF::isShown(t.w->Frame1));
+    }
+
+    void welcomeTextIsThePreparedSound()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        QFile copy(t.paths.TextCopyFile);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(copy.readAll()).left(20), QString("73 d") + QChar(0xe9) + "faut de F5QZX. ");
+        QVERIFY(MainPF::isShown(reinterpret_cast<QWidget*>(t.w->PLAYER)));
+        QVERIFY(!MainPF::isShown(t.w->Command1));
+    }
+
+    void lastUserParametresAsksForAName_data()
+    {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("named") << std::optional<QString>("Zoé") << "Zoé" << "Zoé";
+        QTest::newRow("cancelled") << std::optional<QString>() << "" << "parametres";
+    }
+    void lastUserParametresAsksForAName()
+    {
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(QString, user);
+        QFETCH(QString, stored);
+        TestWindow t;
+        t.store->setLastUser("parametres");
+        t.dialogs.inputs.enqueue(answer);
+        QVERIFY(t.load());
+        QCOMPARE(t.dialogs.prompts.size(), 1);
+        QVERIFY(t.dialogs.prompts[0].startsWith("c'est votre première utilisation"));
+        QCOMPARE(tvglobal::CurrentUser, user);
+        QCOMPARE(t.store->lastUser(), stored);
+        QCOMPARE(t.w->Putilisateur->title(), "Utilisateurs (" + user + ")");
+    }
+
+    void choiceLists()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        QCOMPARE(t.w->SUP->count(), 14);
+        QCOMPARE(t.w->SUP->itemText(9), QString("1.9"));
+        QCOMPARE(t.w->SUP->itemText(10), QString("2"));
+        QCOMPARE(t.w->SUP->itemText(13), QString("5"));
+        QCOMPARE(t.w->FRE->count(), 73);
+        QCOMPARE(t.w->FRE->itemText(72), QString("2000"));
+        QCOMPARE(t.w->VOL->itemText(t.w->VOL->count() - 1), QString("125"));
+        QCOMPARE(t.w->nbgroup->count(), 17);
+        QCOMPARE(t.w->VITESSE->count(), 46);
+        QCOMPARE(t.w->PROGRESS->count(), 17);
+        QCOMPARE(t.w->REQ->itemText(0), QString("mot like '*'"));
+        const QStringList gutter = t.w->Text1->toPlainText().split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(gutter.size(), 17);
+        QCOMPARE(gutter.first(), QString("1"));
+        QCOMPARE(gutter.last(), QString("97"));
+    }
+
+    void fillingTheListsStoresNothing()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        QCOMPARE(t.w->nbgroup->currentText(), QString("36"));
+        QCOMPARE(t.w->delaimot->currentText(), QString("1000"));
+        QCOMPARE(t.store->get("défaut", "progress"),
+                 QString("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,?/+'<*"));
+    }
+
+    void databaseWithoutWordTablesListsNothing()
+    {
+        TestWindow t(QList<std::pair<QString, QStringList>>{});
+        QVERIFY(t.load());
+        QCOMPARE(t.w->TABLES->count(), 0);
+    }
+
+    void unreadableDatabaseStopsWithItsName()
+    {
+        TestWindow t;
+        QFile::remove(t.paths.DatabaseFile);
+        QFile f(t.paths.DatabaseFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("pas une base");
+        f.close();
+        QVERIFY(!t.load());
+        QCOMPARE(t.dialogs.messages.size(), 1);
+        QVERIFY(t.dialogs.messages[0].contains(t.paths.DatabaseFile));
+    }
+
+    void closeIsRefusedWhileTheSettingsPanelShows()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        t.w->reglager->trigger();
+        bool cancel = false;
+        t.handlers.startup->Form_QueryUnload(&cancel);
+        QVERIFY(cancel);
+        QVERIFY(!t.w->close());
+        QVERIFY(t.w->isVisible());
+    }
+
+    // Ctrl+A is "Ouvrir un fichier texte" even in the exercise text, where a
+    // text box would select everything.
+    void menuShortcutsWinInTheTextBox()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        t.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
+        t.w->EXO->setFocus();
+        QSignalSpy spy(t.w->ouvrir, &QAction::triggered);
+        t.dialogs.files.enqueue(std::nullopt);
+        QTest::keyClick(t.w->EXO, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(spy.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

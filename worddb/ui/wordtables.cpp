@@ -1,0 +1,192 @@
+#include "worddb/ui/wordtables.h"
+
+#include "engine/settings.h"
+#include "shell/ui/mainpf.h"
+#include "shell/tvglobal.h"
+#include "worddb/boundview.h"
+#include "worddb/database.h"
+#include "worddb/sqlquote.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace {
+
+constexpr const char* kAllWords = "mot like '*'";
+
+// Enter in the filter box applies it; the key does not reach the box, so
+// the box does not also report a list choice.
+class EnterFilter : public QObject
+{
+public:
+    EnterFilter(QObject* parent, std::function<void()> onEnter)
+        : QObject(parent), m_onEnter(std::move(onEnter))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_onEnter();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onEnter;
+};
+
+} // namespace
+
+WordTables::WordTables(MainPF& window) : QObject(&window), w(window)
+{
+    connect(w.TABLES, &QComboBox::activated, this, &WordTables::TABLES_Click);
+    connect(w.REQ, &QComboBox::activated, this, &WordTables::REQ_Click);
+    w.REQ->lineEdit()->installEventFilter(new EnterFilter(this, [this] { REQ_KeyPress(13); }));
+    connect(w.Data1, &BoundView::validate, this, &WordTables::Data1_Validate);
+    connect(w.Data1, &BoundView::currentChanged, this,
+            [this] { w.Text14->setText(w.Data1->value(QStringLiteral("mot"))); });
+}
+
+QString WordTables::banner(const QString& table, int count, const QString& user)
+{
+    return QStringLiteral("Tavelin Version 3.2.5, Table : %1 (%2),   Utilisateur=%3")
+        .arg(table)
+        .arg(count)
+        .arg(user);
+}
+
+bool WordTables::loadTables(QString* error)
+{
+    Database db;
+    if (!db.open(w.paths.DatabaseFile, error))
+        return false;
+    const QList<TableDef> defs = db.tableDefs(error);
+    if (defs.isEmpty() && error && !error->isEmpty())
+        return false;
+    const QSignalBlocker blocker(w.TABLES);
+    for (const TableDef& def : defs)
+        if (def.attribute == 0 && def.name != QLatin1String("ref"))
+            w.TABLES->addItem(def.name);
+    return true;
+}
+
+void WordTables::showCount(const QString& caption)
+{
+    w.Data1->setCaption(caption);
+    w.Data1Caption->setText(caption);
+}
+
+void WordTables::openLastTable()
+{
+    QString table = w.store.get(tvglobal::CurrentUser, QStringLiteral("lasttable"));
+    if (table.isEmpty())
+        table = QStringLiteral("mot");
+    auto open = [this](const QString& name) {
+        tvglobal::CurrentTable = name;
+        const QSignalBlocker blocker(w.TABLES);
+        w.TABLES->setEditText(name);
+        w.Data1->setDatabase(w.paths.DatabaseFile);
+        w.Data1->setRecordSource(wordTableQuery(name));
+        return w.Data1->refresh(nullptr);
+    };
+    if (!open(table))
+        open(QStringLiteral("mot"));
+    shortCaptions();
+    rebuildBanner();
+    setLabel31();
+}
+
+void WordTables::selectFirstFilter()
+{
+    if (w.REQ->count() > 0) {
+        w.REQ->setCurrentIndex(0);
+        REQ_Click();
+    }
+}
+
+void WordTables::showUnfiltered()
+{
+    w.Data1->setRecordSource(wordTableQuery(tvglobal::CurrentTable));
+    w.Data1->refresh(nullptr); // a table that cannot be opened keeps the view as it was
+    showCount(QString::number(w.Data1->recordCount()));
+    rebuildBanner();
+}
+
+void WordTables::TABLES_Click()
+{
+    tvglobal::CurrentTable = w.TABLES->currentText();
+    selectFirstFilter();
+    showUnfiltered();
+    longCaptions();
+    w.store.save(tvglobal::CurrentUser, QStringLiteral("lasttable"), tvglobal::CurrentTable);
+    setLabel31();
+}
+
+void WordTables::REQ_KeyPress(int key)
+{
+    if (key != 13)
+        return;
+    if (w.REQ->currentText().isEmpty())
+        w.REQ->setEditText(QString::fromLatin1(kAllWords));
+    w.Data1->setRecordSource(filteredWordTableQuery(tvglobal::CurrentTable, w.REQ->currentText()),
+                             BoundView::UserFilter);
+    w.Data1->refresh(nullptr); // a rejected filter leaves the view as it was
+    showCount(QString::number(w.Data1->recordCount()));
+    rebuildBanner();
+}
+
+void WordTables::REQ_Click()
+{
+    REQ_KeyPress(13);
+}
+
+void WordTables::rebuildBanner()
+{
+    w.setWindowTitle(banner(tvglobal::CurrentTable, w.Data1->recordCount(), tvglobal::CurrentUser));
+}
+
+void WordTables::Data1_Validate(int positionLeft)
+{
+    showCount(QString::number(positionLeft));
+}
+
+void WordTables::refreshOnActivate()
+{
+    w.Data1->refresh(nullptr);
+}
+
+void WordTables::setLabel31()
+{
+    w.Label31->setText(QStringLiteral("Requête sur les mots de la Table ") +
+                       tvglobal::CurrentTable);
+}
+
+void WordTables::shortCaptions()
+{
+    const QString t = w.TABLES->currentText();
+    w.importmot1->setText(QStringLiteral("Importer des mots dans '%1'").arg(t));
+    w.exportmot->setText(QStringLiteral("Exporter les mots de '%1'").arg(t));
+    w.edittablcourante->setText(QStringLiteral("Editer '%1'").arg(t));
+    w.videtable->setText(QStringLiteral("Vider '%1'").arg(t));
+    w.supprimetable->setText(QStringLiteral("Supprimer '%1'").arg(t));
+}
+
+void WordTables::longCaptions()
+{
+    const QString t = w.TABLES->currentText();
+    w.importmot1->setText(QStringLiteral("Importer des mots dans la table '%1'").arg(t));
+    w.exportmot->setText(QStringLiteral("Exporter les mots de la table '%1'").arg(t));
+    w.edittablcourante->setText(QStringLiteral("Editer la table '%1'").arg(t));
+    w.videtable->setText(QStringLiteral("Vider '%1'").arg(t));
+    w.supprimetable->setText(QStringLiteral("Supprimer '%1'").arg(t));
+}
