@@ -7,7 +7,7 @@
 #include "shell/ui/mainpf.h"
 #include "shell/ui/qtdialogs.h"
 #include "app/startup.h"
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 #include "app/wiring.h"
 #include "worddb/database.h"
 
@@ -121,13 +121,13 @@ int main(int argc, char* argv[])
         QMessageBox::critical(nullptr, QStringLiteral("Tavelin"), error);
         return 1;
     }
-    tvglobal::paths = ProgramPaths::forFolder(folder);
+
 
     SettingsStore store;
     QtDialogs dialogs;
     SerialKeyingPort portcom;
     MainServices services;
-    services.paths = tvglobal::paths;
+    services.paths = ProgramPaths::forFolder(folder);
     services.store = &store;
     services.dialogs = &dialogs;
     services.random = &programRandom();

@@ -7,7 +7,7 @@
 #include "engine/synthesis.h"
 #include "shell/appfolder.h"
 #include "shell/textload.h"
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 #include "worddb/reftable.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 #include "shell/ui/dialogs.h"
 #include "shell/ui/exercisetextbox.h"
 #include "shell/ui/mainpf.h"
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 #include "shell/ui/views.h"
 #include "worddb/boundview.h"
 
@@ -48,7 +48,7 @@ QStringList range(int from, int to, int step)
 
 void userCaption(MainPF& w)
 {
-    w.Putilisateur->setTitle(QStringLiteral("Utilisateurs (") + tvglobal::CurrentUser + ')');
+    w.Putilisateur->setTitle(QStringLiteral("Utilisateurs (") + w.state.currentUser + ')');
 }
 
 } // namespace
@@ -90,20 +90,20 @@ QStringList Startup::exampleFilters()
 
 bool Startup::Form_Load()
 {
-    tvglobal::CurrentUser = w.store.lastUser();
-    if (tvglobal::CurrentUser == QLatin1String("parametres"))
-        tvglobal::CurrentUser =
+    w.state.currentUser = w.store.lastUser();
+    if (w.state.currentUser == QLatin1String("parametres"))
+        w.state.currentUser =
             w.dialogs
                 .input(QStringLiteral(
                     "c'est votre première utilisation de ce programme, Entrez votre prénom on "
                     "un pseudo qui vous permetra si vous etes plusieurs utilisateurs de ce "
                     "programme de retrouver propres vos paramètres "))
                 .value_or(QString());
-    if (!tvglobal::CurrentUser.isEmpty()) {
+    if (!w.state.currentUser.isEmpty()) {
         userCaption(w);
-        w.store.setLastUser(tvglobal::CurrentUser);
+        w.store.setLastUser(w.state.currentUser);
     }
-    tvglobal::PlayerIdle = true;
+    w.state.playerIdle = true;
     userCaption(w);
     w.Frame1->hide();
     w.Frame2->show();
@@ -120,7 +120,7 @@ bool Startup::Form_Load()
                        QStringLiteral("ou 'L' pour revenir ici")});
     fill(w.REQ, exampleFilters());
     fillChoiceLists();
-    w.EXO->setText(welcomeText(tvglobal::CurrentUser));
+    w.EXO->setText(welcomeText(w.state.currentUser));
     fill(w.VITESSE, range(5, 50, 1));
     w.views->navigateToHelp();
     setUpDevices();

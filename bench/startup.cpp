@@ -9,7 +9,7 @@
 #include "exercises/randomsource.h"
 #include "shell/ui/dialogs.h"
 #include "shell/ui/mainpf.h"
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 #include "app/wiring.h"
 #include "support/bigfolder.h"
 #include "support/silent.h"
@@ -42,7 +42,6 @@ struct Program
 
     Program() : store(folder().dir.filePath("settings.ini"))
     {
-        tvglobal::paths = folder().paths;
         MainServices services;
         services.paths = folder().paths;
         services.store = &store;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 
 #include <QTemporaryDir>
 

@@ -11,7 +11,7 @@
 #include "shell/ui/exercisetextbox.h"
 #include "shell/ui/mainpf.h"
 #include "shell/ui/typing.h"
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -234,7 +234,7 @@ void Playback::Command6_Click()
 
 void Playback::storeCheck(const char* key, bool checked)
 {
-    w.store.save(tvglobal::CurrentUser, QString::fromLatin1(key),
+    w.store.save(w.state.currentUser, QString::fromLatin1(key),
                  checked ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
@@ -263,7 +263,7 @@ void Playback::Q3_Click()
 
 void Playback::playStart()
 {
-    tvglobal::PlayerIdle = false;
+    w.state.playerIdle = false;
     m_endPending = true;
     keyOn();
     const std::pair<QCheckBox*, WaveDevice*> qrms[] = {
@@ -292,7 +292,7 @@ void Playback::PLAYER_StatusUpdate()
         return;
     m_endPending = false;
 
-    tvglobal::PlayerIdle = true;
+    w.state.playerIdle = true;
     if (MainPF::isShown(w.Text17))
         w.Text17->setFocus();
     keyOff();

@@ -9,7 +9,7 @@
 #include "shell/ui/dialogs.h"
 #include "shell/ui/mainpf.h"
 #include "shell/ui/textfiles.h"
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 #include "shell/ui/views.h"
 #include "shell/ui/actions.h"
 
@@ -66,7 +66,7 @@ QString SettingsPanel::controlFor(const QString& key)
 
 void SettingsPanel::restorparamuser()
 {
-    const QString& user = tvglobal::CurrentUser;
+    const QString& user = w.state.currentUser;
     for (const SettingDef& field : settings::kFields) {
         const QString key = QString::fromLatin1(field.key);
         const QString control = controlFor(key);
@@ -138,7 +138,7 @@ void SettingsPanel::Command4_Click()
         const QString control = controlFor(k);
         const QString text = k == QLatin1String("activecom") ? checkText(w.Activecom)
                                                              : w.controlText(control);
-        w.store.save(tvglobal::CurrentUser, k, text);
+        w.store.save(w.state.currentUser, k, text);
     }
 }
 
@@ -168,13 +168,13 @@ void SettingsPanel::utilchanger_Click()
                        "permetre de retrouver vos propres paramètres "));
     if (!answer || answer->isEmpty())
         return;
-    tvglobal::CurrentUser = *answer;
-    w.Putilisateur->setTitle(QStringLiteral("Utilisateurs (") + tvglobal::CurrentUser + ')');
+    w.state.currentUser = *answer;
+    w.Putilisateur->setTitle(QStringLiteral("Utilisateurs (") + w.state.currentUser + ')');
     restorparamuser();
-    w.store.setLastUser(tvglobal::CurrentUser);
+    w.store.setLastUser(w.state.currentUser);
 }
 
 void SettingsPanel::Fcorrection_Click()
 {
-    w.store.save(tvglobal::CurrentUser, QStringLiteral("fcorrection"), checkText(w.Fcorrection));
+    w.store.save(w.state.currentUser, QStringLiteral("fcorrection"), checkText(w.Fcorrection));
 }

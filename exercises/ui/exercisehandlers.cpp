@@ -13,7 +13,7 @@
 #include "shell/ui/dialogs.h"
 #include "shell/ui/exercisetextbox.h"
 #include "shell/ui/mainpf.h"
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 #include "worddb/boundview.h"
 #include "worddb/sqlquote.h"
 #include "shell/ui/actions.h"
@@ -74,7 +74,7 @@ ExerciseHandlers::ExerciseHandlers(MainPF& window)
 
 void ExerciseHandlers::store(const char* key, const QString& text)
 {
-    w.store.save(tvglobal::CurrentUser, QString::fromLatin1(key), text);
+    w.store.save(w.state.currentUser, QString::fromLatin1(key), text);
 }
 
 // Options ------------------------------------------------------------------
@@ -169,7 +169,7 @@ void ExerciseHandlers::EXAMENCOMPLET_Click()
     // The default table, every word: what choosing it does to the view, the
     // filter box, the count and the banner, and nothing more.
     w.TABLES->setCurrentText(kDefaultTable);
-    tvglobal::CurrentTable = w.TABLES->currentText();
+    w.state.currentTable = w.TABLES->currentText();
     if (w.REQ->count() > 0)
         w.REQ->setCurrentIndex(0);
     else

@@ -10,7 +10,7 @@
 #include "shell/ui/exercisetextbox.h"
 #include "shell/ui/mainpf.h"
 #include "shell/ui/typing.h"
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 #include "worddb/boundview.h"
 
 #include <QAction>
@@ -147,7 +147,7 @@ void WordLoop::applyDelay(bool clampLow)
         return;
     }
     w.Timer4->setInterval(int(value));
-    w.store.save(tvglobal::CurrentUser, QStringLiteral("delaimot"), text);
+    w.store.save(w.state.currentUser, QStringLiteral("delaimot"), text);
 }
 
 void WordLoop::delaimot_Change()

@@ -64,7 +64,7 @@ QFont exerciseFont()
 } // namespace
 
 MainPF::MainPF(const MainServices& services, QWidget* parent)
-    : QMainWindow(parent), paths(services.paths), store(*services.store),
+    : QMainWindow(parent), state{services.paths, {}, {}, true, {}}, store(*services.store),
       dialogs(*services.dialogs), random(*services.random), portcom(*services.portcom)
 {
     setObjectName(QStringLiteral("MainPF"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 
 #include <QMainWindow>
 
@@ -72,8 +72,9 @@ public:
     explicit MainPF(const MainServices& services, QWidget* parent = nullptr);
     ~MainPF() override;
 
-    // Services.
-    const ProgramPaths paths;
+    // The shared state (user, table, player at rest) and its fixed paths.
+    AppState state;
+    const ProgramPaths& paths = state.paths;
     SettingsStore& store;
     Dialogs& dialogs;
     RandomSource& random;

@@ -43,7 +43,7 @@ void TextFiles::File1_Click(const QString& fileName)
 {
     prepareText();
     load(w.paths.textFolder() + '/' + fileName);
-    w.store.save(tvglobal::CurrentUser, QString::fromLatin1(settings::kLastFile.key), fileName);
+    w.store.save(w.state.currentUser, QString::fromLatin1(settings::kLastFile.key), fileName);
     w.File1->hide();
     w.Text1->show();
     w.EXO->show();
@@ -64,6 +64,6 @@ void TextFiles::ouvrir_Click()
     if (m_proposed.isEmpty())
         return;
     load(m_proposed);
-    w.store.save(tvglobal::CurrentUser, QString::fromLatin1(settings::kLastFile.key), m_proposed);
+    w.store.save(w.state.currentUser, QString::fromLatin1(settings::kLastFile.key), m_proposed);
     w.dialogs.message(w.paths.AppFolder);
 }

@@ -8,7 +8,7 @@
 #include "shell/ui/dialogs.h"
 #include "shell/ui/exercisetextbox.h"
 #include "shell/ui/mainpf.h"
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -127,7 +127,7 @@ void Views::Check1_Click()
         w.Text1->show();
         w.Web->hide();
     }
-    w.store.save(tvglobal::CurrentUser, QStringLiteral("cache"),
+    w.store.save(w.state.currentUser, QStringLiteral("cache"),
                  w.Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
@@ -182,20 +182,20 @@ QColor Views::chooseColor()
 void Views::Frame2_DblClick()
 {
     chooseColor();
-    w.store.save(tvglobal::CurrentUser, QStringLiteral("color1"), colorToStored(m_dialogColor));
+    w.store.save(w.state.currentUser, QStringLiteral("color1"), colorToStored(m_dialogColor));
     F2ch();
 }
 
 void Views::EXO_DblClick()
 {
     applyTextBackground(chooseColor(), false);
-    w.store.save(tvglobal::CurrentUser, QStringLiteral("color2"), colorToStored(m_dialogColor));
+    w.store.save(w.state.currentUser, QStringLiteral("color2"), colorToStored(m_dialogColor));
 }
 
 void Views::Text1_DblClick()
 {
     applyTextColor(chooseColor(), false);
-    w.store.save(tvglobal::CurrentUser, QStringLiteral("color3"), colorToStored(m_dialogColor));
+    w.store.save(w.state.currentUser, QStringLiteral("color3"), colorToStored(m_dialogColor));
 }
 
 void Views::F2ch()

@@ -1,6 +1,6 @@
 #include "shell/ui/exercisetextbox.h"
 #include "app/startup.h"
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 #include "support/window.h"
 
 #include <QAction>
@@ -22,7 +22,7 @@ private Q_SLOTS:
     {
         TestWindow t;
         QVERIFY(t.load());
-        QCOMPARE(tvglobal::CurrentUser, QString("défaut"));
+        QCOMPARE(t.w->state.currentUser, QString("défaut"));
         QCOMPARE(t.store->lastUser(), QString("défaut"));
         QVERIFY(t.dialogs.prompts.isEmpty());
         QCOMPARE(t.w->Putilisateur->title(), QString("Utilisateurs (défaut)"));
@@ -64,7 +64,7 @@ private Q_SLOTS:
         QVERIFY(t.load());
         QCOMPARE(t.dialogs.prompts.size(), 1);
         QVERIFY(t.dialogs.prompts[0].startsWith("c'est votre première utilisation"));
-        QCOMPARE(tvglobal::CurrentUser, user);
+        QCOMPARE(t.w->state.currentUser, user);
         QCOMPARE(t.store->lastUser(), stored);
         QCOMPARE(t.w->Putilisateur->title(), "Utilisateurs (" + user + ")");
     }

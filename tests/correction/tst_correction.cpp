@@ -191,7 +191,7 @@ private Q_SLOTS:
         QVERIFY(MainPF::isShown(w().EXO));
         QVERIFY(!MainPF::isShown(w().Web));
         QVERIFY(!w().Check1->isChecked());
-        QCOMPARE(t->store->get(tvglobal::CurrentUser, "cache", "?"), QStringLiteral("0"));
+        QCOMPARE(t->store->get(t->w->state.currentUser, "cache", "?"), QStringLiteral("0"));
     }
 
     void pauseDuringACharacter()

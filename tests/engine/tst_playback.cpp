@@ -5,7 +5,7 @@
 #include "exercises/randomsource.h"
 #include "shell/ui/exercisetextbox.h"
 #include "shell/ui/mainpf.h"
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 #include "support/fakes.h"
 #include "tst_morsefixture.h"
 
@@ -76,8 +76,6 @@ void TestPlayback::init()
     dir = std::make_unique<QTemporaryDir>();
     QDir(dir->path()).mkpath("tmp");
     settingsStore = std::make_unique<SettingsStore>(dir->filePath("settings.ini"));
-    tvglobal::CurrentUser = "élève";
-    tvglobal::PlayerIdle = true;
     dialogs.messages.clear();
     port = FakePort();
 
@@ -89,6 +87,7 @@ void TestPlayback::init()
     services.portcom = &port;
     services.makeDevice = [](QObject* parent) -> WaveDevice* { return new FakeDevice(parent); };
     w = std::make_unique<MainPF>(services);
+    w->state.currentUser = "élève";
     w->codeTable = std::make_unique<CodeTable>(internationalRows());
     w->playerDevice->setFileName(w->paths.SoundFile);
     p = new Playback(*w);
@@ -148,7 +147,7 @@ void TestPlayback::endOfSound()
     player()->setLength(42000);
     player()->command("Open");
     w->PLAYER->playButton()->click();
-    QVERIFY(!tvglobal::PlayerIdle);
+    QVERIFY(!w->state.playerIdle);
     QVERIFY(port.isOpen());
 
     player()->setPosition(20000);
@@ -159,7 +158,7 @@ void TestPlayback::endOfSound()
     player()->commands.clear();
     player()->setPosition(42000);
     player()->raiseStatus();
-    QVERIFY(tvglobal::PlayerIdle);
+    QVERIFY(w->state.playerIdle);
     QVERIFY(!port.isOpen());
     QCOMPARE(this->corrections, corrections);
     QCOMPARE(w->Timer4->isActive(), timer4);
@@ -182,7 +181,7 @@ void TestPlayback::endHandledOncePerPlayback()
     for (int i = 0; i < 4; ++i)
         player()->raiseStatus();
     QCOMPARE(corrections, 1);
-    QVERIFY(tvglobal::PlayerIdle);
+    QVERIFY(w->state.playerIdle);
 
     w->PLAYER->playButton()->click();
     player()->raiseStatus();
@@ -264,7 +263,7 @@ void TestPlayback::playStartsInterferenceAndKeying()
     QCOMPARE(dev(w->qrm2)->commands, q2 && !byMenu ? restart : QStringList());
     QCOMPARE(dev(w->qrm3)->commands, q3 && !byMenu ? restart : QStringList());
     QCOMPARE(port.isOpen(), activecom && !byMenu);
-    QCOMPARE(tvglobal::PlayerIdle, byMenu);
+    QCOMPARE(w->state.playerIdle, byMenu);
 }
 
 void TestPlayback::portFailureIsReportedOnce()
@@ -427,11 +426,11 @@ void TestPlayback::storedChecks()
 {
     w->Q2->setChecked(true);
     w->debfin->setChecked(true);
-    QCOMPARE(w->store.get(tvglobal::CurrentUser, "qrm20"), QString("1"));
-    QCOMPARE(w->store.get(tvglobal::CurrentUser, "debfin"), QString("1"));
+    QCOMPARE(w->store.get(w->state.currentUser, "qrm20"), QString("1"));
+    QCOMPARE(w->store.get(w->state.currentUser, "debfin"), QString("1"));
     w->Q2->setChecked(false);
-    QCOMPARE(w->store.get(tvglobal::CurrentUser, "qrm20"), QString("0"));
-    QCOMPARE(w->store.get(tvglobal::CurrentUser, "qrm10"), QString("0"));
+    QCOMPARE(w->store.get(w->state.currentUser, "qrm20"), QString("0"));
+    QCOMPARE(w->store.get(w->state.currentUser, "qrm10"), QString("0"));
 }
 
 void TestPlayback::timeDisplay()

@@ -1,6 +1,6 @@
 #include "engine/ui/settingspanel.h"
 #include "shell/ui/exercisetextbox.h"
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 #include "support/window.h"
 
 #include <QAction>
@@ -33,7 +33,7 @@ private Q_SLOTS:
         QVERIFY(w.debfin->isChecked());
         for (QCheckBox* off : {w.Q1, w.Q2, w.Q3, w.Activecom, w.Check1})
             QVERIFY(!off->isChecked());
-        QCOMPARE(tvglobal::CurrentTable, QString("mot"));
+        QCOMPARE(t.w->state.currentTable, QString("mot"));
         QCOMPARE(t.port.port(), QString("1"));
     }
 
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(t.load());
         t.dialogs.inputs.enqueue(answer);
         t.w->utilchanger->trigger();
-        QCOMPARE(tvglobal::CurrentUser, user);
+        QCOMPARE(t.w->state.currentUser, user);
         QCOMPARE(t.w->VITESSE->currentText(), speed);
         QCOMPARE(t.w->Putilisateur->title(), "Utilisateurs (" + user + ")");
         QCOMPARE(t.store->lastUser(), user);

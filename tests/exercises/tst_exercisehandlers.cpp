@@ -7,7 +7,7 @@
 #include "engine/settings.h"
 #include "shell/ui/exercisetextbox.h"
 #include "shell/ui/mainpf.h"
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 #include "worddb/boundview.h"
 #include "worddb/sqlquote.h"
 #include "worddb/ui/wordtables.h"
@@ -131,11 +131,11 @@ void TestExerciseHandlers::init()
 {
     dir = std::make_unique<QTemporaryDir>();
     settingsStore = std::make_unique<SettingsStore>(dir->filePath("settings.ini"));
-    tvglobal::CurrentUser = "élève";
     dialogs.messages.clear();
     dialogs.openMs = 0;
     prepared.clear();
     makeWindow(kMot);
+    w->state.currentUser = "élève";
 }
 
 void TestExerciseHandlers::cleanup()
@@ -283,7 +283,7 @@ void TestExerciseHandlers::examRestoresState()
 {
     // Another table, filtered, the append mode on, the user's own count.
     w->TABLES->setCurrentText("autre");
-    tvglobal::CurrentTable = "autre";
+    w->state.currentTable = "autre";
     w->REQ->setCurrentIndex(1);
     w->Data1->setRecordSource(filteredWordTableQuery("autre", "mot like 'a*'"),
                               BoundView::UserFilter);
@@ -303,7 +303,7 @@ void TestExerciseHandlers::examRestoresState()
     QVERIFY2(layout.match(text).hasMatch(), qPrintable(text));
     QVERIFY(!w->ajout->isChecked());
     QCOMPARE(w->TABLES->currentText(), QString("mot"));
-    QCOMPARE(tvglobal::CurrentTable, QString("mot"));
+    QCOMPARE(w->state.currentTable, QString("mot"));
     QCOMPARE(w->REQ->currentIndex(), 0);
     QCOMPARE(w->REQ->currentText(), QString("mot like '*'"));
     QCOMPARE(w->Data1->recordCount(), int(kMot.size()));

@@ -4,7 +4,7 @@
 #include "exercises/ui/wordloop.h"
 #include "exercises/words.h"
 #include "shell/ui/exercisetextbox.h"
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 #include "support/window.h"
 
 #include <QAction>
@@ -66,7 +66,7 @@ class TestWordLoop : public QObject
 
     QString stored(const char* key) const
     {
-        return t->store->get(tvglobal::CurrentUser, QString::fromLatin1(key), QStringLiteral("?"));
+        return t->store->get(t->w->state.currentUser, QString::fromLatin1(key), QStringLiteral("?"));
     }
 
 private Q_SLOTS:
@@ -170,10 +170,10 @@ private Q_SLOTS:
             // Prepared (the device reopened on the new sound), then played.
             QVERIFY(player->commands.contains(QStringLiteral("Open")));
             QCOMPARE(player->commands.last(), QStringLiteral("play"));
-            QVERIFY(!tvglobal::PlayerIdle);
+            QVERIFY(!t->w->state.playerIdle);
 
             endOfSound();
-            QVERIFY(tvglobal::PlayerIdle);
+            QVERIFY(t->w->state.playerIdle);
             QVERIFY(w().Timer4->isActive());
         }
     }

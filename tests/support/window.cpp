@@ -1,7 +1,7 @@
 #include "support/window.h"
 
 #include "app/startup.h"
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 #include "app/wiring.h"
 #include "worddb/database.h"
 
@@ -32,9 +32,6 @@ TestWindow::TestWindow(const QList<std::pair<QString, QStringList>>& tables)
             }
         }
     }
-    tvglobal::paths = paths;
-    tvglobal::CurrentUser.clear();
-    tvglobal::CurrentTable.clear();
     store = std::make_unique<SettingsStore>(dir.filePath("Tavelin.conf"));
     MainServices services;
     services.paths = paths;

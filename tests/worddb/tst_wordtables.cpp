@@ -1,4 +1,4 @@
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 #include "support/window.h"
 #include "worddb/boundview.h"
 #include "worddb/ui/wordtables.h"
@@ -54,7 +54,7 @@ private Q_SLOTS:
         QCOMPARE(t.w->Data1->recordCount(), 2);
         t.w->TABLES->setCurrentIndex(1);
         t.handlers.tables->TABLES_Click();
-        QCOMPARE(tvglobal::CurrentTable, QString("verbes"));
+        QCOMPARE(t.w->state.currentTable, QString("verbes"));
         QCOMPARE(t.w->REQ->currentText(), QString("mot like '*'"));
         QCOMPARE(t.w->Data1->recordCount(), 2);
         QCOMPARE(t.w->windowTitle(),
@@ -114,7 +114,7 @@ private Q_SLOTS:
         TestWindow t(twoTables());
         t.store->save("défaut", "lasttable", "disparue");
         QVERIFY(t.load());
-        QCOMPARE(tvglobal::CurrentTable, QString("mot"));
+        QCOMPARE(t.w->state.currentTable, QString("mot"));
         QCOMPARE(t.w->Data1->recordCount(), 4);
         QCOMPARE(t.store->get("défaut", "lasttable"), QString("disparue"));
     }
@@ -124,7 +124,7 @@ private Q_SLOTS:
         TestWindow t(twoTables());
         t.store->save("défaut", "lasttable", "verbes");
         QVERIFY(t.load());
-        QCOMPARE(tvglobal::CurrentTable, QString("verbes"));
+        QCOMPARE(t.w->state.currentTable, QString("verbes"));
         QCOMPARE(t.w->TABLES->currentText(), QString("verbes"));
         QCOMPARE(t.w->windowTitle(),
                  QString("Tavelin Version 3.2.5, Table : verbes (2),   Utilisateur=défaut"));

@@ -2,7 +2,7 @@
 
 #include "engine/settings.h"
 #include "shell/ui/mainpf.h"
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 #include "worddb/boundview.h"
 #include "worddb/database.h"
 #include "worddb/sqlquote.h"
@@ -88,11 +88,11 @@ void WordTables::showCount(const QString& caption)
 
 void WordTables::openLastTable()
 {
-    QString table = w.store.get(tvglobal::CurrentUser, QStringLiteral("lasttable"));
+    QString table = w.store.get(w.state.currentUser, QStringLiteral("lasttable"));
     if (table.isEmpty())
         table = QStringLiteral("mot");
     auto open = [this](const QString& name) {
-        tvglobal::CurrentTable = name;
+        w.state.currentTable = name;
         const QSignalBlocker blocker(w.TABLES);
         w.TABLES->setEditText(name);
         w.Data1->setDatabase(w.paths.DatabaseFile);
@@ -116,7 +116,7 @@ void WordTables::selectFirstFilter()
 
 void WordTables::showUnfiltered()
 {
-    w.Data1->setRecordSource(wordTableQuery(tvglobal::CurrentTable));
+    w.Data1->setRecordSource(wordTableQuery(w.state.currentTable));
     w.Data1->refresh(nullptr); // a table that cannot be opened keeps the view as it was
     showCount(QString::number(w.Data1->recordCount()));
     rebuildBanner();
@@ -124,11 +124,11 @@ void WordTables::showUnfiltered()
 
 void WordTables::TABLES_Click()
 {
-    tvglobal::CurrentTable = w.TABLES->currentText();
+    w.state.currentTable = w.TABLES->currentText();
     selectFirstFilter();
     showUnfiltered();
     longCaptions();
-    w.store.save(tvglobal::CurrentUser, QStringLiteral("lasttable"), tvglobal::CurrentTable);
+    w.store.save(w.state.currentUser, QStringLiteral("lasttable"), w.state.currentTable);
     setLabel31();
 }
 
@@ -138,7 +138,7 @@ void WordTables::REQ_KeyPress(int key)
         return;
     if (w.REQ->currentText().isEmpty())
         w.REQ->setEditText(QString::fromLatin1(kAllWords));
-    w.Data1->setRecordSource(filteredWordTableQuery(tvglobal::CurrentTable, w.REQ->currentText()),
+    w.Data1->setRecordSource(filteredWordTableQuery(w.state.currentTable, w.REQ->currentText()),
                              BoundView::UserFilter);
     w.Data1->refresh(nullptr); // a rejected filter leaves the view as it was
     showCount(QString::number(w.Data1->recordCount()));
@@ -152,7 +152,7 @@ void WordTables::REQ_Click()
 
 void WordTables::rebuildBanner()
 {
-    w.setWindowTitle(banner(tvglobal::CurrentTable, w.Data1->recordCount(), tvglobal::CurrentUser));
+    w.setWindowTitle(banner(w.state.currentTable, w.Data1->recordCount(), w.state.currentUser));
 }
 
 void WordTables::Data1_Validate(int positionLeft)
@@ -168,7 +168,7 @@ void WordTables::refreshOnActivate()
 void WordTables::setLabel31()
 {
     w.Label31->setText(QStringLiteral("Requête sur les mots de la Table ") +
-                       tvglobal::CurrentTable);
+                       w.state.currentTable);
 }
 
 void WordTables::shortCaptions()

@@ -1,4 +1,4 @@
-#include "shell/tvglobal.h"
+#include "shell/appstate.h"
 
 ProgramPaths ProgramPaths::forFolder(const QString& appFolder)
 {
@@ -15,11 +15,3 @@ ProgramPaths ProgramPaths::forFolder(const QString& appFolder)
     p.CharSoundFolder = appFolder + "/wav/";
     return p;
 }
-
-namespace tvglobal {
-ProgramPaths paths;
-QString CurrentUser;
-QString CurrentTable;
-bool PlayerIdle = true;
-QString KeyQueue;
-} // namespace tvglobal

@@ -21,11 +21,13 @@ struct ProgramPaths
     QString exportFolder() const { return AppFolder + "/import/"; }
 };
 
-// Process-wide state shared by the windows.
-namespace tvglobal {
-extern ProgramPaths paths;
-extern QString CurrentUser;
-extern QString CurrentTable;
-extern bool PlayerIdle;
-extern QString KeyQueue;
-} // namespace tvglobal
+// The state the windows share, made once at start-up and handed to the main
+// window; a test makes its own.
+struct AppState
+{
+    ProgramPaths paths;
+    QString currentUser;
+    QString currentTable;
+    bool playerIdle = true;
+    QString keyQueue; // keys waiting to be sent by the keyboard window
+};
