@@ -105,8 +105,8 @@ bool Startup::Form_Load()
     }
     w.state.playerIdle = true;
     userCaption(w);
-    w.Frame1->hide();
-    w.Frame2->show();
+    w.settingsFrame->hide();
+    w.exercisePanel->show();
 
     QString error;
     if (!w.tables->loadTables(&error)) {
@@ -115,7 +115,7 @@ bool Startup::Form_Load()
     }
     if (!openCodeTable())
         return false;
-    w.List1->addItems({QStringLiteral("Cliquez sur le boutton 'T'"),
+    w.playedWords->addItems({QStringLiteral("Cliquez sur le boutton 'T'"),
                        QStringLiteral("pour passer sur l'ecran exercice"),
                        QStringLiteral("ou 'L' pour revenir ici")});
     fill(w.REQ, exampleFilters());
@@ -127,8 +127,8 @@ bool Startup::Form_Load()
     m_settingsPanel.restorparamuser();
     if (w.sound)
         w.sound->prepareSound();
-    w.Timer1->start();
-    w.Timer2->start();
+    w.blinkTimer->start();
+    w.churnTimer->start();
     return true;
 }
 
@@ -157,10 +157,10 @@ void Startup::fillChoiceLists()
                     QStringLiteral("3000"), QStringLiteral("4000"), QStringLiteral("5000"),
                     QStringLiteral("10000")});
     fill(w.MOT, {QStringLiteral("PARIS"), QStringLiteral("CODEX")});
-    QString gutter = w.Text1->toPlainText();
+    QString gutter = w.groupNumbers->toPlainText();
     for (const QString& n : exercises::gutterNumbers())
         gutter += n + '\n';
-    w.Text1->setPlainText(gutter);
+    w.groupNumbers->setPlainText(gutter);
     fill(w.PROGRESS, exercises::progressionEntries());
 }
 
@@ -205,7 +205,7 @@ void Startup::Form_Activate()
 
 void Startup::Form_QueryUnload(bool* cancel)
 {
-    *cancel = MainPF::isShown(w.Frame1);
+    *cancel = MainPF::isShown(w.settingsFrame);
     if (!*cancel)
         QApplication::exit(0);
 }

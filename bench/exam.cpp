@@ -87,7 +87,7 @@ struct Program
         w->PROGRESS->addItems(exercises::progressionEntries());
         w->REQ->addItems({"mot like '*'"});
         w->TABLES->addItems({"mot"});
-        w->Data1->setDatabase(folder().paths.DatabaseFile);
+        w->currentView->setDatabase(folder().paths.DatabaseFile);
         QString error;
         const auto rows = readRefRows(folder().paths.DatabaseFile, &error);
         if (!rows)
@@ -121,7 +121,7 @@ void BM_ExamenBlanc(benchmark::State& state)
         p.h->EXAMENCOMPLET_Click();
         benchmark::DoNotOptimize(p.w->EXO->text().size());
     }
-    state.counters["rows"] = p.w->Data1->recordCount();
+    state.counters["rows"] = p.w->currentView->recordCount();
     // Several minutes of sound show that the build really ran.
     state.counters["sound_s"] = double(QFileInfo(folder().paths.SoundFile).size()) / 8000;
 }
@@ -142,7 +142,7 @@ void BM_ExamComposition(benchmark::State& state)
             v.setAbsolutePosition(position);
             return v.value(QStringLiteral("mot"));
         }
-    } view(*p.w->Data1);
+    } view(*p.w->currentView);
     for (auto _ : state) {
         const auto r =
             exercises::composeExam({}, {}, settings::kDefaultProgression, p.random, view);

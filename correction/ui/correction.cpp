@@ -23,13 +23,13 @@
 Correction::Correction(MainPF& window) : QObject(&window), w(window)
 {
     // The delay is what the learner chose: a coarse timer may cut it by 5 %.
-    w.Timer5->setSingleShot(true);
-    w.Timer5->setTimerType(Qt::PreciseTimer);
+    w.correctionTimer->setSingleShot(true);
+    w.correctionTimer->setTimerType(Qt::PreciseTimer);
     connect(w.cjouer, &QAction::triggered, this, &Correction::cjouer_Click);
     connect(w.cpause, &QAction::triggered, this, &Correction::cpause_Click);
     connect(w.cstop, &QAction::triggered, this, &Correction::cstop_Click);
-    connect(w.Timer5, &QTimer::timeout, this, &Correction::Timer5_Timer);
-    connect(w.playerc, &WaveDevice::completed, this, &Correction::playerc_Done);
+    connect(w.correctionTimer, &QTimer::timeout, this, &Correction::stepCorrection);
+    connect(w.correctionPlayer, &WaveDevice::completed, this, &Correction::correctionSoundDone);
     w.EXO->keyFilter = [this](QChar c) { return EXO_KeyPress(c); };
 }
 
@@ -51,18 +51,18 @@ void Correction::select(int start, int length)
 }
 
 // --- the step timer --------------------------------------------------------------
-// Timer5 runs only while a step is armed and the interval is not 0: a timer
+// correctionTimer runs only while a step is armed and the interval is not 0: a timer
 // with interval 0 would fire at every turn of the event loop.
 
 void Correction::syncTimer()
 {
     if (m_armed && m_interval > 0) {
-        if (!w.Timer5->isActive()) {
-            w.Timer5->setInterval(m_interval);
-            w.Timer5->start();
+        if (!w.correctionTimer->isActive()) {
+            w.correctionTimer->setInterval(m_interval);
+            w.correctionTimer->start();
         }
     } else {
-        w.Timer5->stop();
+        w.correctionTimer->stop();
     }
 }
 
@@ -76,7 +76,7 @@ void Correction::arm()
 {
     m_armed = true;
     // Arming again starts the delay again.
-    w.Timer5->stop();
+    w.correctionTimer->stop();
     syncTimer();
 }
 
@@ -90,11 +90,11 @@ void Correction::disarm()
 
 void Correction::cjouer_Click()
 {
-    if (MainPF::isShown(w.List1)) {
+    if (MainPF::isShown(w.playedWords)) {
         w.EXO->setText(QString());
-        for (int i = 0; i < w.List1->count(); ++i) {
-            w.List1->setCurrentRow(i);
-            w.EXO->append(w.List1->item(i)->text() + QStringLiteral("\r\n"));
+        for (int i = 0; i < w.playedWords->count(); ++i) {
+            w.playedWords->setCurrentRow(i);
+            w.EXO->append(w.playedWords->item(i)->text() + QStringLiteral("\r\n"));
         }
     }
     if (w.EXO->text().isEmpty())
@@ -106,10 +106,10 @@ void Correction::cjouer_Click()
         w.sound->keyOn();
 
     if (w.views)
-        w.views->Command14_Click();
+        w.views->showExerciseView();
     w.EXO->show();
     w.Web->hide();
-    w.Check1->setChecked(false);
+    w.cacheCheck->setChecked(false);
 
     setInterval(delay);
     const Selection s = selection();
@@ -119,7 +119,7 @@ void Correction::cjouer_Click()
     w.EXO->setFocus();
 }
 
-void Correction::Timer5_Timer()
+void Correction::stepCorrection()
 {
     disarm();
     if (w.Activecom->isChecked() && w.sound)
@@ -141,10 +141,10 @@ void Correction::Timer5_Timer()
     const QString file = row ? w.paths.CharSoundFolder + row->wav : QString();
     const bool sounds = row && !row->wav.isEmpty() && QFileInfo(file).isFile();
     if (sounds) {
-        w.playerc->command(QStringLiteral("Close"));
-        w.playerc->setFileName(file);
-        w.playerc->command(QStringLiteral("Open"));
-        w.playerc->command(QStringLiteral("play"));
+        w.correctionPlayer->command(QStringLiteral("Close"));
+        w.correctionPlayer->setFileName(file);
+        w.correctionPlayer->command(QStringLiteral("Open"));
+        w.correctionPlayer->command(QStringLiteral("play"));
     }
 
     const Selection after = selection();
@@ -155,17 +155,17 @@ void Correction::Timer5_Timer()
     // A sound that ended at once has its end handled after the end tests,
     // as it would have had it played.
     if (!sounds || m_doneDuringStep)
-        playerc_Done();
+        correctionSoundDone();
 }
 
-void Correction::playerc_Done()
+void Correction::correctionSoundDone()
 {
     if (m_inStep) {
         m_doneDuringStep = true;
         return;
     }
     if (m_interval == 0 && w.motenboucle->isChecked())
-        w.Timer4->start();
+        w.nextWordTimer->start();
     w.EXO->show();
     w.EXO->setFocus();
     if (w.Activecom->isChecked() && w.sound)

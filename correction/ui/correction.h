@@ -21,8 +21,8 @@ public:
     void cjouer_Click(); // start
     void cpause_Click(); // pause toggle
     void cstop_Click();  // stop
-    void Timer5_Timer(); // one step
-    void playerc_Done(); // the character's sound has finished
+    void stepCorrection(); // one step
+    void correctionSoundDone(); // the character's sound has finished
     // A typed character; true when it is swallowed.
     bool EXO_KeyPress(QChar c);
 

@@ -29,7 +29,7 @@ Playback::Playback(MainPF& window) : QObject(&window), w(window)
 {
     startCorrection = [this] { w.cjouer->trigger(); };
 
-    connect(w.Command1, &QPushButton::clicked, this, [this] { prepareSound(); });
+    connect(w.prepareButton, &QPushButton::clicked, this, [this] { prepareSound(); });
     connect(w.Preparer, &QAction::triggered, this, [this] { prepareSound(); });
     connect(w.jouer, &QAction::triggered, this, [this] { jouer_Click(); });
     connect(w.pause, &QAction::triggered, this, [this] { pause_Click(); });
@@ -38,12 +38,12 @@ Playback::Playback(MainPF& window) : QObject(&window), w(window)
     connect(w.EXO, &ExerciseTextBox::clicked, this, [this] { EXO_Click(); });
     connect(w.EXO, &ExerciseTextBox::mouseReleased, this,
             [this](Qt::MouseButton b) { EXO_MouseUp(b); });
-    connect(w.Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
+    connect(w.testSettingsButton, &QPushButton::clicked, this, [this] { testSettings(); });
     connect(w.debfin, &QCheckBox::toggled, this, [this] { debfin_Click(); });
-    connect(w.Q1, &QCheckBox::toggled, this, [this] { Q1_Click(); });
-    connect(w.Q2, &QCheckBox::toggled, this, [this] { Q2_Click(); });
-    connect(w.Q3, &QCheckBox::toggled, this, [this] { Q3_Click(); });
-    w.Text14->installEventFilter(this);
+    connect(w.qrm1Check, &QCheckBox::toggled, this, [this] { qrm1Toggled(); });
+    connect(w.qrm2Check, &QCheckBox::toggled, this, [this] { qrm2Toggled(); });
+    connect(w.qrm3Check, &QCheckBox::toggled, this, [this] { qrm3Toggled(); });
+    w.currentWord->installEventFilter(this);
 
     connect(w.PLAYER, &TransportBar::playPressed, this, [this] { playStart(); });
     connect(w.PLAYER, &TransportBar::stopPressed, this, [this] { PLAYER_StopClick(); });
@@ -77,8 +77,8 @@ bool Playback::eventFilter(QObject* watched, QEvent* event)
     // While the window is being destroyed its controls are no longer whole.
     if (w.metaObject() != &MainPF::staticMetaObject)
         return false;
-    if (event->type() == QEvent::MouseButtonDblClick && watched == w.Text14) {
-        Text14_DblClick();
+    if (event->type() == QEvent::MouseButtonDblClick && watched == w.currentWord) {
+        playCurrentWord();
     } else if (event->type() == QEvent::FocusOut &&
                static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
                static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
@@ -159,9 +159,9 @@ void Playback::buildSound()
 void Playback::prepareSound()
 {
     buildSound();
-    w.Command1->hide();
+    w.prepareButton->hide();
     w.PLAYER->show();
-    if (!w.Check1->isChecked() && MainPF::isShown(w.EXO))
+    if (!w.cacheCheck->isChecked() && MainPF::isShown(w.EXO))
         w.EXO->setFocus();
 }
 
@@ -185,7 +185,7 @@ void Playback::EXO_Change()
 {
     cutOff();
     w.playerDevice->command(QStringLiteral("stop"));
-    w.Command1->show();
+    w.prepareButton->show();
     w.PLAYER->hide();
 }
 
@@ -205,31 +205,31 @@ void Playback::EXO_MouseUp(Qt::MouseButton button)
     if (button != Qt::LeftButton)
         return;
     buildSound();
-    w.Command1->hide();
+    w.prepareButton->hide();
     w.PLAYER->show();
     w.EXO->setFocus();
 }
 
-void Playback::Text14_DblClick()
+void Playback::playCurrentWord()
 {
-    w.EXO->setText(w.Text14->text());
+    w.EXO->setText(w.currentWord->text());
     prepareSound();
     w.playerDevice->command(QStringLiteral("play"));
     m_endPending = true;
 }
 
-void Playback::Command6_Click()
+void Playback::testSettings()
 {
     cutOff();
     w.playerDevice->command(QStringLiteral("stop"));
-    w.Command6->hide();
+    w.testSettingsButton->hide();
     calcConfig();
     w.EXO->setText(w.MOT->currentText());
     w.EXO->setSelection(0, int(w.EXO->text().size()));
     buildSound();
     w.playerDevice->command(QStringLiteral("Play"));
     m_endPending = true;
-    w.Command6->show();
+    w.testSettingsButton->show();
 }
 
 void Playback::storeCheck(const char* key, bool checked)
@@ -244,19 +244,19 @@ void Playback::debfin_Click()
     storeCheck("debfin", w.debfin->isChecked());
 }
 
-void Playback::Q1_Click()
+void Playback::qrm1Toggled()
 {
-    storeCheck("qrm10", w.Q1->isChecked());
+    storeCheck("qrm10", w.qrm1Check->isChecked());
 }
 
-void Playback::Q2_Click()
+void Playback::qrm2Toggled()
 {
-    storeCheck("qrm20", w.Q2->isChecked());
+    storeCheck("qrm20", w.qrm2Check->isChecked());
 }
 
-void Playback::Q3_Click()
+void Playback::qrm3Toggled()
 {
-    storeCheck("qrm30", w.Q3->isChecked());
+    storeCheck("qrm30", w.qrm3Check->isChecked());
 }
 
 // --- notifications -----------------------------------------------------------
@@ -267,7 +267,7 @@ void Playback::playStart()
     m_endPending = true;
     keyOn();
     const std::pair<QCheckBox*, WaveDevice*> qrms[] = {
-        {w.Q1, w.qrm1}, {w.Q2, w.qrm2}, {w.Q3, w.qrm3}};
+        {w.qrm1Check, w.qrm1}, {w.qrm2Check, w.qrm2}, {w.qrm3Check, w.qrm3}};
     for (const auto& [box, device] : qrms) {
         if (box->isChecked()) {
             device->command(QStringLiteral("prev"));
@@ -275,7 +275,7 @@ void Playback::playStart()
         }
     }
     if (MainPF::isShown(w.EXO))
-        w.Text17->setFocus();
+        w.keyboardAnswer->setFocus();
 }
 
 void Playback::PLAYER_StatusUpdate()
@@ -293,21 +293,21 @@ void Playback::PLAYER_StatusUpdate()
     m_endPending = false;
 
     w.state.playerIdle = true;
-    if (MainPF::isShown(w.Text17))
-        w.Text17->setFocus();
+    if (MainPF::isShown(w.keyboardAnswer))
+        w.keyboardAnswer->setFocus();
     keyOff();
     if (w.Fcorrection->isChecked() && w.motenboucle->isChecked()) {
-        w.Timer4->stop();
+        w.nextWordTimer->stop();
         startCorrection();
     }
     if (!w.Fcorrection->isChecked() && w.motenboucle->isChecked())
-        w.Timer4->start();
+        w.nextWordTimer->start();
     if (w.Fcorrection->isChecked() && !w.motenboucle->isChecked()) {
-        w.Timer4->stop();
+        w.nextWordTimer->stop();
         startCorrection();
     }
     if (!w.Fcorrection->isChecked() && !w.motenboucle->isChecked()) {
-        w.Timer4->stop();
+        w.nextWordTimer->stop();
         stopInterference();
     }
     player->command(QStringLiteral("stop"));

@@ -34,12 +34,12 @@ public:
     void EXO_Change();
     void EXO_Click();
     void EXO_MouseUp(Qt::MouseButton button);
-    void Text14_DblClick();
-    void Command6_Click(); // parameter test
+    void playCurrentWord();
+    void testSettings(); // parameter test
     void debfin_Click();
-    void Q1_Click();
-    void Q2_Click();
-    void Q3_Click();
+    void qrm1Toggled();
+    void qrm2Toggled();
+    void qrm3Toggled();
 
     // Notifications of PLAYER.
     void playStart() override; // the learner's play; the word loop runs it after its own "play"

@@ -50,11 +50,11 @@ QString checkText(const QCheckBox* box)
 SettingsPanel::SettingsPanel(MainPF& window) : QObject(&window), w(window)
 {
     connect(w.reglager, &QAction::triggered, this, &SettingsPanel::reglager_Click);
-    connect(w.Command2, &QPushButton::clicked, this, &SettingsPanel::Command2_Click);
-    connect(w.Command4, &QPushButton::clicked, this, &SettingsPanel::Command4_Click);
-    connect(w.Command3, &QPushButton::clicked, this, &SettingsPanel::Command3_Click);
-    connect(w.Command5, &QPushButton::clicked, this, &SettingsPanel::Command5_Click);
-    connect(w.Timer1, &QTimer::timeout, this, &SettingsPanel::Timer1_Timer);
+    connect(w.validateButton, &QPushButton::clicked, this, &SettingsPanel::validateSettings);
+    connect(w.memoriseButton, &QPushButton::clicked, this, &SettingsPanel::memoriseSettings);
+    connect(w.examPresetButton, &QPushButton::clicked, this, &SettingsPanel::applyExamPreset);
+    connect(w.disabledPresetButton, &QPushButton::clicked, this, &SettingsPanel::applyDisabledPreset);
+    connect(w.blinkTimer, &QTimer::timeout, this, &SettingsPanel::blinkTick);
     connect(w.utilchanger, &QAction::triggered, this, &SettingsPanel::utilchanger_Click);
     connect(w.Fcorrection, &QCheckBox::toggled, this, &SettingsPanel::Fcorrection_Click);
 }
@@ -84,7 +84,7 @@ void SettingsPanel::restorparamuser()
         else if (key == QLatin1String("ncom"))
             w.portcom.setPort(w.NCOM->currentText());
         else if (key == QLatin1String("cache") && w.views)
-            w.views->Check1_Click();
+            w.views->cacheToggled();
     }
 
     if (w.views) {
@@ -115,23 +115,23 @@ void SettingsPanel::setMenusVisible(bool visible)
 void SettingsPanel::reglager_Click()
 {
     w.Fcorrection->setChecked(false);
-    w.Frame2->hide();
-    w.Frame1->show();
+    w.exercisePanel->hide();
+    w.settingsFrame->show();
     setMenusVisible(false);
 }
 
-void SettingsPanel::Command2_Click()
+void SettingsPanel::validateSettings()
 {
     if (w.sound)
         w.sound->calcConfig();
-    w.Frame1->hide();
-    w.Frame2->show();
+    w.settingsFrame->hide();
+    w.exercisePanel->show();
     if (w.sound)
         w.sound->prepareSound();
     setMenusVisible(true);
 }
 
-void SettingsPanel::Command4_Click()
+void SettingsPanel::memoriseSettings()
 {
     for (const char* key : settings::kMemorised) {
         const QString k = QString::fromLatin1(key);
@@ -142,23 +142,23 @@ void SettingsPanel::Command4_Click()
     }
 }
 
-void SettingsPanel::Command3_Click()
+void SettingsPanel::applyExamPreset()
 {
     for (const settings::PresetValue& p : settings::kExamPreset)
         w.setControlText(QString::fromLatin1(p.control), QString::fromUtf8(p.value));
 }
 
-void SettingsPanel::Command5_Click()
+void SettingsPanel::applyDisabledPreset()
 {
-    Command3_Click();
+    applyExamPreset();
     w.setControlText(QString::fromLatin1(settings::kDisabledExtra.control),
                      QString::fromUtf8(settings::kDisabledExtra.value));
 }
 
-void SettingsPanel::Timer1_Timer()
+void SettingsPanel::blinkTick()
 {
     w.random.churn();
-    w.Command2->setText(w.Command2->text().isEmpty() ? QStringLiteral("Valider") : QString());
+    w.validateButton->setText(w.validateButton->text().isEmpty() ? QStringLiteral("Valider") : QString());
 }
 
 void SettingsPanel::utilchanger_Click()

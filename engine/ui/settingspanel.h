@@ -14,15 +14,15 @@ public:
 
     void restorparamuser();
     void reglager_Click();   // shows the panel
-    void Command2_Click();   // "Valider"
-    void Command4_Click();   // "Mémoriser ces paramètres"
-    void Command3_Click();   // "Paramètres Examen"
-    void Command5_Click();   // preset for disabled learners
-    void Timer1_Timer();
+    void validateSettings();   // "Valider"
+    void memoriseSettings();   // "Mémoriser ces paramètres"
+    void applyExamPreset();   // "Paramètres Examen"
+    void applyDisabledPreset();   // preset for disabled learners
+    void blinkTick();
     void utilchanger_Click();
     void Fcorrection_Click();
 
-    // The control that shows a stored field ("vitesse" → VITESSE, "qrm10" → Q1, ...).
+    // The control that shows a stored field ("vitesse" → VITESSE, "qrm10" → qrm1Check, ...).
     static QString controlFor(const QString& key);
 
 private:

@@ -36,8 +36,8 @@ const QString kEveryWord = QStringLiteral("mot like '*'");
 
 ExerciseHandlers::ExerciseHandlers(MainPF& window)
     : QObject(&window), w(window),
-      m_search({[] { QCoreApplication::processEvents(); }, [this] { w.Timer3->start(); },
-                [this] { w.Timer3->stop(); }, [this] { return w.PROGRESS->currentText(); }})
+      m_search({[] { QCoreApplication::processEvents(); }, [this] { w.searchWatchdog->start(); },
+                [this] { w.searchWatchdog->stop(); }, [this] { return w.PROGRESS->currentText(); }})
 {
     prepareSound = [this] {
         if (w.sound)
@@ -49,7 +49,7 @@ ExerciseHandlers::ExerciseHandlers(MainPF& window)
     connect(w.renfor, &QLineEdit::textChanged, this, [this] { renfor_Change(); });
     connect(w.PROGRESS, &QComboBox::editTextChanged, this, [this] { PROGRESS_Change(); });
     connect(w.PROGRESS, &QComboBox::activated, this, [this] { PROGRESS_Click(); });
-    connect(w.Timer3, &QTimer::timeout, this, [this] { Timer3_Timer(); });
+    connect(w.searchWatchdog, &QTimer::timeout, this, [this] { searchTimedOut(); });
 
     const std::pair<QAction*, void (ExerciseHandlers::*)()> entries[] = {
         {w.G36lettres, &ExerciseHandlers::G36lettres_Click},
@@ -176,10 +176,10 @@ void ExerciseHandlers::EXAMENCOMPLET_Click()
         w.REQ->setEditText(kEveryWord);
     // The first filter selects every row: the unfiltered query below gives the
     // same rows, so the view is read once, not twice.
-    w.Data1->setRecordSource(wordTableQuery(w.TABLES->currentText()));
+    w.currentView->setRecordSource(wordTableQuery(w.TABLES->currentText()));
     QString error;
-    const bool opened = w.Data1->refresh(&error);
-    const QString count = QString::number(w.Data1->recordCount());
+    const bool opened = w.currentView->refresh(&error);
+    const QString count = QString::number(w.currentView->recordCount());
     if (w.tables) {
         w.tables->showCount(count);
         w.tables->rebuildBanner();
@@ -248,10 +248,10 @@ void ExerciseHandlers::motprogression_Click()
         w.dialogs.message(r.error);
 }
 
-void ExerciseHandlers::Timer3_Timer()
+void ExerciseHandlers::searchTimedOut()
 {
     // Stopped before the box, so that it cannot expire again behind it.
-    w.Timer3->stop();
+    w.searchWatchdog->stop();
     w.dialogs.message(QString::fromUtf8(kWatchdogMessage));
     m_search.abandon();
 }

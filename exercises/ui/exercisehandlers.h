@@ -42,7 +42,7 @@ public:
     void Maleatoires_Click();
     void MaleatoiresAcc_Click();
     void motprogression_Click();
-    void Timer3_Timer();
+    void searchTimedOut();
 
     void indicatifs_Click();
 

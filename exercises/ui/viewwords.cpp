@@ -5,16 +5,16 @@
 
 void ViewWords::refresh()
 {
-    w.Data1->refresh();
+    w.currentView->refresh();
 }
 
 int ViewWords::count()
 {
-    return w.Data1->recordCount();
+    return w.currentView->recordCount();
 }
 
 QString ViewWords::wordAt(int position)
 {
-    w.Data1->setAbsolutePosition(position);
-    return w.Data1->value(QStringLiteral("mot"));
+    w.currentView->setAbsolutePosition(position);
+    return w.currentView->value(QStringLiteral("mot"));
 }

@@ -53,14 +53,14 @@ WordLoop::WordLoop(MainPF& window) : QObject(&window), w(window)
     // already waiting for its delay is not played.
     connect(w.motenboucle, &QAction::toggled, this, [this](bool on) {
         if (!on)
-            w.Timer4->stop();
+            w.nextWordTimer->stop();
     });
-    connect(w.Timer4, &QTimer::timeout, this, [this] { Timer4_Timer(); });
+    connect(w.nextWordTimer, &QTimer::timeout, this, [this] { nextWord(); });
     connect(w.delaimot, &QComboBox::editTextChanged, this, [this] { delaimot_Change(); });
     connect(w.delaimot, &QComboBox::activated, this, [this] { delaimot_Click(); });
     connect(w.motclavier, &QAction::triggered, this, [this] { motclavier_Click(); });
-    connect(w.Text17, &QLineEdit::textChanged, this, [this] { Text17_Change(); });
-    connect(w.Command12, &QPushButton::clicked, this, [this] { Command12_Click(); });
+    connect(w.keyboardAnswer, &QLineEdit::textChanged, this, [this] { checkKeyboardAnswer(); });
+    connect(w.nextWordButton, &QPushButton::clicked, this, [this] { skipKeyboardWord(); });
     w.delaimot->installEventFilter(this);
     if (w.delaimot->lineEdit())
         w.delaimot->lineEdit()->installEventFilter(this);
@@ -85,32 +85,32 @@ bool WordLoop::eventFilter(QObject* watched, QEvent* event)
 
 void WordLoop::hideForCache()
 {
-    w.List1->hide();
+    w.playedWords->hide();
     w.EXO->hide();
-    w.Text1->hide();
-    w.Text14->hide();
+    w.groupNumbers->hide();
+    w.currentWord->hide();
     w.Web->show();
 }
 
 void WordLoop::motenboucle_Click()
 {
-    w.Timer4->setInterval(1);
+    w.nextWordTimer->setInterval(1);
     w.motenboucle->setChecked(!w.motenboucle->isChecked());
     if (w.motenboucle->isChecked()) {
-        w.List1->clear();
-        if (w.Check1->isChecked())
+        w.playedWords->clear();
+        if (w.cacheCheck->isChecked())
             hideForCache();
-        w.Timer4->start();
+        w.nextWordTimer->start();
     } else {
-        w.Timer4->stop();
-        w.List1->show();
+        w.nextWordTimer->stop();
+        w.playedWords->show();
     }
 }
 
-void WordLoop::Timer4_Timer()
+void WordLoop::nextWord()
 {
     // One word per tick: the end of its sound arms the next.
-    w.Timer4->stop();
+    w.nextWordTimer->stop();
     ViewWords view(w);
     if (view.count() <= 0) {
         w.dialogs.message(QString::fromUtf8(exercises::kNoWordsMessage));
@@ -118,14 +118,14 @@ void WordLoop::Timer4_Timer()
     }
     const QString word = exercises::drawWord(w.random, view);
     w.EXO->setText(word);
-    w.List1->addItem(word);
-    w.List1->setCurrentRow(w.List1->count() - 1);
+    w.playedWords->addItem(word);
+    w.playedWords->setCurrentRow(w.playedWords->count() - 1);
     if (w.sound) {
         w.sound->prepareSound();
         w.playerDevice->command(QStringLiteral("play"));
         w.sound->playStart();
     }
-    w.Timer4->setInterval(std::clamp(readWhole(w.delaimot->currentText()), kMinDelay, kMaxDelay));
+    w.nextWordTimer->setInterval(std::clamp(readWhole(w.delaimot->currentText()), kMinDelay, kMaxDelay));
 }
 
 void WordLoop::applyDelay(bool clampLow)
@@ -143,10 +143,10 @@ void WordLoop::applyDelay(bool clampLow)
     if (value < kMinDelay) {
         // Still being typed: the timer keeps to the floor, and the text is
         // stored once it is a delay.
-        w.Timer4->setInterval(kMinDelay);
+        w.nextWordTimer->setInterval(kMinDelay);
         return;
     }
-    w.Timer4->setInterval(int(value));
+    w.nextWordTimer->setInterval(int(value));
     w.store.save(w.state.currentUser, QStringLiteral("delaimot"), text);
 }
 
@@ -167,41 +167,41 @@ void WordLoop::delaimot_LostFocus()
 
 void WordLoop::answerWithCurrentWord()
 {
-    const QString word = w.Text14->text();
+    const QString word = w.currentWord->text();
     if (word.isEmpty()) {
         // No word yet: an empty box is no answer, so the drill starts here.
-        Timer4_Timer();
-        w.Text17->clear();
-    } else if (w.Text17->text() == word) {
-        Text17_Change();
+        nextWord();
+        w.keyboardAnswer->clear();
+    } else if (w.keyboardAnswer->text() == word) {
+        checkKeyboardAnswer();
     } else {
-        w.Text17->setText(word);
+        w.keyboardAnswer->setText(word);
     }
 }
 
 void WordLoop::motclavier_Click()
 {
-    w.List1->clear();
-    w.List1->show();
+    w.playedWords->clear();
+    w.playedWords->show();
     // Their own handling runs and stores them.
     w.Fcorrection->setChecked(false);
     w.debfin->setChecked(false);
     answerWithCurrentWord();
-    if (w.Check1->isChecked())
+    if (w.cacheCheck->isChecked())
         hideForCache();
 }
 
-void WordLoop::Text17_Change()
+void WordLoop::checkKeyboardAnswer()
 {
-    const QString typed = w.Text17->text();
+    const QString typed = w.keyboardAnswer->text();
     // Case-sensitive; an empty box is nothing typed yet.
-    if (typed.isEmpty() || typed != w.Text14->text())
+    if (typed.isEmpty() || typed != w.currentWord->text())
         return;
-    Timer4_Timer();
-    w.Text17->clear(); // runs this handling again, which finds no match
+    nextWord();
+    w.keyboardAnswer->clear(); // runs this handling again, which finds no match
 }
 
-void WordLoop::Command12_Click()
+void WordLoop::skipKeyboardWord()
 {
     answerWithCurrentWord();
 }

@@ -7,7 +7,7 @@ class MainPF;
 // The two single-word drills of the main window: the word loop (a word is
 // played, then the next one after a delay, until the entry is unticked) and
 // the keyboard words (the next word comes when the last one is typed back).
-// Both are driven by Timer4 and list the words played in List1.
+// Both are driven by nextWordTimer and list the words played in playedWords.
 class WordLoop : public QObject
 {
     Q_OBJECT
@@ -15,19 +15,19 @@ public:
     explicit WordLoop(MainPF& window);
 
     void motenboucle_Click(); // toggles the loop itself
-    void Timer4_Timer();      // the next word
+    void nextWord();      // the next word
     void delaimot_Change();
     void delaimot_Click();
     void delaimot_LostFocus();
     void motclavier_Click();
-    void Text17_Change();
-    void Command12_Click();
+    void checkKeyboardAnswer();
+    void skipKeyboardWord();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Text17 := the current word, so that its change handling takes it as
+    // keyboardAnswer := the current word, so that its change handling takes it as
     // the right answer, also when the text would not change.
     void answerWithCurrentWord();
     void hideForCache();

@@ -33,7 +33,7 @@ frmAbout::frmAbout(Dialogs& dialogs, QWidget* parent) : QDialog(parent), m_dialo
     lblVersion = label(QStringLiteral("lblVersion"), QStringLiteral("Version 3.2.5"));
     lblDescription =
         label(QStringLiteral("lblDescription"), QString::fromUtf8(notices::Description));
-    Label1 = label(QStringLiteral("Label1"), QString::fromUtf8(notices::Distribution));
+    distributionLabel = label(QStringLiteral("Label1"), QString::fromUtf8(notices::Distribution));
     lblDisclaimer = label(QStringLiteral("lblDisclaimer"), QString::fromUtf8(notices::Disclaimer));
     cmdOK = new QPushButton(QStringLiteral("OK"));
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -45,7 +45,7 @@ frmAbout::frmAbout(Dialogs& dialogs, QWidget* parent) : QDialog(parent), m_dialo
     grid->addWidget(lblTitle, 0, 1);
     grid->addWidget(lblVersion, 1, 1);
     grid->addWidget(lblDescription, 2, 1);
-    grid->addWidget(Label1, 3, 0, 1, 3);
+    grid->addWidget(distributionLabel, 3, 0, 1, 3);
     grid->addWidget(lblDisclaimer, 4, 0, 1, 2);
     grid->addWidget(cmdOK, 3, 2, Qt::AlignBottom);
     grid->addWidget(cmdSysInfo, 4, 2, Qt::AlignTop);

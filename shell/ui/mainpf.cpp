@@ -72,8 +72,8 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
     qrm1 = named(services.makeDevice(this), QStringLiteral("qrm1"));
     qrm2 = named(services.makeDevice(this), QStringLiteral("qrm2"));
     qrm3 = named(services.makeDevice(this), QStringLiteral("qrm3"));
-    playerc = named(services.makeDevice(this), QStringLiteral("playerc"));
-    Data1 = new BoundView(QStringLiteral("Data1"), this);
+    correctionPlayer = named(services.makeDevice(this), QStringLiteral("playerc"));
+    currentView = new BoundView(QStringLiteral("Data1"), this);
     REF = new BoundView(QStringLiteral("REF"), this);
 
     auto timer = [this](const QString& name, int interval) {
@@ -81,11 +81,11 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
         t->setInterval(interval);
         return t;
     };
-    Timer1 = timer(QStringLiteral("Timer1"), 500);
-    Timer2 = timer(QStringLiteral("Timer2"), 100);
-    Timer3 = timer(QStringLiteral("Timer3"), 5000);
-    Timer4 = timer(QStringLiteral("Timer4"), 1);
-    Timer5 = timer(QStringLiteral("Timer5"), 0);
+    blinkTimer = timer(QStringLiteral("Timer1"), 500);
+    churnTimer = timer(QStringLiteral("Timer2"), 100);
+    searchWatchdog = timer(QStringLiteral("Timer3"), 5000);
+    nextWordTimer = timer(QStringLiteral("Timer4"), 1);
+    correctionTimer = timer(QStringLiteral("Timer5"), 0);
 
     buildMenus();
     auto* central = new QWidget;
@@ -93,12 +93,12 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(buildExercisePanel());
     stack->addWidget(buildSettingsPanel());
-    Frame1->hide();
+    settingsFrame->hide();
     setCentralWidget(central);
     central->setMouseTracking(true);
-    Frame2->setMouseTracking(true);
+    exercisePanel->setMouseTracking(true);
     central->installEventFilter(this);
-    Frame2->installEventFilter(this);
+    exercisePanel->installEventFilter(this);
     // Menu shortcuts win over the text boxes' own editing keys.
     qApp->installEventFilter(this);
     resize(9600 / 15, 7950 / 15);
@@ -250,65 +250,65 @@ QList<QMenu*> MainPF::topMenus() const
 
 QWidget* MainPF::buildExercisePanel()
 {
-    Frame2 = named(new QFrame, QStringLiteral("Frame2"));
-    Frame2->setToolTip(QStringLiteral("Double click pour changer de couleur"));
-    Frame2->setAutoFillBackground(true);
-    auto* panel = new QVBoxLayout(Frame2);
+    exercisePanel = named(new QFrame, QStringLiteral("Frame2"));
+    exercisePanel->setToolTip(QStringLiteral("Double click pour changer de couleur"));
+    exercisePanel->setAutoFillBackground(true);
+    auto* panel = new QVBoxLayout(exercisePanel);
 
     // Table, filter and count.
     auto* top = new QGridLayout;
-    Label26 = named(new QLabel(QStringLiteral("Sélection Table")), QStringLiteral("Label26"));
+    tableLabel = named(new QLabel(QStringLiteral("Sélection Table")), QStringLiteral("Label26"));
     TABLES = named(new QComboBox, QStringLiteral("TABLES"));
     TABLES->setEditable(true);
     TABLES->setInsertPolicy(QComboBox::NoInsert);
     TABLES->setToolTip(QStringLiteral("Sélectionne une Table"));
-    Label31 = named(new QLabel(QStringLiteral("Requête sur les mots de la Table mot")),
+    filterLabel = named(new QLabel(QStringLiteral("Requête sur les mots de la Table mot")),
                     QStringLiteral("Label31"));
     REQ = editableList(QStringLiteral("REQ"));
     REQ->setToolTip(QStringLiteral("Requette sur la Table"));
     REQ->setEditText(QStringLiteral("mot like '*'"));
     REQ->setMinimumContentsLength(20);
     REQ->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    Label32 = named(new QLabel(QStringLiteral("Elément dans table")), QStringLiteral("Label32"));
-    Data1Caption = named(new QLabel(QStringLiteral("Data1")), QStringLiteral("Data1Caption"));
-    Data1Caption->setFrameShape(QFrame::Panel);
-    Data1Caption->setFrameShadow(QFrame::Sunken);
-    Data1Caption->setMinimumWidth(60);
-    Data1Caption->setBackgroundRole(QPalette::Base);
-    Data1Caption->setForegroundRole(QPalette::Text);
-    Data1Caption->setAutoFillBackground(true);
-    top->addWidget(Label26, 0, 0);
-    top->addWidget(Label31, 0, 1);
-    top->addWidget(Label32, 0, 2);
+    countLabel = named(new QLabel(QStringLiteral("Elément dans table")), QStringLiteral("Label32"));
+    countBox = named(new QLabel(QStringLiteral("Data1")), QStringLiteral("Data1Caption"));
+    countBox->setFrameShape(QFrame::Panel);
+    countBox->setFrameShadow(QFrame::Sunken);
+    countBox->setMinimumWidth(60);
+    countBox->setBackgroundRole(QPalette::Base);
+    countBox->setForegroundRole(QPalette::Text);
+    countBox->setAutoFillBackground(true);
+    top->addWidget(tableLabel, 0, 0);
+    top->addWidget(filterLabel, 0, 1);
+    top->addWidget(countLabel, 0, 2);
     top->addWidget(TABLES, 1, 0);
     top->addWidget(REQ, 1, 1);
-    top->addWidget(Data1Caption, 1, 2);
+    top->addWidget(countBox, 1, 2);
     top->setColumnStretch(1, 1);
     panel->addLayout(top);
 
     // Progression bar across the panel.
     auto* progression = new QHBoxLayout;
-    Label33 = named(new QLabel(QStringLiteral("Barre de progréssion")), QStringLiteral("Label33"));
+    progressionLabel = named(new QLabel(QStringLiteral("Barre de progréssion")), QStringLiteral("Label33"));
     PROGRESS = editableList(QStringLiteral("PROGRESS"));
     PROGRESS->setToolTip(QStringLiteral("Barre de progression laissez au moins une lettre et un "
                                         "chiffre. Elle est sauvegardée à chaque modifications"));
     PROGRESS->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    progression->addWidget(Label33);
+    progression->addWidget(progressionLabel);
     progression->addWidget(PROGRESS, 1);
     panel->addLayout(progression);
 
     // The central area: one of the views, with the options beside it.
     auto* middle = new QHBoxLayout;
     const QFont font = exerciseFont();
-    Text1 = named(new QPlainTextEdit, QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    Text1->setFont(font);
-    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Text1->setToolTip(QStringLiteral("N° des groupes un double click ici permet de changer la "
+    groupNumbers = named(new QPlainTextEdit, QStringLiteral("Text1"));
+    groupNumbers->setReadOnly(true);
+    groupNumbers->setFont(font);
+    groupNumbers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    groupNumbers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    groupNumbers->setToolTip(QStringLiteral("N° des groupes un double click ici permet de changer la "
                                      "couleur des caractères dans la fenetre d'exercice"));
-    Text1->setFixedWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("000")) + 12);
-    Text1->viewport()->installEventFilter(this);
+    groupNumbers->setFixedWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("000")) + 12);
+    groupNumbers->viewport()->installEventFilter(this);
     EXO = named(new ExerciseTextBox, QStringLiteral("EXO"));
     EXO->setFont(font);
     EXO->setToolTip(QStringLiteral("Fenetre de texte, un double click ici permet le changement de "
@@ -319,89 +319,89 @@ QWidget* MainPF::buildExercisePanel()
     EXO->setFixedWidth(QFontMetrics(font).horizontalAdvance(QString(36, 'M')) +
                          2 * EXO->frameWidth() + 2 * int(EXO->document()->documentMargin()) +
                          EXO->verticalScrollBar()->sizeHint().width() + 2);
-    List1 = named(new QListWidget, QStringLiteral("List1"));
-    List1->hide();
-    File1 = named(new QListWidget, QStringLiteral("File1"));
-    File1->setFont(QFont(QStringLiteral("Courier New"), 10));
-    File1->hide();
+    playedWords = named(new QListWidget, QStringLiteral("List1"));
+    playedWords->hide();
+    fileList = named(new QListWidget, QStringLiteral("File1"));
+    fileList->setFont(QFont(QStringLiteral("Courier New"), 10));
+    fileList->hide();
     Web = named(new QTextBrowser, QStringLiteral("Web"));
     Web->setOpenExternalLinks(true);
     Web->hide();
     auto* view = new QHBoxLayout;
     view->setSpacing(2);
-    view->addWidget(Text1);
+    view->addWidget(groupNumbers);
     view->addWidget(EXO);
-    view->addWidget(List1, 100);
-    view->addWidget(File1, 100);
+    view->addWidget(playedWords, 100);
+    view->addWidget(fileList, 100);
     view->addWidget(Web, 100);
     view->addStretch(1);
     middle->addLayout(view, 1);
 
     auto* options = new QVBoxLayout;
-    Label37 = named(new QLabel(QStringLiteral("Nombre de groupes ou mots dans les exercices")),
+    groupCountLabel = named(new QLabel(QStringLiteral("Nombre de groupes ou mots dans les exercices")),
                     QStringLiteral("Label37"));
-    Label37->setWordWrap(true);
+    groupCountLabel->setWordWrap(true);
     nbgroup = editableList(QStringLiteral("nbgroup"));
-    Label27 = named(new QLabel(QStringLiteral("Caractère renforcé")), QStringLiteral("Label27"));
+    reinforcedLabel = named(new QLabel(QStringLiteral("Caractère renforcé")), QStringLiteral("Label27"));
     renfor = named(new QLineEdit, QStringLiteral("renfor"));
     renfor->setToolTip(QStringLiteral("Caratrère ajouté systématiquement dans chaque groupe"));
-    Label13 = named(new QLabel(QStringLiteral("Délai en Ms entre les mots en boucle")),
+    wordDelayLabel = named(new QLabel(QStringLiteral("Délai en Ms entre les mots en boucle")),
                     QStringLiteral("Label13"));
-    Label13->setWordWrap(true);
+    wordDelayLabel->setWordWrap(true);
     delaimot = editableList(QStringLiteral("delaimot"));
-    Label34 = named(new QLabel(QStringLiteral("Saisie pour les mots au clavier")),
+    keyboardWordLabel = named(new QLabel(QStringLiteral("Saisie pour les mots au clavier")),
                     QStringLiteral("Label34"));
-    Label34->setWordWrap(true);
-    Text17 = named(new QLineEdit(QStringLiteral("Mots au clavier")), QStringLiteral("Text17"));
-    Text17->setToolTip(QStringLiteral("frapez le dernier mot entendu pour obtenir le suivant"));
-    Command12 = named(new QPushButton(QStringLiteral("X")), QStringLiteral("Command12"));
-    Command12->setToolTip(QStringLiteral("Mot au clavier suivant"));
-    Command12->setFixedWidth(28);
+    keyboardWordLabel->setWordWrap(true);
+    keyboardAnswer = named(new QLineEdit(QStringLiteral("Mots au clavier")), QStringLiteral("Text17"));
+    keyboardAnswer->setToolTip(QStringLiteral("frapez le dernier mot entendu pour obtenir le suivant"));
+    nextWordButton = named(new QPushButton(QStringLiteral("X")), QStringLiteral("Command12"));
+    nextWordButton->setToolTip(QStringLiteral("Mot au clavier suivant"));
+    nextWordButton->setFixedWidth(28);
     auto* keyboardRow = new QHBoxLayout;
-    keyboardRow->addWidget(Text17, 1);
-    keyboardRow->addWidget(Command12);
+    keyboardRow->addWidget(keyboardAnswer, 1);
+    keyboardRow->addWidget(nextWordButton);
     const QString qrmTip = QStringLiteral("Démare/arrete le qrm automatiquement en début d'exercice");
-    Q1 = named(new QCheckBox(QStringLiteral("QRM1")), QStringLiteral("Q1"));
-    Q2 = named(new QCheckBox(QStringLiteral("QRM2")), QStringLiteral("Q2"));
-    Q3 = named(new QCheckBox(QStringLiteral("QRM3")), QStringLiteral("Q3"));
+    qrm1Check = named(new QCheckBox(QStringLiteral("QRM1")), QStringLiteral("Q1"));
+    qrm2Check = named(new QCheckBox(QStringLiteral("QRM2")), QStringLiteral("Q2"));
+    qrm3Check = named(new QCheckBox(QStringLiteral("QRM3")), QStringLiteral("Q3"));
     auto* qrmRow = new QHBoxLayout;
-    for (QCheckBox* q : {Q1, Q2, Q3}) {
+    for (QCheckBox* q : {qrm1Check, qrm2Check, qrm3Check}) {
         q->setToolTip(qrmTip);
         qrmRow->addWidget(q);
     }
-    Check1 = named(new QCheckBox(QStringLiteral("Cache")), QStringLiteral("Check1"));
-    Check1->setToolTip(QStringLiteral("Cache le texte / Affiche l'aide en ou hors ligne"));
+    cacheCheck = named(new QCheckBox(QStringLiteral("Cache")), QStringLiteral("Check1"));
+    cacheCheck->setToolTip(QStringLiteral("Cache le texte / Affiche l'aide en ou hors ligne"));
     Fcorrection = named(new QCheckBox(QStringLiteral("Correction automatique")),
                         QStringLiteral("Fcorrection"));
     debfin = named(new QCheckBox(QStringLiteral("Début et Fin")), QStringLiteral("debfin"));
     debfin->setToolTip(
         QStringLiteral("joue / ne joue pas les signe de debut et de fin d'exercice"));
-    Text14 = named(new QLabel, QStringLiteral("Text14"));
-    Text14->setToolTip(QStringLiteral("Dernier mot de la table utilisé"));
-    Text14->setFrameShape(QFrame::Panel);
-    Text14->setFrameShadow(QFrame::Sunken);
-    Label24 = named(new QLabel(QStringLiteral("F5QZX")), QStringLiteral("Label24"));
-    Picture1 = named(new QToolButton, QStringLiteral("Picture1"));
-    Picture1->setToolTip(
+    currentWord = named(new QLabel, QStringLiteral("Text14"));
+    currentWord->setToolTip(QStringLiteral("Dernier mot de la table utilisé"));
+    currentWord->setFrameShape(QFrame::Panel);
+    currentWord->setFrameShadow(QFrame::Sunken);
+    callsignLabel = named(new QLabel(QStringLiteral("F5QZX")), QStringLiteral("Label24"));
+    associationButton = named(new QToolButton, QStringLiteral("Picture1"));
+    associationButton->setToolTip(
         QStringLiteral("Association Françaises à qui a été dédié ce programme"));
-    Picture1->setText(QStringLiteral("Association"));
-    Picture1->setAutoRaise(true);
+    associationButton->setText(QStringLiteral("Association"));
+    associationButton->setAutoRaise(true);
     // Wrapped captions keep room for their two lines when the window is short.
-    for (QLabel* l : {Label37, Label13, Label34})
+    for (QLabel* l : {groupCountLabel, wordDelayLabel, keyboardWordLabel})
         l->setMinimumHeight(2 * l->fontMetrics().lineSpacing());
     options->setSpacing(3);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label37, nbgroup, Label27, renfor, Label13,
-                                                      delaimot, Label34})
+    for (QWidget* w : std::initializer_list<QWidget*>{groupCountLabel, nbgroup, reinforcedLabel, renfor, wordDelayLabel,
+                                                      delaimot, keyboardWordLabel})
         options->addWidget(w);
     options->addLayout(keyboardRow);
     options->addLayout(qrmRow);
-    for (QWidget* w : std::initializer_list<QWidget*>{Check1, Fcorrection, debfin, Text14})
+    for (QWidget* w : std::initializer_list<QWidget*>{cacheCheck, Fcorrection, debfin, currentWord})
         options->addWidget(w);
     options->addStretch(1);
     auto* signature = new QHBoxLayout;
-    signature->addWidget(Label24);
+    signature->addWidget(callsignLabel);
     signature->addStretch(1);
-    signature->addWidget(Picture1);
+    signature->addWidget(associationButton);
     options->addLayout(signature);
     auto* optionsBox = new QWidget;
     optionsBox->setLayout(options);
@@ -411,16 +411,16 @@ QWidget* MainPF::buildExercisePanel()
 
     // Sound and view buttons.
     auto* bottom = new QHBoxLayout;
-    Command1 = named(new QPushButton(QStringLiteral("Préparer la musique")),
+    prepareButton = named(new QPushButton(QStringLiteral("Préparer la musique")),
                      QStringLiteral("Command1"));
-    Command1->setToolTip(
+    prepareButton->setToolTip(
         QStringLiteral("Cliquez dans l'ecran exercice produit le meme effet"));
     PLAYER = named(new TransportBar, QStringLiteral("PLAYER"));
     PLAYER->setDevice(playerDevice);
     PLAYER->hide();
     TRB = named(new QLabel(QStringLiteral("0'00''000 - 0'00''000")), QStringLiteral("TRB"));
     TRB->setToolTip(QStringLiteral("Temps restant / temps total de l'exercice"));
-    bottom->addWidget(Command1);
+    bottom->addWidget(prepareButton);
     bottom->addWidget(PLAYER);
     bottom->addSpacing(16);
     bottom->addWidget(TRB);
@@ -432,22 +432,22 @@ QWidget* MainPF::buildExercisePanel()
         viewButtons->addWidget(b);
         return b;
     };
-    Command14 = button(QStringLiteral("Command14"), QStringLiteral("Exercice"));
-    Command11 = button(QStringLiteral("Command11"), QStringLiteral("Liste"));
-    Command15 = button(QStringLiteral("Command15"), QStringLiteral("Cache"));
-    Command16 = button(QStringLiteral("Command16"), QStringLiteral("Fichier"));
-    Command17 = button(QStringLiteral("Command17"), QStringLiteral("SQL"));
-    Command18 = button(QStringLiteral("Command18"), QStringLiteral("Clavier"));
+    exerciseViewButton = button(QStringLiteral("Command14"), QStringLiteral("Exercice"));
+    listViewButton = button(QStringLiteral("Command11"), QStringLiteral("Liste"));
+    cacheViewButton = button(QStringLiteral("Command15"), QStringLiteral("Cache"));
+    fileViewButton = button(QStringLiteral("Command16"), QStringLiteral("Fichier"));
+    sqlButton = button(QStringLiteral("Command17"), QStringLiteral("SQL"));
+    keyboardButton = button(QStringLiteral("Command18"), QStringLiteral("Clavier"));
     cls = button(QStringLiteral("cls"), QStringLiteral("cls"));
     cls->setToolTip(QStringLiteral("Efface le texte exercice"));
     panel->addLayout(viewButtons);
-    return Frame2;
+    return exercisePanel;
 }
 
 QWidget* MainPF::buildSettingsPanel()
 {
-    Frame1 = named(new QFrame, QStringLiteral("Frame1"));
-    auto* panel = new QGridLayout(Frame1);
+    settingsFrame = named(new QFrame, QStringLiteral("Frame1"));
+    auto* panel = new QGridLayout(settingsFrame);
 
     auto* sound = new QFormLayout;
     VITESSE = editableList(QStringLiteral("VITESSE"));
@@ -548,21 +548,21 @@ QWidget* MainPF::buildSettingsPanel()
     panel->addWidget(MS, 5, 0, 1, 2);
 
     auto* buttons = new QGridLayout;
-    Command2 = named(new QPushButton(QStringLiteral("Valider")), QStringLiteral("Command2"));
-    Command4 = named(new QPushButton(QStringLiteral("Mémoriser ces paramètres")),
+    validateButton = named(new QPushButton(QStringLiteral("Valider")), QStringLiteral("Command2"));
+    memoriseButton = named(new QPushButton(QStringLiteral("Mémoriser ces paramètres")),
                      QStringLiteral("Command4"));
-    Command3 = named(new QPushButton(QStringLiteral("Paramètres Examen")),
+    examPresetButton = named(new QPushButton(QStringLiteral("Paramètres Examen")),
                      QStringLiteral("Command3"));
-    Command5 = named(new QPushButton(QStringLiteral("♿")), QStringLiteral("Command5"));
-    Command5->setToolTip(
+    disabledPresetButton = named(new QPushButton(QStringLiteral("♿")), QStringLiteral("Command5"));
+    disabledPresetButton->setToolTip(
         QStringLiteral("Cliquez ici pour valider les paramètres \"handicapé\""));
-    Command6 = named(new QPushButton(QStringLiteral("Tester les paramètres")),
+    testSettingsButton = named(new QPushButton(QStringLiteral("Tester les paramètres")),
                      QStringLiteral("Command6"));
     editreftable = named(new QPushButton(QStringLiteral("Editer la table de rérérence")),
                          QStringLiteral("editreftable"));
-    Text13 = named(new QPlainTextEdit, QStringLiteral("Text13"));
-    Text13->setReadOnly(true);
-    Text13->setPlainText(QStringLiteral(
+    settingsNotes = named(new QPlainTextEdit, QStringLiteral("Text13"));
+    settingsNotes->setReadOnly(true);
+    settingsNotes->setPlainText(QStringLiteral(
         "Résumé pour les personnes handicapées,\n"
         "12 groupes de 5 caractères au lieu de 36 groupes.\n"
         "Un texte en clair d’environ 60 caractères au lieu de 180.\n"
@@ -570,17 +570,17 @@ QWidget* MainPF::buildSettingsPanel()
         "L’intervalle entre les caractères est augmenté (environ 2 secondes).\n"
         "L’intervalle entre les mots est augmenté (environ 5 à 6 secondes).\n"
         "La durée entre caractères et mots est multipliée approximativement par 3.\n"));
-    Text13->setMaximumHeight(110);
-    buttons->addWidget(Command2, 0, 0);
-    buttons->addWidget(Command4, 0, 1);
-    buttons->addWidget(Command3, 1, 0);
-    buttons->addWidget(Command6, 1, 1);
+    settingsNotes->setMaximumHeight(110);
+    buttons->addWidget(validateButton, 0, 0);
+    buttons->addWidget(memoriseButton, 0, 1);
+    buttons->addWidget(examPresetButton, 1, 0);
+    buttons->addWidget(testSettingsButton, 1, 1);
     buttons->addWidget(editreftable, 2, 0, 1, 2);
-    buttons->addWidget(Command5, 3, 0);
-    buttons->addWidget(Text13, 4, 0, 1, 2);
+    buttons->addWidget(disabledPresetButton, 3, 0);
+    buttons->addWidget(settingsNotes, 4, 0, 1, 2);
     panel->addLayout(buttons, 4, 0);
     panel->setRowStretch(6, 1);
-    return Frame1;
+    return settingsFrame;
 }
 
 QString MainPF::controlText(const QString& control) const
@@ -639,13 +639,13 @@ bool MainPF::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::MouseMove:
-        if (watched == centralWidget() || watched == Frame2)
+        if (watched == centralWidget() || watched == exercisePanel)
             Q_EMIT backgroundMouseMoved();
         break;
     case QEvent::MouseButtonDblClick:
-        if (watched == Frame2)
+        if (watched == exercisePanel)
             Q_EMIT doubleClickedFrame2();
-        else if (watched == Text1->viewport())
+        else if (watched == groupNumbers->viewport())
             Q_EMIT doubleClickedText1();
         break;
     default:

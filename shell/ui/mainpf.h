@@ -46,7 +46,7 @@ struct MainServices
     Dialogs* dialogs = nullptr;
     RandomSource* random = nullptr;
     KeyingPort* portcom = nullptr;
-    // Makes one wave-audio device (PLAYER, qrm1–qrm3, playerc).
+    // Makes one wave-audio device (PLAYER, qrm1–qrm3, correctionPlayer).
     std::function<WaveDevice*(QObject* parent)> makeDevice;
 };
 
@@ -94,16 +94,16 @@ public:
     WaveDevice* qrm1;
     WaveDevice* qrm2;
     WaveDevice* qrm3;
-    WaveDevice* playerc;
-    BoundView* Data1;
+    WaveDevice* correctionPlayer;
+    BoundView* currentView;
     BoundView* REF;
 
     // Timers (intervals set as the program describes; none runs before wiring).
-    QTimer* Timer1; // 500 ms: blinking "Valider", one random draw
-    QTimer* Timer2; // 100 ms: one random draw
-    QTimer* Timer3; // 5000 ms watchdog of the progression-word search
-    QTimer* Timer4; // next word of the word loop
-    QTimer* Timer5; // correction step
+    QTimer* blinkTimer; // 500 ms: blinking "Valider", one random draw
+    QTimer* churnTimer; // 100 ms: one random draw
+    QTimer* searchWatchdog; // 5000 ms watchdog of the progression-word search
+    QTimer* nextWordTimer; // next word of the word loop
+    QTimer* correctionTimer; // correction step
 
     // Menus (objectName as the entry name) and their entries.
     QMenu* fichier;
@@ -168,29 +168,29 @@ public:
     QList<QMenu*> topMenus() const;
 
     // Exercise panel.
-    QFrame* Frame2;
+    QFrame* exercisePanel;
     ExerciseTextBox* EXO;
-    QPlainTextEdit* Text1; // group numbers
-    QLabel* Text14;        // current word of Data1
-    QListWidget* List1;    // words played in a loop
-    QListWidget* File1;    // text files of the text folder
+    QPlainTextEdit* groupNumbers; // group numbers
+    QLabel* currentWord;        // current word of currentView
+    QListWidget* playedWords;    // words played in a loop
+    QListWidget* fileList;    // text files of the text folder
     QTextBrowser* Web;     // help page
-    QCheckBox* Check1;     // "Cache"
-    QPushButton* Command1; // "Préparer la musique"
+    QCheckBox* cacheCheck;     // "Cache"
+    QPushButton* prepareButton; // "Préparer la musique"
     TransportBar* PLAYER;
     QLabel* TRB;
-    QPushButton* Command14; // "Exercice"
-    QPushButton* Command11; // "Liste"
-    QPushButton* Command15; // "Cache"
-    QPushButton* Command16; // "Fichier"
-    QPushButton* Command17; // "SQL"
-    QPushButton* Command18; // "Clavier"
+    QPushButton* exerciseViewButton; // "Exercice"
+    QPushButton* listViewButton; // "Liste"
+    QPushButton* cacheViewButton; // "Cache"
+    QPushButton* fileViewButton; // "Fichier"
+    QPushButton* sqlButton; // "SQL"
+    QPushButton* keyboardButton; // "Clavier"
     QPushButton* cls;
-    QPushButton* Command12; // "X", next keyboard word
-    QToolButton* Picture1;
-    QCheckBox* Q1;
-    QCheckBox* Q2;
-    QCheckBox* Q3;
+    QPushButton* nextWordButton; // "X", next keyboard word
+    QToolButton* associationButton;
+    QCheckBox* qrm1Check;
+    QCheckBox* qrm2Check;
+    QCheckBox* qrm3Check;
     QCheckBox* Fcorrection;
     QCheckBox* debfin;
     QComboBox* TABLES;
@@ -199,20 +199,20 @@ public:
     QComboBox* PROGRESS;
     QComboBox* delaimot;
     QLineEdit* renfor;
-    QLineEdit* Text17;
-    QLabel* Data1Caption; // shows the caption of Data1
-    QLabel* Label24;      // "F5QZX"
-    QLabel* Label26;      // "Sélection Table"
-    QLabel* Label27;      // "Caractère renforcé"
-    QLabel* Label31;      // "Requête sur les mots de la Table " + table
-    QLabel* Label32;      // "Elément dans table"
-    QLabel* Label33;      // "Barre de progréssion"
-    QLabel* Label34;      // "Saisie pour les mots au clavier"
-    QLabel* Label37;      // "Nombre de groupes ou mots dans les exercices"
-    QLabel* Label13;      // "Délai en Ms entre les mots en boucle"
+    QLineEdit* keyboardAnswer;
+    QLabel* countBox; // shows the caption of currentView
+    QLabel* callsignLabel;      // "F5QZX"
+    QLabel* tableLabel;      // "Sélection Table"
+    QLabel* reinforcedLabel;      // "Caractère renforcé"
+    QLabel* filterLabel;      // "Requête sur les mots de la Table " + table
+    QLabel* countLabel;      // "Elément dans table"
+    QLabel* progressionLabel;      // "Barre de progréssion"
+    QLabel* keyboardWordLabel;      // "Saisie pour les mots au clavier"
+    QLabel* groupCountLabel;      // "Nombre de groupes ou mots dans les exercices"
+    QLabel* wordDelayLabel;      // "Délai en Ms entre les mots en boucle"
 
     // Settings panel.
-    QFrame* Frame1;
+    QFrame* settingsFrame;
     QComboBox* VITESSE;
     QComboBox* FRE;
     QComboBox* VOL;
@@ -229,13 +229,13 @@ public:
     QComboBox* cdelai;
     QCheckBox* Activecom;
     QComboBox* NCOM;
-    QPushButton* Command2; // "Valider"
-    QPushButton* Command4; // "Mémoriser ces paramètres"
-    QPushButton* Command3; // "Paramètres Examen"
-    QPushButton* Command5; // preset for disabled learners
-    QPushButton* Command6; // "Tester les paramètres"
+    QPushButton* validateButton; // "Valider"
+    QPushButton* memoriseButton; // "Mémoriser ces paramètres"
+    QPushButton* examPresetButton; // "Paramètres Examen"
+    QPushButton* disabledPresetButton; // preset for disabled learners
+    QPushButton* testSettingsButton; // "Tester les paramètres"
     QPushButton* editreftable;
-    QPlainTextEdit* Text13;
+    QPlainTextEdit* settingsNotes;
     // "Informations calculs": counts, weighted values, total and sentence.
     QGroupBox* infoFrame;
     QLineEdit* NT;

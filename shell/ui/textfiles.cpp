@@ -14,8 +14,8 @@
 
 TextFiles::TextFiles(MainPF& window) : QObject(&window), w(window)
 {
-    connect(w.File1, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { File1_Click(item->text()); });
+    connect(w.fileList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { openListedFile(item->text()); });
     connect(w.ouvrir, &QAction::triggered, this, &TextFiles::ouvrir_Click);
 }
 
@@ -39,13 +39,13 @@ void TextFiles::load(const QString& path)
     w.EXO->append(loaded.text);
 }
 
-void TextFiles::File1_Click(const QString& fileName)
+void TextFiles::openListedFile(const QString& fileName)
 {
     prepareText();
     load(w.paths.textFolder() + '/' + fileName);
     w.store.save(w.state.currentUser, QString::fromLatin1(settings::kLastFile.key), fileName);
-    w.File1->hide();
-    w.Text1->show();
+    w.fileList->hide();
+    w.groupNumbers->show();
     w.EXO->show();
     if (w.sound)
         w.sound->prepareSound();
@@ -55,7 +55,7 @@ void TextFiles::ouvrir_Click()
 {
     if (w.views)
         w.views->fillFileList();
-    w.File1->show();
+    w.fileList->show();
     prepareText();
     // A cancelled dialog keeps its file name, so that file is taken again.
     if (const auto chosen =

@@ -14,7 +14,7 @@ class TextFiles : public QObject
 public:
     explicit TextFiles(MainPF& window);
 
-    void File1_Click(const QString& fileName);
+    void openListedFile(const QString& fileName);
     void ouvrir_Click();
 
     // The open-file dialog's proposed file, kept from one use to the next.

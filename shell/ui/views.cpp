@@ -37,98 +37,98 @@ void paint(QWidget* widget, QPalette::ColorRole role, const QColor& c)
 
 Views::Views(MainPF& window) : QObject(&window), w(window)
 {
-    connect(w.Command14, &QPushButton::clicked, this, &Views::Command14_Click);
-    connect(w.AfExercices, &QAction::triggered, this, &Views::Command14_Click);
-    connect(w.Command11, &QPushButton::clicked, this, &Views::Command11_Click);
-    connect(w.aflistmot, &QAction::triggered, this, &Views::Command11_Click);
-    connect(w.Command15, &QPushButton::clicked, this, &Views::Command15_Click);
-    connect(w.afcache, &QAction::triggered, this, &Views::Command15_Click);
-    connect(w.Command16, &QPushButton::clicked, this, &Views::Command16_Click);
-    connect(w.affichiers, &QAction::triggered, this, &Views::Command16_Click);
+    connect(w.exerciseViewButton, &QPushButton::clicked, this, &Views::showExerciseView);
+    connect(w.AfExercices, &QAction::triggered, this, &Views::showExerciseView);
+    connect(w.listViewButton, &QPushButton::clicked, this, &Views::showListView);
+    connect(w.aflistmot, &QAction::triggered, this, &Views::showListView);
+    connect(w.cacheViewButton, &QPushButton::clicked, this, &Views::showCacheView);
+    connect(w.afcache, &QAction::triggered, this, &Views::showCacheView);
+    connect(w.fileViewButton, &QPushButton::clicked, this, &Views::showFileView);
+    connect(w.affichiers, &QAction::triggered, this, &Views::showFileView);
     // The handler runs whenever the value changes, by the user or by code.
-    connect(w.Check1, &QCheckBox::toggled, this, &Views::Check1_Click);
+    connect(w.cacheCheck, &QCheckBox::toggled, this, &Views::cacheToggled);
     connect(w.cls, &QPushButton::clicked, this, &Views::cls_Click);
     connect(w.EXO, &ExerciseTextBox::doubleClicked, this, &Views::EXO_DblClick);
-    connect(&w, &MainPF::doubleClickedFrame2, this, &Views::Frame2_DblClick);
-    connect(&w, &MainPF::doubleClickedText1, this, &Views::Text1_DblClick);
+    connect(&w, &MainPF::doubleClickedFrame2, this, &Views::exercisePanelDoubleClicked);
+    connect(&w, &MainPF::doubleClickedText1, this, &Views::groupNumbersDoubleClicked);
     connect(w.Aide, &QAction::triggered, this, &Views::Aide_Click);
     connect(w.apropos, &QAction::triggered, this, &Views::apropos_Click);
-    connect(w.Picture1, &QToolButton::clicked, this, &Views::Picture1_Click);
-    connect(w.Timer2, &QTimer::timeout, this, [this] { w.random.churn(); });
+    connect(w.associationButton, &QToolButton::clicked, this, &Views::showAssociationPage);
+    connect(w.churnTimer, &QTimer::timeout, this, [this] { w.random.churn(); });
     connect(&w, &MainPF::backgroundMouseMoved, this, [this] { w.random.churn(); });
 }
 
 void Views::setChecked(bool cache)
 {
-    w.Check1->setChecked(cache);
+    w.cacheCheck->setChecked(cache);
 }
 
-void Views::Command14_Click()
+void Views::showExerciseView()
 {
     w.EXO->show();
-    w.Text1->show();
-    w.File1->hide();
+    w.groupNumbers->show();
+    w.fileList->hide();
     w.Web->hide();
-    w.List1->hide();
+    w.playedWords->hide();
     setChecked(false);
 }
 
-void Views::Command11_Click()
+void Views::showListView()
 {
     setChecked(false);
     w.EXO->hide();
-    w.Text1->hide();
-    w.File1->hide();
+    w.groupNumbers->hide();
+    w.fileList->hide();
     w.Web->hide();
-    w.List1->show();
+    w.playedWords->show();
 }
 
-void Views::Command15_Click()
+void Views::showCacheView()
 {
     w.EXO->hide();
-    w.Text1->hide();
-    w.File1->hide();
+    w.groupNumbers->hide();
+    w.fileList->hide();
     w.Web->show();
-    w.List1->hide();
+    w.playedWords->hide();
     setChecked(true);
 }
 
-void Views::Command16_Click()
+void Views::showFileView()
 {
     fillFileList();
     w.EXO->hide();
-    w.Text1->hide();
-    w.File1->show();
+    w.groupNumbers->hide();
+    w.fileList->show();
     w.Web->hide();
-    w.List1->hide();
+    w.playedWords->hide();
     setChecked(false);
 }
 
 void Views::fillFileList()
 {
-    w.File1->clear();
+    w.fileList->clear();
     // A missing text folder simply shows an empty list.
     const QDir folder(w.paths.textFolder());
-    w.File1->addItems(folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name));
+    w.fileList->addItems(folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name));
 }
 
-void Views::Check1_Click()
+void Views::cacheToggled()
 {
-    if (w.Check1->isChecked()) {
+    if (w.cacheCheck->isChecked()) {
         w.EXO->hide();
-        w.Text14->hide();
-        w.Text1->hide();
-        w.List1->hide();
+        w.currentWord->hide();
+        w.groupNumbers->hide();
+        w.playedWords->hide();
         w.Web->show();
         navigateToHelp();
     } else {
         w.EXO->show();
-        w.Text14->show();
-        w.Text1->show();
+        w.currentWord->show();
+        w.groupNumbers->show();
         w.Web->hide();
     }
     w.store.save(w.state.currentUser, QStringLiteral("cache"),
-                 w.Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+                 w.cacheCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void Views::navigateToHelp()
@@ -143,7 +143,7 @@ void Views::navigateToHelp()
 
 void Views::Aide_Click()
 {
-    w.Check1->setChecked(!w.Check1->isChecked());
+    w.cacheCheck->setChecked(!w.cacheCheck->isChecked());
 }
 
 void Views::apropos_Click()
@@ -156,7 +156,7 @@ void Views::apropos_Click()
 }
 
 // The browser goes to the page without being shown: it is seen in the cache view.
-void Views::Picture1_Click()
+void Views::showAssociationPage()
 {
     const QString page = QString::fromUtf8(notices::AssociationPage);
     const qsizetype hash = page.indexOf('#');
@@ -179,7 +179,7 @@ QColor Views::chooseColor()
     return m_dialogColor;
 }
 
-void Views::Frame2_DblClick()
+void Views::exercisePanelDoubleClicked()
 {
     chooseColor();
     w.store.save(w.state.currentUser, QStringLiteral("color1"), colorToStored(m_dialogColor));
@@ -192,7 +192,7 @@ void Views::EXO_DblClick()
     w.store.save(w.state.currentUser, QStringLiteral("color2"), colorToStored(m_dialogColor));
 }
 
-void Views::Text1_DblClick()
+void Views::groupNumbersDoubleClicked()
 {
     applyTextColor(chooseColor(), false);
     w.store.save(w.state.currentUser, QStringLiteral("color3"), colorToStored(m_dialogColor));
@@ -201,27 +201,27 @@ void Views::Text1_DblClick()
 void Views::F2ch()
 {
     const QColor c = m_dialogColor;
-    const QList<QWidget*> targets = {w.Frame2,  w.Label26, w.Label33, w.Label24, w.Text14,
-                                     w.Label37, w.Label31, w.Label13, w.Label32, w.Label34,
-                                     w.Q1,      w.Q2,      w.Q3,      w.Label27, w.Check1,
+    const QList<QWidget*> targets = {w.exercisePanel,  w.tableLabel, w.progressionLabel, w.callsignLabel, w.currentWord,
+                                     w.groupCountLabel, w.filterLabel, w.wordDelayLabel, w.countLabel, w.keyboardWordLabel,
+                                     w.qrm1Check,      w.qrm2Check,      w.qrm3Check,      w.reinforcedLabel, w.cacheCheck,
                                      w.Fcorrection, w.debfin};
     // The panel paints itself; the controls on it show its colour through.
-    w.Frame2->setAutoFillBackground(true);
+    w.exercisePanel->setAutoFillBackground(true);
     for (QWidget* t : targets)
         paint(t, QPalette::Window, c);
     // Keep the captions readable on a dark panel.
     const int luma = (299 * c.red() + 587 * c.green() + 114 * c.blue()) / 1000;
     const QColor text = luma < 128 ? Qt::white : Qt::black;
     for (QWidget* t : targets)
-        if (t != w.Frame2)
+        if (t != w.exercisePanel)
             paint(t, QPalette::WindowText, text);
 }
 
 void Views::paintTextBoxes(QPalette::ColorRole role, const QColor& c, bool withLists)
 {
-    QList<QWidget*> boxes = {w.EXO, w.Text1};
+    QList<QWidget*> boxes = {w.EXO, w.groupNumbers};
     if (withLists)
-        boxes << w.List1 << w.File1;
+        boxes << w.playedWords << w.fileList;
     for (QWidget* box : boxes)
         paint(box, role, c);
 }

@@ -16,19 +16,19 @@ class Views : public QObject
 public:
     explicit Views(MainPF& window);
 
-    void Command14_Click(); // exercise view
-    void Command11_Click(); // list view
-    void Command15_Click(); // cache view
-    void Command16_Click(); // file view
-    void Check1_Click();
+    void showExerciseView(); // exercise view
+    void showListView(); // list view
+    void showCacheView(); // cache view
+    void showFileView(); // file view
+    void cacheToggled();
     void cls_Click();
-    void Frame2_DblClick();
+    void exercisePanelDoubleClicked();
     void EXO_DblClick();
-    void Text1_DblClick();
+    void groupNumbersDoubleClicked();
     void F2ch();
     void Aide_Click();
     void apropos_Click();
-    void Picture1_Click();
+    void showAssociationPage();
 
     // The colour dialog's current colour, kept from one use to the next.
     QColor dialogColor() const { return m_dialogColor; }
@@ -41,7 +41,7 @@ public:
     // The browser goes to the help page; a missing page is said in its place.
     void navigateToHelp();
 
-    // Shows the text folder's *.txt files in File1.
+    // Shows the text folder's *.txt files in fileList.
     void fillFileList();
 
 private:

@@ -31,7 +31,7 @@ private Q_SLOTS:
         QCOMPARE(t.w->EXO->text(), Startup::welcomeText("défaut"));
         QCOMPARE(t.w->EXO->text().count("défaut"), 3);
         QVERIFY(t.w->isVisible());
-        QVERIFY(!MainPF::isShown(t.w->Frame1));
+        QVERIFY(!MainPF::isShown(t.w->settingsFrame));
     }
 
     void welcomeTextIsThePreparedSound()
@@ -42,7 +42,7 @@ private Q_SLOTS:
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLatin1(copy.readAll()).left(20), QString("73 d") + QChar(0xe9) + "faut de F5QZX. ");
         QVERIFY(MainPF::isShown(reinterpret_cast<QWidget*>(t.w->PLAYER)));
-        QVERIFY(!MainPF::isShown(t.w->Command1));
+        QVERIFY(!MainPF::isShown(t.w->prepareButton));
     }
 
     void lastUserParametresAsksForAName_data()
@@ -84,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(t.w->VITESSE->count(), 46);
         QCOMPARE(t.w->PROGRESS->count(), 17);
         QCOMPARE(t.w->REQ->itemText(0), QString("mot like '*'"));
-        const QStringList gutter = t.w->Text1->toPlainText().split('\n', Qt::SkipEmptyParts);
+        const QStringList gutter = t.w->groupNumbers->toPlainText().split('\n', Qt::SkipEmptyParts);
         QCOMPARE(gutter.size(), 17);
         QCOMPARE(gutter.first(), QString("1"));
         QCOMPARE(gutter.last(), QString("97"));

@@ -26,12 +26,12 @@ class TestCorrection : public QObject
 
     MainPF& w() { return *t->w; }
 
-    // One step as Timer5 would run it; the sound, if one started, is let finish.
+    // One step as correctionTimer would run it; the sound, if one started, is let finish.
     // Returns the file heard, "-" for a silent step.
     QString step()
     {
         const qsizetype before = pc->commands.size();
-        c->Timer5_Timer();
+        c->stepCorrection();
         if (pc->commands.size() == before)
             return QStringLiteral("-");
         const QString heard = QFileInfo(pc->fileName()).fileName();
@@ -44,7 +44,7 @@ class TestCorrection : public QObject
     {
         QStringList heard;
         for (int guard = 0; guard < 200 && c->stepArmed() && c->stepInterval() > 0; ++guard) {
-            if (!w().Timer5->isActive())
+            if (!w().correctionTimer->isActive())
                 return heard << QStringLiteral("timer not running");
             heard << step();
         }
@@ -74,7 +74,7 @@ private Q_SLOTS:
         w().cdelai->setEditText(QStringLiteral("1"));
         w().Activecom->setChecked(false);
         w().motenboucle->setChecked(false);
-        w().Timer4->stop();
+        w().nextWordTimer->stop();
     }
 
     void cleanup() { t.reset(); }
@@ -124,7 +124,7 @@ private Q_SLOTS:
 
         QCOMPARE(replay(), heard);
         QCOMPARE(c->stepInterval(), 0);
-        QVERIFY(!w().Timer5->isActive());
+        QVERIFY(!w().correctionTimer->isActive());
         QCOMPARE(w().EXO->selStart(), start);
         QCOMPARE(w().EXO->selLength(), endLength);
         QVERIFY(t->dialogs.messages.isEmpty());
@@ -141,13 +141,13 @@ private Q_SLOTS:
         setText("AB", 0, 0);
         w().cjouer->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(pc->commands.count("play"), 1, 2000);
-        QVERIFY(!w().Timer5->isActive());
+        QVERIFY(!w().correctionTimer->isActive());
         pc->raiseCompleted();
         QTRY_COMPARE_WITH_TIMEOUT(pc->commands.count("play"), 2, 2000);
         pc->raiseCompleted();
         QVERIFY(c->stepArmed());
         QCOMPARE(c->stepInterval(), 0);
-        QVERIFY(!w().Timer5->isActive());
+        QVERIFY(!w().correctionTimer->isActive());
     }
 
     void wordLoopList_data()
@@ -160,37 +160,37 @@ private Q_SLOTS:
     void wordLoopList()
     {
         QFETCH(bool, loop);
-        w().views->Command11_Click();
-        w().List1->clear();
-        w().List1->addItems({"ABC", "DEF"});
+        w().views->showListView();
+        w().playedWords->clear();
+        w().playedWords->addItems({"ABC", "DEF"});
         w().motenboucle->setChecked(loop);
 
         w().cjouer->trigger();
         QCOMPARE(w().EXO->text(), QStringLiteral("ABC\r\nDEF\r\n"));
-        QCOMPARE(w().List1->currentRow(), 1);
+        QCOMPARE(w().playedWords->currentRow(), 1);
         QVERIFY(MainPF::isShown(w().EXO));
-        QVERIFY(!MainPF::isShown(w().List1));
+        QVERIFY(!MainPF::isShown(w().playedWords));
 
         QStringList heard;
         while (heard.size() < 9)
             heard << step();
         QCOMPARE(heard, (QStringList{"a.wav", "b.wav", "c.wav", "-", "-", "d.wav", "e.wav", "f.wav",
                                      "-"}));
-        QVERIFY(!w().Timer4->isActive());
+        QVERIFY(!w().nextWordTimer->isActive());
         heard << step();
         QCOMPARE(c->stepInterval(), 0);
-        QCOMPARE(w().Timer4->isActive(), loop);
+        QCOMPARE(w().nextWordTimer->isActive(), loop);
     }
 
     void startShowsTheExercise()
     {
         setText("AB", 0, 0);
-        w().Check1->setChecked(true);
+        w().cacheCheck->setChecked(true);
         QVERIFY(!MainPF::isShown(w().EXO));
         w().cjouer->trigger();
         QVERIFY(MainPF::isShown(w().EXO));
         QVERIFY(!MainPF::isShown(w().Web));
-        QVERIFY(!w().Check1->isChecked());
+        QVERIFY(!w().cacheCheck->isChecked());
         QCOMPARE(t->store->get(t->w->state.currentUser, "cache", "?"), QStringLiteral("0"));
     }
 
@@ -198,16 +198,16 @@ private Q_SLOTS:
     {
         setText("ABC", 0, 0);
         w().cjouer->trigger();
-        c->Timer5_Timer();
+        c->stepCorrection();
         QCOMPARE(QFileInfo(pc->fileName()).fileName(), QStringLiteral("a.wav"));
         w().cpause->trigger();
         pc->raiseCompleted();
         QVERIFY(c->stepArmed());
-        QVERIFY(!w().Timer5->isActive());
+        QVERIFY(!w().correctionTimer->isActive());
         QCOMPARE(pc->commands.count("play"), 1);
 
         w().cpause->trigger();
-        QVERIFY(w().Timer5->isActive());
+        QVERIFY(w().correctionTimer->isActive());
         QCOMPARE(replay(), (QStringList{"b.wav", "c.wav"}));
         // Once more after the end: the last character again.
         w().cpause->trigger();
@@ -218,14 +218,14 @@ private Q_SLOTS:
     {
         setText("ABC", 1, 0);
         w().cjouer->trigger();
-        c->Timer5_Timer();
+        c->stepCorrection();
         w().cstop->trigger();
         QCOMPARE(w().EXO->selStart(), 0);
         QCOMPARE(w().EXO->selLength(), 0);
         // The character sounding is not cut.
         QCOMPARE(pc->commands.last(), QStringLiteral("play"));
         pc->raiseCompleted();
-        QVERIFY(!w().Timer5->isActive());
+        QVERIFY(!w().correctionTimer->isActive());
 
         w().cpause->trigger();
         QCOMPARE(replay(), (QStringList{"a.wav", "b.wav", "c.wav"}));
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(step(), QStringLiteral("b.wav"));
         QCOMPARE(c->stepInterval(), 0);
         QCOMPARE(w().EXO->selLength(), 0);
-        QVERIFY(!w().Timer5->isActive());
+        QVERIFY(!w().correctionTimer->isActive());
     }
 
     void spaceBar_data()
@@ -267,7 +267,7 @@ private Q_SLOTS:
         if (start) {
             w().EXO->setSelection(0, 0);
             w().cjouer->trigger();
-            c->Timer5_Timer();
+            c->stepCorrection();
             if (pauseFirst)
                 w().cpause->trigger();
         }
@@ -315,7 +315,7 @@ private Q_SLOTS:
         setText(text, 0, 0);
         w().cjouer->trigger();
         QCOMPARE(c->stepInterval(), 0);
-        QVERIFY(!w().Timer5->isActive());
+        QVERIFY(!w().correctionTimer->isActive());
         QCOMPARE(c->stepArmed(), armed);
         // No step will come to release a transmitter.
         QVERIFY(t->port.events.isEmpty());

@@ -141,9 +141,9 @@ void TestPlayback::endOfSound()
     w->Fcorrection->setChecked(fcorrection);
     w->motenboucle->setChecked(loop);
     w->Activecom->setChecked(true);
-    w->Timer4->setInterval(100000);
+    w->nextWordTimer->setInterval(100000);
     if (!timer4)
-        w->Timer4->start(); // the end must disarm it
+        w->nextWordTimer->start(); // the end must disarm it
     player()->setLength(42000);
     player()->command("Open");
     w->PLAYER->playButton()->click();
@@ -161,7 +161,7 @@ void TestPlayback::endOfSound()
     QVERIFY(w->state.playerIdle);
     QVERIFY(!port.isOpen());
     QCOMPARE(this->corrections, corrections);
-    QCOMPARE(w->Timer4->isActive(), timer4);
+    QCOMPARE(w->nextWordTimer->isActive(), timer4);
     QCOMPARE(dev(w->qrm1)->commands.contains("stop"), qrmStopped);
     QCOMPARE(dev(w->qrm3)->commands.contains("stop"), qrmStopped);
     QCOMPARE(player()->commands, (QStringList{"stop", "Prev"}));
@@ -247,9 +247,9 @@ void TestPlayback::playStartsInterferenceAndKeying()
     QFETCH(bool, q3);
     QFETCH(bool, activecom);
     QFETCH(bool, byMenu);
-    w->Q1->setChecked(q1);
-    w->Q2->setChecked(q2);
-    w->Q3->setChecked(q3);
+    w->qrm1Check->setChecked(q1);
+    w->qrm2Check->setChecked(q2);
+    w->qrm3Check->setChecked(q3);
     w->Activecom->setChecked(activecom);
     player()->setLength(1000);
     player()->command("Open");
@@ -269,7 +269,7 @@ void TestPlayback::playStartsInterferenceAndKeying()
 void TestPlayback::portFailureIsReportedOnce()
 {
     w->Activecom->setChecked(true);
-    w->Q1->setChecked(true);
+    w->qrm1Check->setChecked(true);
     port.fails = true;
     player()->setLength(1000);
     player()->command("Open");
@@ -319,7 +319,7 @@ void TestPlayback::textChangeMakesSoundStale()
     w->EXO->setText("abc");
     p->prepareSound();
     QVERIFY(MainPF::isShown(w->PLAYER));
-    QVERIFY(!MainPF::isShown(w->Command1));
+    QVERIFY(!MainPF::isShown(w->prepareButton));
     player()->setLength(3000);
     w->PLAYER->playButton()->click();
     QVERIFY(port.isOpen());
@@ -328,7 +328,7 @@ void TestPlayback::textChangeMakesSoundStale()
     w->EXO->setText("def");
     QVERIFY(!player()->isPlaying());
     QCOMPARE(player()->commands.last(), QString("stop"));
-    QVERIFY(MainPF::isShown(w->Command1));
+    QVERIFY(MainPF::isShown(w->prepareButton));
     QVERIFY(!MainPF::isShown(w->PLAYER));
     // Nothing sounds any more: the transmitter is released.
     QVERIFY(!port.isOpen());
@@ -345,7 +345,7 @@ void TestPlayback::prepareBuildsTheSound()
 {
     w->EXO->setText("  e  ");
     player()->commands.clear();
-    w->Command1->click();
+    w->prepareButton->click();
     QCOMPARE(w->EXO->text(), QString("e"));
     QCOMPARE(soundDataLength(), qint64(776));
     QFile copy(w->paths.TextCopyFile);
@@ -354,7 +354,7 @@ void TestPlayback::prepareBuildsTheSound()
     // Closed while the file is rewritten, then open on it again.
     QCOMPARE(player()->commands.first(), QString("Close"));
     QCOMPARE(player()->commands.last(), QString("Open"));
-    QVERIFY(!MainPF::isShown(w->Command1));
+    QVERIFY(!MainPF::isShown(w->prepareButton));
     QVERIFY(MainPF::isShown(w->PLAYER));
 
     // With the signals: VVV, word gap, e, word gap, +.
@@ -394,7 +394,7 @@ void TestPlayback::mouseUp()
     Q_EMIT w->EXO->mouseReleased(Qt::MouseButton(button));
     QCOMPARE(soundDataLength() >= 0, built);
     QCOMPARE(MainPF::isShown(w->PLAYER), built);
-    QCOMPARE(MainPF::isShown(w->Command1), !built);
+    QCOMPARE(MainPF::isShown(w->prepareButton), !built);
 }
 
 void TestPlayback::parameterTest()
@@ -402,11 +402,11 @@ void TestPlayback::parameterTest()
     w->setControlText("MOT", "e");
     w->setControlText("VITESSE", "20");
     w->EXO->setText("long exercise text");
-    w->Command6->click();
+    w->testSettingsButton->click();
     QCOMPARE(w->EXO->text(), QString("e"));
     QCOMPARE(w->EXO->selLength(), 1);
     QCOMPARE(player()->commands.last(), QString("Play"));
-    QVERIFY(MainPF::isShown(w->Command6));
+    QVERIFY(MainPF::isShown(w->testSettingsButton));
     // 20 words per minute of "e": dot floor(60000 / (20 + 19 * 9)) = 314 ms.
     QCOMPARE(p->timing().dot, 314.0);
     QCOMPARE(soundDataLength(), qint64(314 * 8));
@@ -414,8 +414,8 @@ void TestPlayback::parameterTest()
 
 void TestPlayback::currentWordDoubleClick()
 {
-    w->Text14->setText("ee");
-    QTest::mouseDClick(w->Text14, Qt::LeftButton);
+    w->currentWord->setText("ee");
+    QTest::mouseDClick(w->currentWord, Qt::LeftButton);
     QCOMPARE(w->EXO->text(), QString("ee"));
     QCOMPARE(soundDataLength(), qint64(776 + 2328 + 776));
     QCOMPARE(player()->commands.last(), QString("play"));
@@ -424,11 +424,11 @@ void TestPlayback::currentWordDoubleClick()
 
 void TestPlayback::storedChecks()
 {
-    w->Q2->setChecked(true);
+    w->qrm2Check->setChecked(true);
     w->debfin->setChecked(true);
     QCOMPARE(w->store.get(w->state.currentUser, "qrm20"), QString("1"));
     QCOMPARE(w->store.get(w->state.currentUser, "debfin"), QString("1"));
-    w->Q2->setChecked(false);
+    w->qrm2Check->setChecked(false);
     QCOMPARE(w->store.get(w->state.currentUser, "qrm20"), QString("0"));
     QCOMPARE(w->store.get(w->state.currentUser, "qrm10"), QString("0"));
 }

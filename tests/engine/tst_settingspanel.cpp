@@ -31,7 +31,7 @@ private Q_SLOTS:
             QVERIFY2(w.controlText(control) == value, qPrintable(control));
         QVERIFY(w.Fcorrection->isChecked());
         QVERIFY(w.debfin->isChecked());
-        for (QCheckBox* off : {w.Q1, w.Q2, w.Q3, w.Activecom, w.Check1})
+        for (QCheckBox* off : {w.qrm1Check, w.qrm2Check, w.qrm3Check, w.Activecom, w.cacheCheck})
             QVERIFY(!off->isChecked());
         QCOMPARE(t.w->state.currentTable, QString("mot"));
         QCOMPARE(t.port.port(), QString("1"));
@@ -44,7 +44,7 @@ private Q_SLOTS:
         t.w->VITESSE->setEditText("20");
         t.w->CT->setText("4");
         t.w->Activecom->setChecked(true);
-        t.w->Command4->click();
+        t.w->memoriseButton->click();
         const std::pair<QString, QString> stored[] = {
             {"vitesse", "20"}, {"ct", "4"}, {"activecom", "1"}, {"grmin", "5"},
             {"cdelai", "1"},   {"ncom", "1"}, {"deb", "VVV"}};
@@ -62,7 +62,7 @@ private Q_SLOTS:
         t.store->save("défaut", "volume", "200");
         QVERIFY(t.load());
         QCOMPARE(t.w->VITESSE->currentText(), QString("25"));
-        QVERIFY(t.w->Q1->isChecked());
+        QVERIFY(t.w->qrm1Check->isChecked());
         QVERIFY(!t.w->debfin->isChecked());
         QCOMPARE(t.w->VOL->currentText(), QString("127")); // clamped as typed
     }
@@ -74,12 +74,12 @@ private Q_SLOTS:
         t.w->VITESSE->setEditText("20");
         t.w->CT->setText("4");
         t.w->SUP->setEditText("2");
-        t.w->Command3->click();
+        t.w->examPresetButton->click();
         QCOMPARE(t.w->VITESSE->currentText(), QString("12"));
         QCOMPARE(t.w->CT->text(), QString("3"));
         QCOMPARE(t.w->SUP->currentText(), QString("1"));
         QCOMPARE(t.store->get("défaut", "vitesse", "absent"), QString("absent"));
-        t.w->Command5->click();
+        t.w->disabledPresetButton->click();
         QCOMPARE(t.w->SUP->currentText(), QString("3"));
         QCOMPARE(t.w->VITESSE->currentText(), QString("12"));
     }
@@ -90,13 +90,13 @@ private Q_SLOTS:
         QVERIFY(t.load());
         QVERIFY(t.w->Fcorrection->isChecked());
         t.w->reglager->trigger();
-        QVERIFY(MainPF::isShown(t.w->Frame1));
-        QVERIFY(!MainPF::isShown(t.w->Frame2));
+        QVERIFY(MainPF::isShown(t.w->settingsFrame));
+        QVERIFY(!MainPF::isShown(t.w->exercisePanel));
         for (QMenu* m : t.w->topMenus())
             QVERIFY(!m->menuAction()->isVisible());
         QCOMPARE(t.store->get("défaut", "fcorrection"), QString("0"));
-        t.w->Command2->click();
-        QVERIFY(!MainPF::isShown(t.w->Frame1));
+        t.w->validateButton->click();
+        QVERIFY(!MainPF::isShown(t.w->settingsFrame));
         for (QMenu* m : t.w->topMenus())
             QVERIFY(m->menuAction()->isVisible());
         QVERIFY(!t.w->Fcorrection->isChecked());
@@ -117,7 +117,7 @@ private Q_SLOTS:
         // The boxes keep their own editing keys there.
         QTest::keyClick(t.w->CT, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(t.w->CT->selectedText(), QString("3"));
-        t.w->Command2->click();
+        t.w->validateButton->click();
         QTest::keyClick(t.w->EXO, Qt::Key_J, Qt::ControlModifier);
         QVERIFY(t.w->EXO->text() != before);
     }
@@ -148,10 +148,10 @@ private Q_SLOTS:
         TestWindow t;
         QVERIFY(t.load());
         const quint64 before = t.random.drawn();
-        t.handlers.settingsPanel->Timer1_Timer();
-        const QString first = t.w->Command2->text();
-        t.handlers.settingsPanel->Timer1_Timer();
-        QCOMPARE(QSet<QString>({first, t.w->Command2->text()}), QSet<QString>({"", "Valider"}));
+        t.handlers.settingsPanel->blinkTick();
+        const QString first = t.w->validateButton->text();
+        t.handlers.settingsPanel->blinkTick();
+        QCOMPARE(QSet<QString>({first, t.w->validateButton->text()}), QSet<QString>({"", "Valider"}));
         QCOMPARE(t.random.drawn(), before + 2);
     }
 

@@ -124,7 +124,7 @@ void TestExerciseHandlers::makeWindow(const QStringList& motWords)
         box->addItems(exercises::lengthChoices());
         box->setCurrentText("5");
     }
-    w->Data1->setDatabase(dbFile);
+    w->currentView->setDatabase(dbFile);
 }
 
 void TestExerciseHandlers::init()
@@ -266,8 +266,8 @@ void TestExerciseHandlers::menusAndSound()
     QFETCH(QString, entry);
     QFETCH(QString, shape);
     QFETCH(bool, prepares);
-    w->Data1->setRecordSource(wordTableQuery("mot"));
-    QVERIFY(w->Data1->refresh());
+    w->currentView->setRecordSource(wordTableQuery("mot"));
+    QVERIFY(w->currentView->refresh());
     w->nbgroup->setEditText("6");
     w->EXO->setText("abc dé");
     auto* action = w->findChild<QAction*>(entry);
@@ -285,9 +285,9 @@ void TestExerciseHandlers::examRestoresState()
     w->TABLES->setCurrentText("autre");
     w->state.currentTable = "autre";
     w->REQ->setCurrentIndex(1);
-    w->Data1->setRecordSource(filteredWordTableQuery("autre", "mot like 'a*'"),
+    w->currentView->setRecordSource(filteredWordTableQuery("autre", "mot like 'a*'"),
                               BoundView::UserFilter);
-    QVERIFY(w->Data1->refresh());
+    QVERIFY(w->currentView->refresh());
     w->ajout->setChecked(true);
     w->nbgroup->setEditText("12");
     w->EXO->setText("ancien texte");
@@ -306,15 +306,15 @@ void TestExerciseHandlers::examRestoresState()
     QCOMPARE(w->state.currentTable, QString("mot"));
     QCOMPARE(w->REQ->currentIndex(), 0);
     QCOMPARE(w->REQ->currentText(), QString("mot like '*'"));
-    QCOMPARE(w->Data1->recordCount(), int(kMot.size()));
-    QCOMPARE(w->Data1->recordSource(), wordTableQuery("mot"));
+    QCOMPARE(w->currentView->recordCount(), int(kMot.size()));
+    QCOMPARE(w->currentView->recordSource(), wordTableQuery("mot"));
     QCOMPARE(w->nbgroup->currentText(), QString("12"));
     QCOMPARE(settingsStore->get("élève", "nbgroup"), QString("12"));
     // The last preparation is of the finished text.
     QVERIFY(!prepared.isEmpty());
     QCOMPARE(prepared.last(), text);
     // The current-word label shows the last word drawn, as the table holds it.
-    QVERIFY(kMot.contains(w->Text14->text()));
+    QVERIFY(kMot.contains(w->currentWord->text()));
 }
 
 void TestExerciseHandlers::examWithoutWords()
@@ -333,10 +333,10 @@ void TestExerciseHandlers::examWithoutWords()
 
 void TestExerciseHandlers::wordsFromEmptyView()
 {
-    w->Data1->setRecordSource(filteredWordTableQuery("mot", "mot like 'zz*'"),
+    w->currentView->setRecordSource(filteredWordTableQuery("mot", "mot like 'zz*'"),
                               BoundView::UserFilter);
-    QVERIFY(w->Data1->refresh());
-    QCOMPARE(w->Data1->recordCount(), 0);
+    QVERIFY(w->currentView->refresh());
+    QCOMPARE(w->currentView->recordCount(), 0);
     w->EXO->setText("gardé");
     for (QAction* a : {w->Maleatoires, w->MaleatoiresAcc, w->motprogression}) {
         dialogs.messages.clear();
@@ -349,8 +349,8 @@ void TestExerciseHandlers::wordsFromEmptyView()
 
 void TestExerciseHandlers::progressionWords()
 {
-    w->Data1->setRecordSource(wordTableQuery("mot"));
-    QVERIFY(w->Data1->refresh());
+    w->currentView->setRecordSource(wordTableQuery("mot"));
+    QVERIFY(w->currentView->refresh());
     w->PROGRESS->setEditText("egmz0ahtr1");
     w->nbgroup->setEditText("30");
     w->motprogression->trigger();
@@ -358,8 +358,8 @@ void TestExerciseHandlers::progressionWords()
     QCOMPARE(got.size(), 30);
     for (const QString& word : got)
         QVERIFY2(word == "the" || word == "mate", qPrintable(word));
-    QCOMPARE(w->Text14->text(), got.last());
-    QVERIFY(!w->Timer3->isActive());
+    QCOMPARE(w->currentWord->text(), got.last());
+    QVERIFY(!w->searchWatchdog->isActive());
     QVERIFY(dialogs.messages.isEmpty());
     QCOMPARE(prepared, QStringList{w->EXO->text()});
 }
@@ -368,9 +368,9 @@ void TestExerciseHandlers::watchdogAbandons()
 {
     // Every word fails on its first character. The box stays open longer than
     // the watchdog's period: it must not expire again behind it.
-    w->Data1->setRecordSource(wordTableQuery("mot"));
-    QVERIFY(w->Data1->refresh());
-    w->Timer3->setInterval(40);
+    w->currentView->setRecordSource(wordTableQuery("mot"));
+    QVERIFY(w->currentView->refresh());
+    w->searchWatchdog->setInterval(40);
     dialogs.openMs = 150;
     w->PROGRESS->setEditText("0");
     w->ajout->setChecked(true);
@@ -381,7 +381,7 @@ void TestExerciseHandlers::watchdogAbandons()
     QVERIFY(clock.elapsed() < 5000);
     QCOMPARE(dialogs.messages, QStringList{exercises::kWatchdogMessage});
     QCOMPARE(w->EXO->text(), QString("abc "));
-    QVERIFY(!w->Timer3->isActive());
+    QVERIFY(!w->searchWatchdog->isActive());
     QVERIFY(!h->searching());
     // The sound is prepared all the same.
     QCOMPARE(prepared, QStringList{"abc "});

@@ -36,8 +36,8 @@ class TestWordLoop : public QObject
         t = std::make_unique<TestWindow>(tables);
         QVERIFY(t->load());
         // No churn behind the test's back: each draw takes the next value.
-        w().Timer1->stop();
-        w().Timer2->stop();
+        w().blinkTimer->stop();
+        w().churnTimer->stop();
         t->random = RandomSource({0.0f, 0.5f, 0.9f});
         loop = w().findChild<WordLoop*>();
         QVERIFY(loop);
@@ -59,8 +59,8 @@ class TestWordLoop : public QObject
     QStringList listed() const
     {
         QStringList out;
-        for (int i = 0; i < t->w->List1->count(); ++i)
-            out << t->w->List1->item(i)->text();
+        for (int i = 0; i < t->w->playedWords->count(); ++i)
+            out << t->w->playedWords->item(i)->text();
         return out;
     }
 
@@ -100,7 +100,7 @@ private Q_SLOTS:
         w().delaimot->setEditText(QStringLiteral("777"));
         w().delaimot->setEditText(text);
         QCOMPARE(w().delaimot->currentText(), kept);
-        QCOMPARE(w().Timer4->interval(), kept.toInt());
+        QCOMPARE(w().nextWordTimer->interval(), kept.toInt());
         QCOMPARE(stored("delaimot"), kept);
     }
 
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(row >= 0);
         w().delaimot->setCurrentIndex(row);
         Q_EMIT w().delaimot->activated(row);
-        QCOMPARE(w().Timer4->interval(), 5000);
+        QCOMPARE(w().nextWordTimer->interval(), 5000);
         QCOMPARE(stored("delaimot"), QStringLiteral("5000"));
     }
 
@@ -133,9 +133,9 @@ private Q_SLOTS:
         // (no entry of the list starts with it, so the box completes nothing)
         QTest::keyClicks(edit, QStringLiteral("15"));
         QCOMPARE(w().delaimot->currentText(), QStringLiteral("15"));
-        QCOMPARE(w().Timer4->interval(), 50);
+        QCOMPARE(w().nextWordTimer->interval(), 50);
         QVERIFY(stored("delaimot") != QStringLiteral("15"));
-        w().Text17->setFocus();
+        w().keyboardAnswer->setFocus();
         QCOMPARE(w().delaimot->currentText(), QStringLiteral("50"));
         QCOMPARE(stored("delaimot"), QStringLiteral("50"));
 
@@ -150,23 +150,23 @@ private Q_SLOTS:
     void loopPlaysOneWordPerTick()
     {
         w().delaimot->setEditText(QStringLiteral("3000"));
-        w().List1->addItem(QStringLiteral("ancien"));
+        w().playedWords->addItem(QStringLiteral("ancien"));
         w().motenboucle->trigger();
         QVERIFY(w().motenboucle->isChecked());
-        QVERIFY(w().Timer4->isActive());
-        QCOMPARE(w().Timer4->interval(), 1);
+        QVERIFY(w().nextWordTimer->isActive());
+        QCOMPARE(w().nextWordTimer->interval(), 1);
         QVERIFY(listed().isEmpty());
 
         const QStringList words{"bonjour", "salut", "the"};
         for (int i = 0; i < words.size(); ++i) {
             player->commands.clear();
-            loop->Timer4_Timer();
-            QVERIFY(!w().Timer4->isActive());
-            QCOMPARE(w().Timer4->interval(), 3000);
+            loop->nextWord();
+            QVERIFY(!w().nextWordTimer->isActive());
+            QCOMPARE(w().nextWordTimer->interval(), 3000);
             QCOMPARE(w().EXO->text(), words[i]);
-            QCOMPARE(w().Text14->text(), words[i]);
+            QCOMPARE(w().currentWord->text(), words[i]);
             QCOMPARE(listed(), words.mid(0, i + 1));
-            QCOMPARE(w().List1->currentRow(), i);
+            QCOMPARE(w().playedWords->currentRow(), i);
             // Prepared (the device reopened on the new sound), then played.
             QVERIFY(player->commands.contains(QStringLiteral("Open")));
             QCOMPARE(player->commands.last(), QStringLiteral("play"));
@@ -174,7 +174,7 @@ private Q_SLOTS:
 
             endOfSound();
             QVERIFY(t->w->state.playerIdle);
-            QVERIFY(w().Timer4->isActive());
+            QVERIFY(w().nextWordTimer->isActive());
         }
     }
 
@@ -182,9 +182,9 @@ private Q_SLOTS:
     {
         w().Fcorrection->setChecked(true);
         w().motenboucle->trigger();
-        loop->Timer4_Timer();
+        loop->nextWord();
         endOfSound();
-        QVERIFY(!w().Timer4->isActive());
+        QVERIFY(!w().nextWordTimer->isActive());
     }
 
     void untickingShowsTheList_data()
@@ -197,44 +197,44 @@ private Q_SLOTS:
     void untickingShowsTheList()
     {
         QFETCH(bool, cache);
-        w().Check1->setChecked(cache);
-        w().List1->show();
+        w().cacheCheck->setChecked(cache);
+        w().playedWords->show();
         w().motenboucle->trigger();
         if (cache) {
             for (QWidget* hidden :
-                 std::initializer_list<QWidget*>{w().List1, w().EXO, w().Text1, w().Text14})
+                 std::initializer_list<QWidget*>{w().playedWords, w().EXO, w().groupNumbers, w().currentWord})
                 QVERIFY2(!MainPF::isShown(hidden), qPrintable(hidden->objectName()));
             QVERIFY(MainPF::isShown(w().Web));
         } else {
-            QVERIFY(MainPF::isShown(w().List1));
+            QVERIFY(MainPF::isShown(w().playedWords));
             QVERIFY(MainPF::isShown(w().EXO));
         }
 
         w().motenboucle->trigger();
         QVERIFY(!w().motenboucle->isChecked());
-        QVERIFY(!w().Timer4->isActive());
-        QVERIFY(MainPF::isShown(w().List1));
+        QVERIFY(!w().nextWordTimer->isActive());
+        QVERIFY(MainPF::isShown(w().playedWords));
     }
 
     void stopDuringTheDelayEndsTheLoop()
     {
         w().delaimot->setEditText(QStringLiteral("3000"));
         w().motenboucle->trigger();
-        loop->Timer4_Timer();
+        loop->nextWord();
         endOfSound();
-        QVERIFY(w().Timer4->isActive());
+        QVERIFY(w().nextWordTimer->isActive());
         t->handlers.playback->PLAYER_StopClick();
         QVERIFY(!w().motenboucle->isChecked());
-        QVERIFY(!w().Timer4->isActive());
+        QVERIFY(!w().nextWordTimer->isActive());
     }
 
     void keyboardWords()
     {
         w().Fcorrection->setChecked(true);
         w().debfin->setChecked(true);
-        w().List1->addItem(QStringLiteral("ancien"));
-        w().List1->hide();
-        const QString shown = w().Text14->text();
+        w().playedWords->addItem(QStringLiteral("ancien"));
+        w().playedWords->hide();
+        const QString shown = w().currentWord->text();
         QVERIFY(!shown.isEmpty());
 
         w().motclavier->trigger();
@@ -242,45 +242,45 @@ private Q_SLOTS:
         QVERIFY(!w().debfin->isChecked());
         QCOMPARE(stored("fcorrection"), QStringLiteral("0"));
         QCOMPARE(stored("debfin"), QStringLiteral("0"));
-        QVERIFY(MainPF::isShown(w().List1));
+        QVERIFY(MainPF::isShown(w().playedWords));
         QCOMPARE(listed(), QStringList{"bonjour"});
         QCOMPARE(w().EXO->text(), QStringLiteral("bonjour"));
-        QCOMPARE(w().Text17->text(), QString());
+        QCOMPARE(w().keyboardAnswer->text(), QString());
         QCOMPARE(player->commands.last(), QStringLiteral("play"));
 
         // Other case: no answer.
-        QTest::keyClicks(w().Text17, QStringLiteral("BONJOUR"));
+        QTest::keyClicks(w().keyboardAnswer, QStringLiteral("BONJOUR"));
         QCOMPARE(listed(), QStringList{"bonjour"});
-        QCOMPARE(w().Text17->text(), QStringLiteral("BONJOUR"));
+        QCOMPARE(w().keyboardAnswer->text(), QStringLiteral("BONJOUR"));
 
-        w().Text17->clear();
-        QTest::keyClicks(w().Text17, QStringLiteral("bonjour"));
+        w().keyboardAnswer->clear();
+        QTest::keyClicks(w().keyboardAnswer, QStringLiteral("bonjour"));
         QCOMPARE(listed(), (QStringList{"bonjour", "salut"}));
         QCOMPARE(w().EXO->text(), QStringLiteral("salut"));
-        QCOMPARE(w().Text14->text(), QStringLiteral("salut"));
-        QCOMPARE(w().Text17->text(), QString());
+        QCOMPARE(w().currentWord->text(), QStringLiteral("salut"));
+        QCOMPARE(w().keyboardAnswer->text(), QString());
         // The loop was never switched on: the end of the word arms nothing.
         endOfSound();
-        QVERIFY(!w().Timer4->isActive());
+        QVERIFY(!w().nextWordTimer->isActive());
     }
 
     void skipButton()
     {
         w().motclavier->trigger();
-        QTest::keyClicks(w().Text17, QStringLiteral("bon"));
+        QTest::keyClicks(w().keyboardAnswer, QStringLiteral("bon"));
         player->commands.clear();
-        w().Command12->click();
+        w().nextWordButton->click();
         QCOMPARE(listed(), (QStringList{"bonjour", "salut"}));
-        QCOMPARE(w().List1->currentRow(), 1);
-        QCOMPARE(w().Text17->text(), QString());
+        QCOMPARE(w().playedWords->currentRow(), 1);
+        QCOMPARE(w().keyboardAnswer->text(), QString());
         QCOMPARE(player->commands.count(QStringLiteral("play")), 1);
     }
 
     void keyboardWordsUnderTheCache()
     {
-        w().Check1->setChecked(true);
+        w().cacheCheck->setChecked(true);
         w().motclavier->trigger();
-        QVERIFY(!MainPF::isShown(w().List1));
+        QVERIFY(!MainPF::isShown(w().playedWords));
         QVERIFY(!MainPF::isShown(w().EXO));
         QVERIFY(MainPF::isShown(w().Web));
         QCOMPARE(listed(), QStringList{"bonjour"});
@@ -303,16 +303,16 @@ private Q_SLOTS:
             w().motclavier->trigger();
         } else {
             w().motenboucle->trigger();
-            loop->Timer4_Timer();
+            loop->nextWord();
         }
         QCOMPARE(t->dialogs.messages, QStringList{QString::fromUtf8(exercises::kNoWordsMessage)});
         QVERIFY(listed().isEmpty());
         QCOMPARE(w().EXO->text(), before);
         QVERIFY(!player->commands.contains(QStringLiteral("play")));
-        QVERIFY(!w().Timer4->isActive());
+        QVERIFY(!w().nextWordTimer->isActive());
         // Nothing typed is no answer: no word, no second message.
-        QTest::keyClicks(w().Text17, QStringLiteral("a"));
-        w().Text17->clear();
+        QTest::keyClicks(w().keyboardAnswer, QStringLiteral("a"));
+        w().keyboardAnswer->clear();
         QCOMPARE(t->dialogs.messages.size(), 1);
     }
 };

@@ -41,12 +41,12 @@ private Q_SLOTS:
         write(t.paths.textFolder() + "/essai.txt", bytes);
         t.w->EXO->setText("avant");
         t.w->ajout->setChecked(append);
-        t.w->Command16->click();
-        QCOMPARE(t.w->File1->count(), 1);
-        t.w->textFiles->File1_Click("essai.txt");
+        t.w->fileViewButton->click();
+        QCOMPARE(t.w->fileList->count(), 1);
+        t.w->textFiles->openListedFile("essai.txt");
         QCOMPARE(t.w->EXO->text(), text);
         QCOMPARE(t.store->get("défaut", "fichier1"), QString("essai.txt"));
-        QVERIFY(!MainPF::isShown(t.w->File1));
+        QVERIFY(!MainPF::isShown(t.w->fileList));
         QVERIFY(MainPF::isShown(t.w->EXO));
     }
 
@@ -60,7 +60,7 @@ private Q_SLOTS:
         QCOMPARE(t.w->EXO->text(), QString("un deux"));
         QCOMPARE(t.store->get("défaut", "fichier1"), path);
         QCOMPARE(t.dialogs.messages.last(), t.paths.AppFolder);
-        QVERIFY(MainPF::isShown(t.w->File1));
+        QVERIFY(MainPF::isShown(t.w->fileList));
         // Cancelling takes the same file again.
         t.dialogs.files.enqueue(std::nullopt);
         t.w->ouvrir->trigger();
@@ -74,7 +74,7 @@ private Q_SLOTS:
         t.w->EXO->setText("garde");
         t.w->ajout->setChecked(true);
         const QString path = write(t.paths.textFolder() + "/binaire.txt", QByteArray("\0\1\2", 3));
-        t.w->textFiles->File1_Click("binaire.txt");
+        t.w->textFiles->openListedFile("binaire.txt");
         // The blank the append mode added is trimmed by the sound build.
         QCOMPARE(t.w->EXO->text(), QString("garde"));
         QVERIFY(t.dialogs.messages.last().contains(path));

@@ -24,8 +24,8 @@ class TestViews : public QObject
     {
         QStringList out;
         const std::pair<const char*, const QWidget*> views[] = {
-            {"EXO", w.EXO}, {"Text1", w.Text1}, {"Text14", w.Text14},
-            {"List1", w.List1}, {"File1", w.File1}, {"Web", w.Web}};
+            {"EXO", w.EXO}, {"Text1", w.groupNumbers}, {"Text14", w.currentWord},
+            {"List1", w.playedWords}, {"File1", w.fileList}, {"Web", w.Web}};
         for (const auto& [name, widget] : views)
             if (MainPF::isShown(widget))
                 out << QString::fromLatin1(name);
@@ -81,7 +81,7 @@ private Q_SLOTS:
         TestWindow t;
         QVERIFY(t.load());
         QFile::remove(t.paths.HelpPage);
-        t.w->Command15->click();
+        t.w->cacheViewButton->click();
         QVERIFY(t.w->Web->toPlainText().contains("introuvable"));
     }
 
@@ -90,9 +90,9 @@ private Q_SLOTS:
         TestWindow t;
         QVERIFY(t.load());
         QDir(t.paths.textFolder()).removeRecursively();
-        t.w->Command16->click();
-        QCOMPARE(t.w->File1->count(), 0);
-        QVERIFY(MainPF::isShown(t.w->File1));
+        t.w->fileViewButton->click();
+        QCOMPARE(t.w->fileList->count(), 0);
+        QVERIFY(MainPF::isShown(t.w->fileList));
     }
 
     // A cancelled colour dialog keeps the colour chosen last, for any target.
@@ -103,12 +103,12 @@ private Q_SLOTS:
         t.dialogs.colors.enqueue(QColor(255, 0, 0));
         t.w->views->EXO_DblClick();
         QCOMPARE(t.w->EXO->palette().color(QPalette::Base), QColor(255, 0, 0));
-        QCOMPARE(t.w->Text1->palette().color(QPalette::Base), QColor(255, 0, 0));
+        QCOMPARE(t.w->groupNumbers->palette().color(QPalette::Base), QColor(255, 0, 0));
         QCOMPARE(t.store->get("défaut", "color2"), QString("255"));
         t.dialogs.colors.enqueue(std::nullopt);
-        t.w->views->Frame2_DblClick();
-        QCOMPARE(t.w->Frame2->palette().color(QPalette::Window), QColor(255, 0, 0));
-        QCOMPARE(t.w->Label31->palette().color(QPalette::Window), QColor(255, 0, 0));
+        t.w->views->exercisePanelDoubleClicked();
+        QCOMPARE(t.w->exercisePanel->palette().color(QPalette::Window), QColor(255, 0, 0));
+        QCOMPARE(t.w->filterLabel->palette().color(QPalette::Window), QColor(255, 0, 0));
         QCOMPARE(t.store->get("défaut", "color1"), QString("255"));
     }
 
@@ -119,9 +119,9 @@ private Q_SLOTS:
         t.store->save("défaut", "color2", "pas un nombre");
         t.store->save("défaut", "color3", "0");
         QVERIFY(t.load());
-        QCOMPARE(t.w->Frame2->palette().color(QPalette::Window), QColor(0, 255, 0));
+        QCOMPARE(t.w->exercisePanel->palette().color(QPalette::Window), QColor(0, 255, 0));
         QCOMPARE(t.w->EXO->palette().color(QPalette::Base), QColor(Qt::white));
-        QCOMPARE(t.w->List1->palette().color(QPalette::Text), QColor(Qt::black));
+        QCOMPARE(t.w->playedWords->palette().color(QPalette::Text), QColor(Qt::black));
         QCOMPARE(t.store->get("défaut", "color2"), QString("pas un nombre"));
     }
 

@@ -42,7 +42,7 @@ private Q_SLOTS:
         QCOMPARE(t.w->importmot1->text(), QString("Importer des mots dans 'mot'"));
         QCOMPARE(t.w->exportmot->text(), QString("Exporter les mots de 'mot'"));
         QCOMPARE(t.w->edittablcourante->text(), QString("Editer 'mot'"));
-        QCOMPARE(t.w->Label31->text(), QString("Requête sur les mots de la Table mot"));
+        QCOMPARE(t.w->filterLabel->text(), QString("Requête sur les mots de la Table mot"));
     }
 
     void choosingATable()
@@ -51,21 +51,21 @@ private Q_SLOTS:
         QVERIFY(t.load());
         t.w->REQ->setEditText("mot like 'a*'");
         enter(t.w->REQ);
-        QCOMPARE(t.w->Data1->recordCount(), 2);
+        QCOMPARE(t.w->currentView->recordCount(), 2);
         t.w->TABLES->setCurrentIndex(1);
         t.handlers.tables->TABLES_Click();
         QCOMPARE(t.w->state.currentTable, QString("verbes"));
         QCOMPARE(t.w->REQ->currentText(), QString("mot like '*'"));
-        QCOMPARE(t.w->Data1->recordCount(), 2);
+        QCOMPARE(t.w->currentView->recordCount(), 2);
         QCOMPARE(t.w->windowTitle(),
                  QString("Tavelin Version 3.2.5, Table : verbes (2),   Utilisateur=défaut"));
-        QCOMPARE(t.w->Label31->text(), QString("Requête sur les mots de la Table verbes"));
+        QCOMPARE(t.w->filterLabel->text(), QString("Requête sur les mots de la Table verbes"));
         QCOMPARE(t.w->importmot1->text(), QString("Importer des mots dans la table 'verbes'"));
         QCOMPARE(t.w->exportmot->text(), QString("Exporter les mots de la table 'verbes'"));
         QCOMPARE(t.w->edittablcourante->text(), QString("Editer la table 'verbes'"));
         QCOMPARE(t.w->videtable->text(), QString("Vider 'verbes'"));
         QCOMPARE(t.store->get("défaut", "lasttable"), QString("verbes"));
-        QCOMPARE(t.w->Data1Caption->text(), QString("2"));
+        QCOMPARE(t.w->countBox->text(), QString("2"));
     }
 
     void filters_data()
@@ -92,12 +92,12 @@ private Q_SLOTS:
         t.w->REQ->setEditText(filter);
         enter(t.w->REQ);
         QCOMPARE(t.w->REQ->currentText(), shownFilter);
-        QCOMPARE(t.w->Data1->recordCount(), count);
+        QCOMPARE(t.w->currentView->recordCount(), count);
         QCOMPARE(t.w->windowTitle(),
                  QString("Tavelin Version 3.2.5, Table : mot (%1),   Utilisateur=défaut").arg(count));
         t.w->REQ->setEditText("mot like '*'");
         enter(t.w->REQ);
-        QCOMPARE(t.w->Data1->recordCount(), 4);
+        QCOMPARE(t.w->currentView->recordCount(), 4);
     }
 
     void listChoiceAppliesTheFilter()
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(t.load());
         t.w->REQ->setCurrentIndex(3); // "mot like 'ab*'"
         Q_EMIT t.w->REQ->activated(3);
-        QCOMPARE(t.w->Data1->recordCount(), 1);
+        QCOMPARE(t.w->currentView->recordCount(), 1);
     }
 
     void storedLastTableThatNoLongerExists()
@@ -115,7 +115,7 @@ private Q_SLOTS:
         t.store->save("défaut", "lasttable", "disparue");
         QVERIFY(t.load());
         QCOMPARE(t.w->state.currentTable, QString("mot"));
-        QCOMPARE(t.w->Data1->recordCount(), 4);
+        QCOMPARE(t.w->currentView->recordCount(), 4);
         QCOMPARE(t.store->get("défaut", "lasttable"), QString("disparue"));
     }
 
@@ -134,10 +134,10 @@ private Q_SLOTS:
     {
         TestWindow t(twoTables());
         QVERIFY(t.load());
-        t.w->Data1->moveFirst();
-        t.w->Data1->moveNext();
-        QCOMPARE(t.w->Data1Caption->text(), QString("0"));
-        QCOMPARE(t.w->Text14->text(), QString("arbre"));
+        t.w->currentView->moveFirst();
+        t.w->currentView->moveNext();
+        QCOMPARE(t.w->countBox->text(), QString("0"));
+        QCOMPARE(t.w->currentWord->text(), QString("arbre"));
     }
 };
 

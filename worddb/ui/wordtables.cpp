@@ -52,9 +52,9 @@ WordTables::WordTables(MainPF& window) : QObject(&window), w(window)
     connect(w.TABLES, &QComboBox::activated, this, &WordTables::TABLES_Click);
     connect(w.REQ, &QComboBox::activated, this, &WordTables::REQ_Click);
     w.REQ->lineEdit()->installEventFilter(new EnterFilter(this, [this] { REQ_KeyPress(13); }));
-    connect(w.Data1, &BoundView::validate, this, &WordTables::Data1_Validate);
-    connect(w.Data1, &BoundView::currentChanged, this,
-            [this] { w.Text14->setText(w.Data1->value(QStringLiteral("mot"))); });
+    connect(w.currentView, &BoundView::validate, this, &WordTables::validateCurrentRow);
+    connect(w.currentView, &BoundView::currentChanged, this,
+            [this] { w.currentWord->setText(w.currentView->value(QStringLiteral("mot"))); });
 }
 
 QString WordTables::banner(const QString& table, int count, const QString& user)
@@ -82,8 +82,8 @@ bool WordTables::loadTables(QString* error)
 
 void WordTables::showCount(const QString& caption)
 {
-    w.Data1->setCaption(caption);
-    w.Data1Caption->setText(caption);
+    w.currentView->setCaption(caption);
+    w.countBox->setText(caption);
 }
 
 void WordTables::openLastTable()
@@ -95,9 +95,9 @@ void WordTables::openLastTable()
         w.state.currentTable = name;
         const QSignalBlocker blocker(w.TABLES);
         w.TABLES->setEditText(name);
-        w.Data1->setDatabase(w.paths.DatabaseFile);
-        w.Data1->setRecordSource(wordTableQuery(name));
-        return w.Data1->refresh(nullptr);
+        w.currentView->setDatabase(w.paths.DatabaseFile);
+        w.currentView->setRecordSource(wordTableQuery(name));
+        return w.currentView->refresh(nullptr);
     };
     if (!open(table))
         open(QStringLiteral("mot"));
@@ -116,9 +116,9 @@ void WordTables::selectFirstFilter()
 
 void WordTables::showUnfiltered()
 {
-    w.Data1->setRecordSource(wordTableQuery(w.state.currentTable));
-    w.Data1->refresh(nullptr); // a table that cannot be opened keeps the view as it was
-    showCount(QString::number(w.Data1->recordCount()));
+    w.currentView->setRecordSource(wordTableQuery(w.state.currentTable));
+    w.currentView->refresh(nullptr); // a table that cannot be opened keeps the view as it was
+    showCount(QString::number(w.currentView->recordCount()));
     rebuildBanner();
 }
 
@@ -138,10 +138,10 @@ void WordTables::REQ_KeyPress(int key)
         return;
     if (w.REQ->currentText().isEmpty())
         w.REQ->setEditText(QString::fromLatin1(kAllWords));
-    w.Data1->setRecordSource(filteredWordTableQuery(w.state.currentTable, w.REQ->currentText()),
+    w.currentView->setRecordSource(filteredWordTableQuery(w.state.currentTable, w.REQ->currentText()),
                              BoundView::UserFilter);
-    w.Data1->refresh(nullptr); // a rejected filter leaves the view as it was
-    showCount(QString::number(w.Data1->recordCount()));
+    w.currentView->refresh(nullptr); // a rejected filter leaves the view as it was
+    showCount(QString::number(w.currentView->recordCount()));
     rebuildBanner();
 }
 
@@ -152,22 +152,22 @@ void WordTables::REQ_Click()
 
 void WordTables::rebuildBanner()
 {
-    w.setWindowTitle(banner(w.state.currentTable, w.Data1->recordCount(), w.state.currentUser));
+    w.setWindowTitle(banner(w.state.currentTable, w.currentView->recordCount(), w.state.currentUser));
 }
 
-void WordTables::Data1_Validate(int positionLeft)
+void WordTables::validateCurrentRow(int positionLeft)
 {
     showCount(QString::number(positionLeft));
 }
 
 void WordTables::refreshOnActivate()
 {
-    w.Data1->refresh(nullptr);
+    w.currentView->refresh(nullptr);
 }
 
 void WordTables::setLabel31()
 {
-    w.Label31->setText(QStringLiteral("Requête sur les mots de la Table ") +
+    w.filterLabel->setText(QStringLiteral("Requête sur les mots de la Table ") +
                        w.state.currentTable);
 }
 

@@ -7,7 +7,7 @@
 
 class MainPF;
 
-// The word tables, the current table and its view `Data1`, the filter box,
+// The word tables, the current table and its view `currentView`, the filter box,
 // the banner and the captions that name the current table.
 class WordTables : public QObject, public TableActions
 {
@@ -23,7 +23,7 @@ public:
     void REQ_KeyPress(int key);
     void REQ_Click();
     void rebuildBanner() override;
-    void Data1_Validate(int positionLeft);
+    void validateCurrentRow(int positionLeft);
     void refreshOnActivate() override;
 
     // The first entry of the filter list applied, as choosing it does.
