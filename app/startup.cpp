@@ -193,7 +193,7 @@ void Startup::setUpDevices()
                                                        {w.playerDevice, w.paths.SoundFile}};
     for (const auto& [device, file] : devices) {
         device->setFileName(file);
-        device->command(QStringLiteral("Open"));
+        device->open();
     }
 }
 

@@ -42,7 +42,12 @@ public:
     using WaveDevice::WaveDevice;
     void setFileName(const QString& f) override { file = f; }
     QString fileName() const override { return file; }
-    void command(const QString&) override {}
+    void open() override {}
+    void close() override {}
+    void play() override {}
+    void pause() override {}
+    void stop() override {}
+    void rewind() override {}
     bool isOpen() const override { return false; }
     bool isPlaying() const override { return false; }
     qint64 position() const override { return 0; }

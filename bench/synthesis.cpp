@@ -165,20 +165,20 @@ void BM_PlayToFirstSample(benchmark::State& state)
     buildSound(r, table());
     AudioWaveDevice dev;
     dev.setFileName(r.soundFile);
-    dev.command("Open");
+    dev.open();
     bool handed = false;
     QObject::connect(&dev, &AudioWaveDevice::samplesHandedOver, [&handed] { handed = true; });
     for (auto _ : state) {
         handed = false;
         QElapsedTimer clock;
         clock.start();
-        dev.command("play");
+        dev.play();
         while (!handed && clock.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
         state.PauseTiming();
-        dev.command("stop");
-        dev.command("prev");
+        dev.stop();
+        dev.rewind();
         state.ResumeTiming();
         if (!handed) {
             state.SkipWithError("no samples reached the sound server");

@@ -15,9 +15,15 @@ public:
 
     virtual void setFileName(const QString& fileName) = 0;
     virtual QString fileName() const = 0;
-    // "Open", "Close", "play", "pause", "stop", "prev"; case does not matter.
-    // Unknown commands and commands on a closed device do nothing.
-    virtual void command(const QString& name) = 0;
+    // Opens the file; one that cannot be played is a sound of length 0.
+    virtual void open() = 0;
+    virtual void close() = 0;
+    // The transport; on a closed device each does nothing. Pause and stop
+    // keep the position; rewind goes back to the start, playing on if playing.
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void stop() = 0;
+    virtual void rewind() = 0;
     virtual bool isOpen() const = 0;
     virtual bool isPlaying() const = 0;
     // Milliseconds.

@@ -141,10 +141,10 @@ void Correction::stepCorrection()
     const QString file = row ? w.paths.CharSoundFolder + row->wav : QString();
     const bool sounds = row && !row->wav.isEmpty() && QFileInfo(file).isFile();
     if (sounds) {
-        w.correctionPlayer->command(QStringLiteral("Close"));
+        w.correctionPlayer->close();
         w.correctionPlayer->setFileName(file);
-        w.correctionPlayer->command(QStringLiteral("Open"));
-        w.correctionPlayer->command(QStringLiteral("play"));
+        w.correctionPlayer->open();
+        w.correctionPlayer->play();
     }
 
     const Selection after = selection();

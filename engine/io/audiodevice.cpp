@@ -30,28 +30,21 @@ void AudioWaveDevice::setFileName(const QString& fileName)
     m_fileName = fileName;
 }
 
-void AudioWaveDevice::command(const QString& name)
+void AudioWaveDevice::rewind()
 {
-    const QString c = name.toLower();
-    if (c == u"open") {
-        open();
-        return;
-    }
     if (!m_open)
         return;
-    if (c == u"close")
-        close();
-    else if (c == u"play")
-        play();
-    else if (c == u"pause" || c == u"stop")
-        halt();
-    else if (c == u"prev") {
-        const bool wasPlaying = m_playing;
-        halt();
-        m_position = 0;
-        if (wasPlaying)
-            play();
-    }
+    const bool wasPlaying = m_playing;
+    halt();
+    m_position = 0;
+    if (wasPlaying)
+        startPlaying();
+}
+
+void AudioWaveDevice::play()
+{
+    if (m_open)
+        startPlaying();
 }
 
 void AudioWaveDevice::open()
@@ -163,7 +156,7 @@ void AudioWaveDevice::endAtOnce()
     });
 }
 
-void AudioWaveDevice::play()
+void AudioWaveDevice::startPlaying()
 {
     if (m_playing)
         return;

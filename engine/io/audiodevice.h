@@ -26,7 +26,12 @@ public:
 
     void setFileName(const QString& fileName) override;
     QString fileName() const override { return m_fileName; }
-    void command(const QString& name) override;
+    void open() override;
+    void close() override;
+    void play() override;
+    void pause() override { halt(); }
+    void stop() override { halt(); }
+    void rewind() override;
     bool isOpen() const override { return m_open; }
     bool isPlaying() const override { return m_playing; }
     qint64 position() const override;
@@ -40,9 +45,7 @@ Q_SIGNALS:
     void samplesHandedOver();
 
 private:
-    void open();
-    void close();
-    void play();
+    void startPlaying();
     void halt(); // stops playing, keeping the position
     void pump();
     void finish();

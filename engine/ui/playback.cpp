@@ -121,7 +121,7 @@ void Playback::cutOff()
 void Playback::buildSound()
 {
     cutOff();
-    w.playerDevice->command(QStringLiteral("Close"));
+    w.playerDevice->close();
     const MorseTiming& t = timing();
 
     // The trimmed text is written back; the selection stays on its characters.
@@ -153,7 +153,7 @@ void Playback::buildSound()
 
     if (w.playerDevice->fileName().isEmpty())
         w.playerDevice->setFileName(w.paths.SoundFile);
-    w.playerDevice->command(QStringLiteral("Open"));
+    w.playerDevice->open();
 }
 
 void Playback::prepareSound()
@@ -167,24 +167,24 @@ void Playback::prepareSound()
 
 void Playback::jouer_Click()
 {
-    w.playerDevice->command(QStringLiteral("play"));
+    w.playerDevice->play();
     m_endPending = true;
 }
 
 void Playback::pause_Click()
 {
-    w.playerDevice->command(QStringLiteral("pause"));
+    w.playerDevice->pause();
 }
 
 void Playback::pstop_Click()
 {
-    w.playerDevice->command(QStringLiteral("stop"));
+    w.playerDevice->stop();
 }
 
 void Playback::EXO_Change()
 {
     cutOff();
-    w.playerDevice->command(QStringLiteral("stop"));
+    w.playerDevice->stop();
     w.prepareButton->show();
     w.PLAYER->hide();
 }
@@ -192,7 +192,7 @@ void Playback::EXO_Change()
 void Playback::stopInterference()
 {
     for (WaveDevice* q : {w.qrm1, w.qrm2, w.qrm3})
-        q->command(QStringLiteral("stop"));
+        q->stop();
 }
 
 void Playback::EXO_Click()
@@ -214,20 +214,20 @@ void Playback::playCurrentWord()
 {
     w.EXO->setText(w.currentWord->text());
     prepareSound();
-    w.playerDevice->command(QStringLiteral("play"));
+    w.playerDevice->play();
     m_endPending = true;
 }
 
 void Playback::testSettings()
 {
     cutOff();
-    w.playerDevice->command(QStringLiteral("stop"));
+    w.playerDevice->stop();
     w.testSettingsButton->hide();
     calcConfig();
     w.EXO->setText(w.MOT->currentText());
     w.EXO->setSelection(0, int(w.EXO->text().size()));
     buildSound();
-    w.playerDevice->command(QStringLiteral("Play"));
+    w.playerDevice->play();
     m_endPending = true;
     w.testSettingsButton->show();
 }
@@ -270,8 +270,8 @@ void Playback::playStart()
         {w.qrm1Check, w.qrm1}, {w.qrm2Check, w.qrm2}, {w.qrm3Check, w.qrm3}};
     for (const auto& [box, device] : qrms) {
         if (box->isChecked()) {
-            device->command(QStringLiteral("prev"));
-            device->command(QStringLiteral("play"));
+            device->rewind();
+            device->play();
         }
     }
     if (MainPF::isShown(w.EXO))
@@ -310,8 +310,8 @@ void Playback::PLAYER_StatusUpdate()
         w.nextWordTimer->stop();
         stopInterference();
     }
-    player->command(QStringLiteral("stop"));
-    player->command(QStringLiteral("Prev"));
+    player->stop();
+    player->rewind();
 }
 
 void Playback::PLAYER_StopClick()
@@ -319,14 +319,14 @@ void Playback::PLAYER_StopClick()
     m_endPending = false;
     keyOff();
     stopInterference();
-    w.playerDevice->command(QStringLiteral("Prev"));
+    w.playerDevice->rewind();
     w.motenboucle->setChecked(false);
 }
 
 void Playback::PLAYER_PrevClick()
 {
     for (WaveDevice* q : {w.qrm1, w.qrm2, w.qrm3})
-        q->command(QStringLiteral("prev"));
+        q->rewind();
 }
 
 // --- timing ------------------------------------------------------------------

@@ -122,7 +122,7 @@ void WordLoop::nextWord()
     w.playedWords->setCurrentRow(w.playedWords->count() - 1);
     if (w.sound) {
         w.sound->prepareSound();
-        w.playerDevice->command(QStringLiteral("play"));
+        w.playerDevice->play();
         w.sound->playStart();
     }
     w.nextWordTimer->setInterval(std::clamp(readWhole(w.delaimot->currentText()), kMinDelay, kMaxDelay));

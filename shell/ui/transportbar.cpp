@@ -48,16 +48,16 @@ TransportBar::TransportBar(QWidget* parent) : QWidget(parent)
         row->addWidget(w);
 
     connect(m_play, &QToolButton::clicked, this, [this] {
-        command("play");
+        act(&WaveDevice::play);
         Q_EMIT playPressed();
     });
-    connect(m_pause, &QToolButton::clicked, this, [this] { command("pause"); });
+    connect(m_pause, &QToolButton::clicked, this, [this] { act(&WaveDevice::pause); });
     connect(m_stop, &QToolButton::clicked, this, [this] {
-        command("stop");
+        act(&WaveDevice::stop);
         Q_EMIT stopPressed();
     });
     connect(m_rewind, &QToolButton::clicked, this, [this] {
-        command("prev");
+        act(&WaveDevice::rewind);
         Q_EMIT rewindPressed();
     });
     showTime();
@@ -73,10 +73,10 @@ void TransportBar::setDevice(WaveDevice* device)
     showTime();
 }
 
-void TransportBar::command(const char* name)
+void TransportBar::act(void (WaveDevice::*verb)())
 {
     if (m_device)
-        m_device->command(QString::fromLatin1(name));
+        (m_device->*verb)();
     showTime();
 }
 

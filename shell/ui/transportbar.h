@@ -34,7 +34,7 @@ Q_SIGNALS:
     void rewindPressed();
 
 private:
-    void command(const char* name);
+    void act(void (WaveDevice::*verb)());
     void showTime();
 
     QPointer<WaveDevice> m_device;

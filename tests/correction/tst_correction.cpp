@@ -129,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(w().EXO->selLength(), endLength);
         QVERIFY(t->dialogs.messages.isEmpty());
         if (heard.contains("a.wav")) {
-            QCOMPARE(pc->commands.mid(0, 3), (QStringList{"Close", "Open", "play"}));
+            QCOMPARE(pc->commands.mid(0, 3), (QStringList{"close", "open", "play"}));
             QCOMPARE(QFileInfo(pc->fileName()).absolutePath(),
                      QFileInfo(t->paths.CharSoundFolder + "x").absolutePath());
         }

@@ -41,18 +41,19 @@ void TestAudioDevice::commandsAreHarmless()
     QSignalSpy completed(&dev, &WaveDevice::completed);
     QSignalSpy status(&dev, &WaveDevice::status);
     dev.setFileName(m_dir.filePath(file));
-    dev.command("Open");
+    dev.open();
     QVERIFY(dev.isOpen());
     QCOMPARE(dev.length(), qint64(0));
     QVERIFY(!dev.openError().isEmpty());
-    for (const char* c : {"play", "pause", "Play", "stop", "prev", "Prev", "bogus"}) {
-        dev.command(c);
+    for (auto verb : {&WaveDevice::play, &WaveDevice::pause, &WaveDevice::play, &WaveDevice::stop,
+                      &WaveDevice::rewind, &WaveDevice::rewind}) {
+        (dev.*verb)();
         QCOMPARE(dev.position(), dev.length());
         QVERIFY(!dev.isPlaying());
     }
     // Each play ends at once, so a caller waiting for the end goes on.
     QTRY_COMPARE(completed.size(), 2);
-    dev.command("Close");
+    dev.close();
     QVERIFY(!dev.isOpen());
 }
 
@@ -61,8 +62,8 @@ void TestAudioDevice::closedDeviceIgnoresCommands()
     AudioWaveDevice dev;
     QSignalSpy completed(&dev, &WaveDevice::completed);
     dev.setFileName(m_sound);
-    for (const char* c : {"play", "stop", "prev", "Close"})
-        dev.command(c);
+    for (auto verb : {&WaveDevice::play, &WaveDevice::stop, &WaveDevice::rewind, &WaveDevice::close})
+        (dev.*verb)();
     QVERIFY(!dev.isOpen());
     QTest::qWait(20);
     QCOMPARE(completed.size(), 0);

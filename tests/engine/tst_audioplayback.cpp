@@ -53,13 +53,13 @@ void TestAudioPlayback::playsToItsEnd()
     QSignalSpy completed(&dev, &WaveDevice::completed);
     QSignalSpy handed(&dev, &AudioWaveDevice::samplesHandedOver);
     dev.setFileName(silentFile(ms));
-    dev.command("Open");
+    dev.open();
     QVERIFY2(dev.openError().isEmpty(), qPrintable(dev.openError()));
     QCOMPARE(dev.length(), qint64(ms));
     QCOMPARE(dev.position(), qint64(0));
     QElapsedTimer clock;
     clock.start();
-    dev.command("play");
+    dev.play();
     QVERIFY(dev.isPlaying());
     QCOMPARE(handed.size(), 1);
     QVERIFY(completed.wait(ms + 10000));
@@ -68,7 +68,7 @@ void TestAudioPlayback::playsToItsEnd()
     QVERIFY(!dev.isPlaying());
     QCOMPARE(dev.position(), dev.length());
     // At its end, playing again ends at once.
-    dev.command("play");
+    dev.play();
     QVERIFY(completed.wait(1000));
 }
 
@@ -77,19 +77,19 @@ void TestAudioPlayback::pauseKeepsPosition()
     AudioWaveDevice dev;
     QSignalSpy completed(&dev, &WaveDevice::completed);
     dev.setFileName(silentFile(1500));
-    dev.command("Open");
-    dev.command("play");
+    dev.open();
+    dev.play();
     QTRY_VERIFY_WITH_TIMEOUT(dev.position() >= 300, 10000);
-    dev.command("pause");
+    dev.pause();
     QVERIFY(!dev.isPlaying());
     const qint64 held = dev.position();
     QVERIFY(held > 0 && held < dev.length());
     QTest::qWait(300);
     QCOMPARE(dev.position(), held);
-    dev.command("play");
+    dev.play();
     QVERIFY(completed.wait(15000));
     QCOMPARE(dev.position(), dev.length());
-    dev.command("prev");
+    dev.rewind();
     QCOMPARE(dev.position(), qint64(0));
     QVERIFY(!dev.isPlaying());
 }
@@ -98,15 +98,15 @@ void TestAudioPlayback::prevRestartsPlaying()
 {
     AudioWaveDevice dev;
     dev.setFileName(silentFile(1500));
-    dev.command("Open");
-    dev.command("play");
+    dev.open();
+    dev.play();
     QTRY_VERIFY_WITH_TIMEOUT(dev.position() >= 500, 10000);
-    dev.command("Prev");
+    dev.rewind();
     QVERIFY(dev.isPlaying());
     QVERIFY(dev.position() < 500);
-    dev.command("stop");
+    dev.stop();
     QVERIFY(!dev.isPlaying());
-    dev.command("Close");
+    dev.close();
     QVERIFY(!dev.isOpen());
     QCOMPARE(dev.length(), qint64(0));
 }
@@ -116,9 +116,9 @@ void TestAudioPlayback::statusWhileOpen()
     AudioWaveDevice dev;
     QSignalSpy status(&dev, &WaveDevice::status);
     dev.setFileName(silentFile(50));
-    dev.command("Open");
+    dev.open();
     QTRY_VERIFY(status.size() >= 2);
-    dev.command("Close");
+    dev.close();
     status.clear();
     QTest::qWait(600);
     QCOMPARE(status.size(), 0);

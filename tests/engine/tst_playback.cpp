@@ -145,7 +145,7 @@ void TestPlayback::endOfSound()
     if (!timer4)
         w->nextWordTimer->start(); // the end must disarm it
     player()->setLength(42000);
-    player()->command("Open");
+    player()->open();
     w->PLAYER->playButton()->click();
     QVERIFY(!w->state.playerIdle);
     QVERIFY(port.isOpen());
@@ -164,7 +164,7 @@ void TestPlayback::endOfSound()
     QCOMPARE(w->nextWordTimer->isActive(), timer4);
     QCOMPARE(dev(w->qrm1)->commands.contains("stop"), qrmStopped);
     QCOMPARE(dev(w->qrm3)->commands.contains("stop"), qrmStopped);
-    QCOMPARE(player()->commands, (QStringList{"stop", "Prev"}));
+    QCOMPARE(player()->commands, (QStringList{"stop", "rewind"}));
     QCOMPARE(player()->position(), qint64(0));
 }
 
@@ -172,7 +172,7 @@ void TestPlayback::endHandledOncePerPlayback()
 {
     // An empty exercise, or a device that failed to open: length 0.
     w->Fcorrection->setChecked(true);
-    player()->command("Open");
+    player()->open();
     for (int i = 0; i < 4; ++i)
         player()->raiseStatus();
     QCOMPARE(corrections, 0); // at rest, nothing ends
@@ -203,22 +203,22 @@ void TestPlayback::endOfSoundStartedAnyWay()
     QFETCH(int, how);
     w->Fcorrection->setChecked(true);
     player()->setLength(500);
-    player()->command("Open");
+    player()->open();
     switch (how) {
     case 0:
         p->jouer_Click();
         break;
     case 1:
-        player()->command("play");
+        player()->play();
         p->playStart();
         break;
     case 2:
-        player()->command("play");
+        player()->play();
         player()->raiseStatus();
         break;
     case 3:
-        player()->command("play");
-        player()->command("stop");
+        player()->play();
+        player()->stop();
         player()->raiseCompleted();
         break;
     }
@@ -252,13 +252,13 @@ void TestPlayback::playStartsInterferenceAndKeying()
     w->qrm3Check->setChecked(q3);
     w->Activecom->setChecked(activecom);
     player()->setLength(1000);
-    player()->command("Open");
+    player()->open();
     if (byMenu)
         w->jouer->trigger();
     else
         w->PLAYER->playButton()->click();
     QVERIFY(player()->isPlaying());
-    const QStringList restart{"prev", "play"};
+    const QStringList restart{"rewind", "play"};
     QCOMPARE(dev(w->qrm1)->commands, q1 && !byMenu ? restart : QStringList());
     QCOMPARE(dev(w->qrm2)->commands, q2 && !byMenu ? restart : QStringList());
     QCOMPARE(dev(w->qrm3)->commands, q3 && !byMenu ? restart : QStringList());
@@ -272,7 +272,7 @@ void TestPlayback::portFailureIsReportedOnce()
     w->qrm1Check->setChecked(true);
     port.fails = true;
     player()->setLength(1000);
-    player()->command("Open");
+    player()->open();
     p->playStart();
     p->playStart();
     QCOMPARE(dialogs.messages.size(), 1);
@@ -294,21 +294,21 @@ void TestPlayback::stopAndRewindButtons()
     w->Activecom->setChecked(true);
     w->motenboucle->setChecked(true);
     player()->setLength(5000);
-    player()->command("Open");
+    player()->open();
     w->PLAYER->playButton()->click();
     player()->setPosition(2000);
     QVERIFY(port.isOpen());
 
     w->PLAYER->rewindButton()->click();
     for (WaveDevice* q : {w->qrm1, w->qrm2, w->qrm3})
-        QCOMPARE(dev(q)->commands.last(), QString("prev"));
+        QCOMPARE(dev(q)->commands.last(), QString("rewind"));
 
     player()->setPosition(2000);
     w->PLAYER->stopButton()->click();
     QVERIFY(!port.isOpen());
     QVERIFY(!w->motenboucle->isChecked());
     QCOMPARE(player()->position(), qint64(0));
-    QCOMPARE(player()->commands.mid(player()->commands.size() - 2), (QStringList{"stop", "Prev"}));
+    QCOMPARE(player()->commands.mid(player()->commands.size() - 2), (QStringList{"stop", "rewind"}));
     for (WaveDevice* q : {w->qrm1, w->qrm2, w->qrm3})
         QCOMPARE(dev(q)->commands.last(), QString("stop"));
 }
@@ -352,8 +352,8 @@ void TestPlayback::prepareBuildsTheSound()
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), QByteArray("e"));
     // Closed while the file is rewritten, then open on it again.
-    QCOMPARE(player()->commands.first(), QString("Close"));
-    QCOMPARE(player()->commands.last(), QString("Open"));
+    QCOMPARE(player()->commands.first(), QString("close"));
+    QCOMPARE(player()->commands.last(), QString("open"));
     QVERIFY(!MainPF::isShown(w->prepareButton));
     QVERIFY(MainPF::isShown(w->PLAYER));
 
@@ -405,7 +405,7 @@ void TestPlayback::parameterTest()
     w->testSettingsButton->click();
     QCOMPARE(w->EXO->text(), QString("e"));
     QCOMPARE(w->EXO->selLength(), 1);
-    QCOMPARE(player()->commands.last(), QString("Play"));
+    QCOMPARE(player()->commands.last(), QString("play"));
     QVERIFY(MainPF::isShown(w->testSettingsButton));
     // 20 words per minute of "e": dot floor(60000 / (20 + 19 * 9)) = 314 ms.
     QCOMPARE(p->timing().dot, 314.0);
@@ -436,7 +436,7 @@ void TestPlayback::storedChecks()
 void TestPlayback::timeDisplay()
 {
     player()->setLength(42000);
-    player()->command("Open");
+    player()->open();
     player()->raiseStatus();
     QCOMPARE(w->TRB->text(), QString("0'00''000 - 0'42''000"));
     player()->setPosition(23456);
@@ -596,7 +596,7 @@ void TestPlayback::portChangeReleasesKeying()
     w->Activecom->setChecked(true);
     w->NCOM->setEditText("1");
     player()->setLength(1000);
-    player()->command("Open");
+    player()->open();
     p->playStart();
     QCOMPARE(port.events, QStringList{"open 1"});
     w->NCOM->setEditText("3");

@@ -168,7 +168,7 @@ private Q_SLOTS:
             QCOMPARE(listed(), words.mid(0, i + 1));
             QCOMPARE(w().playedWords->currentRow(), i);
             // Prepared (the device reopened on the new sound), then played.
-            QVERIFY(player->commands.contains(QStringLiteral("Open")));
+            QVERIFY(player->commands.contains(QStringLiteral("open")));
             QCOMPARE(player->commands.last(), QStringLiteral("play"));
             QVERIFY(!t->w->state.playerIdle);
 

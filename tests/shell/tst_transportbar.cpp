@@ -47,7 +47,7 @@ void TestTransportBar::buttons_data()
                           << "stop"
                           << "stopPressed";
     QTest::newRow("rewind") << "rewind"
-                            << "prev"
+                            << "rewind"
                             << "rewindPressed";
 }
 
@@ -58,7 +58,7 @@ void TestTransportBar::buttons()
     QFETCH(QString, announced);
     FakeDevice dev;
     dev.setLength(5000);
-    dev.command("Open");
+    dev.open();
     TransportBar bar;
     bar.setDevice(&dev);
     QSignalSpy play(&bar, &TransportBar::playPressed);

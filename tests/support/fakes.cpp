@@ -1,21 +1,5 @@
 #include "support/fakes.h"
 
-void FakeDevice::command(const QString& name)
-{
-    commands << name;
-    const QString c = name.toLower();
-    if (c == QLatin1String("open"))
-        m_open = true;
-    else if (c == QLatin1String("close"))
-        m_open = m_playing = false;
-    else if (c == QLatin1String("play"))
-        m_playing = m_open;
-    else if (c == QLatin1String("stop") || c == QLatin1String("pause"))
-        m_playing = false;
-    else if (c == QLatin1String("prev"))
-        m_position = 0;
-}
-
 bool FakePort::open(QString* error)
 {
     if (fails) {

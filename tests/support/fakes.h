@@ -18,7 +18,12 @@ public:
 
     void setFileName(const QString& fileName) override { m_file = fileName; }
     QString fileName() const override { return m_file; }
-    void command(const QString& name) override;
+    void open() override { record("open"); m_open = true; }
+    void close() override { record("close"); m_open = m_playing = false; }
+    void play() override { record("play"); m_playing = m_open; }
+    void pause() override { record("pause"); m_playing = false; }
+    void stop() override { record("stop"); m_playing = false; }
+    void rewind() override { record("rewind"); m_position = 0; }
     bool isOpen() const override { return m_open; }
     bool isPlaying() const override { return m_playing; }
     qint64 position() const override { return m_position; }
@@ -29,9 +34,11 @@ public:
     void raiseStatus() { Q_EMIT status(); }
     void raiseCompleted() { Q_EMIT completed(); }
 
-    QStringList commands;
+    QStringList commands; // the verbs, in the order called
 
 private:
+    void record(const char* verb) { commands << QString::fromLatin1(verb); }
+
     QString m_file;
     bool m_open = false;
     bool m_playing = false;
