@@ -46,20 +46,20 @@ QStringList range(int from, int to, int step)
     return out;
 }
 
-void userCaption(MainPF& w)
+void userCaption(MainPF& window)
 {
-    w.Putilisateur->setTitle(QStringLiteral("Utilisateurs (") + w.state.currentUser + ')');
+    window.Putilisateur->setTitle(QStringLiteral("Utilisateurs (") + window.state.currentUser + ')');
 }
 
 } // namespace
 
 Startup::Startup(MainPF& window, SettingsPanel& settingsPanel)
-    : QObject(&window), w(window), m_settingsPanel(settingsPanel)
+    : QObject(&window), m_window(window), m_settingsPanel(settingsPanel)
 {
-    connect(&w, &MainPF::closeRequested, this, &Startup::Form_QueryUnload);
-    connect(w.quitter, &QAction::triggered, this, &Startup::quitter_Click);
-    connect(w.raz, &QAction::triggered, this, &Startup::raz_Click);
-    w.installEventFilter(this);
+    connect(&m_window, &MainPF::closeRequested, this, &Startup::Form_QueryUnload);
+    connect(m_window.quitter, &QAction::triggered, this, &Startup::quitter_Click);
+    connect(m_window.raz, &QAction::triggered, this, &Startup::raz_Click);
+    m_window.installEventFilter(this);
 }
 
 QString Startup::welcomeText(const QString& u)
@@ -90,107 +90,107 @@ QStringList Startup::exampleFilters()
 
 bool Startup::Form_Load()
 {
-    w.state.currentUser = w.store.lastUser();
-    if (w.state.currentUser == QLatin1String("parametres"))
-        w.state.currentUser =
-            w.dialogs
+    m_window.state.currentUser = m_window.store.lastUser();
+    if (m_window.state.currentUser == QLatin1String("parametres"))
+        m_window.state.currentUser =
+            m_window.dialogs
                 .input(QStringLiteral(
                     "c'est votre première utilisation de ce programme, Entrez votre prénom on "
                     "un pseudo qui vous permetra si vous etes plusieurs utilisateurs de ce "
                     "programme de retrouver propres vos paramètres "))
                 .value_or(QString());
-    if (!w.state.currentUser.isEmpty()) {
-        userCaption(w);
-        w.store.setLastUser(w.state.currentUser);
+    if (!m_window.state.currentUser.isEmpty()) {
+        userCaption(m_window);
+        m_window.store.setLastUser(m_window.state.currentUser);
     }
-    w.state.playerIdle = true;
-    userCaption(w);
-    w.settingsFrame->hide();
-    w.exercisePanel->show();
+    m_window.state.playerIdle = true;
+    userCaption(m_window);
+    m_window.settingsFrame->hide();
+    m_window.exercisePanel->show();
 
     QString error;
-    if (!w.tables->loadTables(&error)) {
-        w.dialogs.message(error);
+    if (!m_window.tables->loadTables(&error)) {
+        m_window.dialogs.message(error);
         return false;
     }
     if (!openCodeTable())
         return false;
-    w.playedWords->addItems({QStringLiteral("Cliquez sur le boutton 'T'"),
+    m_window.playedWords->addItems({QStringLiteral("Cliquez sur le boutton 'T'"),
                        QStringLiteral("pour passer sur l'ecran exercice"),
                        QStringLiteral("ou 'L' pour revenir ici")});
-    fill(w.REQ, exampleFilters());
+    fill(m_window.REQ, exampleFilters());
     fillChoiceLists();
-    w.EXO->setText(welcomeText(w.state.currentUser));
-    fill(w.VITESSE, range(5, 50, 1));
-    w.views->navigateToHelp();
+    m_window.EXO->setText(welcomeText(m_window.state.currentUser));
+    fill(m_window.VITESSE, range(5, 50, 1));
+    m_window.views->navigateToHelp();
     setUpDevices();
     m_settingsPanel.restorparamuser();
-    if (w.sound)
-        w.sound->prepareSound();
-    w.blinkTimer->start();
-    w.churnTimer->start();
+    if (m_window.sound)
+        m_window.sound->prepareSound();
+    m_window.blinkTimer->start();
+    m_window.churnTimer->start();
     return true;
 }
 
 void Startup::fillChoiceLists()
 {
-    fill(w.nbgroup, exercises::countChoices());
-    fill(w.VOL, range(0, 125, 5));
-    fill(w.GRMIN, exercises::lengthChoices());
-    fill(w.GRMAX, exercises::lengthChoices());
-    fill(w.NCOM, range(1, 8, 1));
-    fill(w.delaimot, {QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("500"),
+    fill(m_window.nbgroup, exercises::countChoices());
+    fill(m_window.VOL, range(0, 125, 5));
+    fill(m_window.GRMIN, exercises::lengthChoices());
+    fill(m_window.GRMAX, exercises::lengthChoices());
+    fill(m_window.NCOM, range(1, 8, 1));
+    fill(m_window.delaimot, {QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("500"),
                       QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("3000"),
                       QStringLiteral("4000"), QStringLiteral("5000"), QStringLiteral("6000"),
                       QStringLiteral("7000"), QStringLiteral("8000"), QStringLiteral("9000"),
                       QStringLiteral("10000")});
-    fill(w.FRE, range(200, 2000, 25));
+    fill(m_window.FRE, range(200, 2000, 25));
     // The tenths are written with ".", the separator the reading expects.
     QStringList sup;
     for (int tenths = 10; tenths <= 19; ++tenths)
         sup << QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
     sup[0] = QStringLiteral("1");
     sup << range(2, 5, 1);
-    fill(w.SUP, sup);
-    fill(w.cdelai, {QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("100"),
+    fill(m_window.SUP, sup);
+    fill(m_window.cdelai, {QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("100"),
                     QStringLiteral("500"), QStringLiteral("1000"), QStringLiteral("2000"),
                     QStringLiteral("3000"), QStringLiteral("4000"), QStringLiteral("5000"),
                     QStringLiteral("10000")});
-    fill(w.MOT, {QStringLiteral("PARIS"), QStringLiteral("CODEX")});
-    QString gutter = w.groupNumbers->toPlainText();
+    fill(m_window.MOT, {QStringLiteral("PARIS"), QStringLiteral("CODEX")});
+    QString gutter = m_window.groupNumbers->toPlainText();
     for (const QString& n : exercises::gutterNumbers())
         gutter += n + '\n';
-    w.groupNumbers->setPlainText(gutter);
-    fill(w.PROGRESS, exercises::progressionEntries());
+    m_window.groupNumbers->setPlainText(gutter);
+    fill(m_window.PROGRESS, exercises::progressionEntries());
 }
 
 bool Startup::openCodeTable()
 {
     QString error;
-    w.REF->setDatabase(w.paths.DatabaseFile);
-    w.REF->setRecordSource(QStringLiteral("select * from ref order by car"));
-    if (!w.REF->refresh(&error)) {
-        w.dialogs.message(QStringLiteral("La table des codes « ref » de la base « %1 » ne peut "
+    m_window.REF->setDatabase(m_window.paths.DatabaseFile);
+    m_window.REF->setRecordSource(QStringLiteral("select * from ref order by car"));
+    if (!m_window.REF->refresh(&error)) {
+        m_window.dialogs.message(QStringLiteral("La table des codes « ref » de la base « %1 » ne peut "
                                          "pas être lue : %2")
-                              .arg(w.paths.DatabaseFile, error));
+                              .arg(m_window.paths.DatabaseFile, error));
         return false;
     }
-    w.REF->setCaption(QString::number(w.REF->recordCount()));
+    m_window.REF->setCaption(QString::number(m_window.REF->recordCount()));
     QList<CodeRow> rows;
-    for (w.REF->moveFirst(); !w.REF->eof(); w.REF->moveNext())
-        rows.append({w.REF->value(QStringLiteral("car")), w.REF->value(QStringLiteral("cw")),
-                     w.REF->value(QStringLiteral("wav"))});
-    w.REF->moveFirst();
-    w.codeTable = std::make_unique<CodeTable>(rows);
+    for (m_window.REF->moveFirst(); !m_window.REF->eof(); m_window.REF->moveNext())
+        rows.append({m_window.REF->value(QStringLiteral("car")), m_window.REF->value(QStringLiteral("cw")),
+                     m_window.REF->value(QStringLiteral("wav"))});
+    m_window.REF->moveFirst();
+    m_window.codeTable = std::make_unique<CodeTable>(rows);
     return true;
 }
 
 void Startup::setUpDevices()
 {
-    const std::pair<WaveDevice*, QString> devices[] = {{w.qrm1, w.paths.QrmFile1},
-                                                       {w.qrm2, w.paths.QrmFile2},
-                                                       {w.qrm3, w.paths.QrmFile3},
-                                                       {w.playerDevice, w.paths.SoundFile}};
+    const std::pair<WaveDevice*, QString> devices[] = {{m_window.qrm1, m_window.paths.QrmFile1},
+                                                       {m_window.qrm2, m_window.paths.QrmFile2},
+                                                       {m_window.qrm3, m_window.paths.QrmFile3},
+                                                       {m_window.playerDevice, m_window.paths.SoundFile}};
     for (const auto& [device, file] : devices) {
         device->setFileName(file);
         device->open();
@@ -199,13 +199,13 @@ void Startup::setUpDevices()
 
 void Startup::Form_Activate()
 {
-    if (w.tables)
-        w.tables->refreshOnActivate();
+    if (m_window.tables)
+        m_window.tables->refreshOnActivate();
 }
 
 void Startup::Form_QueryUnload(bool* cancel)
 {
-    *cancel = MainPF::isShown(w.settingsFrame);
+    *cancel = MainPF::isShown(m_window.settingsFrame);
     if (!*cancel)
         QApplication::exit(0);
 }
@@ -217,13 +217,13 @@ void Startup::quitter_Click()
 
 void Startup::raz_Click()
 {
-    w.store.deleteAll();
+    m_window.store.deleteAll();
     QApplication::exit(0);
 }
 
 bool Startup::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &w && event->type() == QEvent::WindowActivate)
+    if (watched == &m_window && event->type() == QEvent::WindowActivate)
         Form_Activate();
     return QObject::eventFilter(watched, event);
 }

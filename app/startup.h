@@ -33,6 +33,6 @@ private:
     bool openCodeTable();
     void setUpDevices();
 
-    MainPF& w;
+    MainPF& m_window;
     SettingsPanel& m_settingsPanel;
 };

@@ -20,34 +20,34 @@
 #include <cmath>
 #include <limits>
 
-Correction::Correction(MainPF& window) : QObject(&window), w(window)
+Correction::Correction(MainPF& window) : QObject(&window), m_window(window)
 {
     // The delay is what the learner chose: a coarse timer may cut it by 5 %.
-    w.correctionTimer->setSingleShot(true);
-    w.correctionTimer->setTimerType(Qt::PreciseTimer);
-    connect(w.cjouer, &QAction::triggered, this, &Correction::cjouer_Click);
-    connect(w.cpause, &QAction::triggered, this, &Correction::cpause_Click);
-    connect(w.cstop, &QAction::triggered, this, &Correction::cstop_Click);
-    connect(w.correctionTimer, &QTimer::timeout, this, &Correction::stepCorrection);
-    connect(w.correctionPlayer, &WaveDevice::completed, this, &Correction::correctionSoundDone);
-    w.EXO->keyFilter = [this](QChar c) { return EXO_KeyPress(c); };
+    m_window.correctionTimer->setSingleShot(true);
+    m_window.correctionTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_window.cjouer, &QAction::triggered, this, &Correction::cjouer_Click);
+    connect(m_window.cpause, &QAction::triggered, this, &Correction::cpause_Click);
+    connect(m_window.cstop, &QAction::triggered, this, &Correction::cstop_Click);
+    connect(m_window.correctionTimer, &QTimer::timeout, this, &Correction::stepCorrection);
+    connect(m_window.correctionPlayer, &WaveDevice::completed, this, &Correction::correctionSoundDone);
+    m_window.EXO->keyFilter = [this](QChar c) { return EXO_KeyPress(c); };
 }
 
 // --- the replay cursor ---------------------------------------------------------
 
 Correction::Selection Correction::selection() const
 {
-    const Selection shown{w.EXO->selStart(), w.EXO->selLength()};
+    const Selection shown{m_window.EXO->selStart(), m_window.EXO->selLength()};
     if (m_mark && m_mark->shown.start == shown.start && m_mark->shown.length == shown.length &&
-        m_mark->text == w.EXO->text())
+        m_mark->text == m_window.EXO->text())
         return m_mark->set;
     return shown;
 }
 
 void Correction::select(int start, int length)
 {
-    w.EXO->setSelection(start, length);
-    m_mark = Mark{w.EXO->text(), {start, length}, {w.EXO->selStart(), w.EXO->selLength()}};
+    m_window.EXO->setSelection(start, length);
+    m_mark = Mark{m_window.EXO->text(), {start, length}, {m_window.EXO->selStart(), m_window.EXO->selLength()}};
 }
 
 // --- the step timer --------------------------------------------------------------
@@ -57,12 +57,12 @@ void Correction::select(int start, int length)
 void Correction::syncTimer()
 {
     if (m_armed && m_interval > 0) {
-        if (!w.correctionTimer->isActive()) {
-            w.correctionTimer->setInterval(m_interval);
-            w.correctionTimer->start();
+        if (!m_window.correctionTimer->isActive()) {
+            m_window.correctionTimer->setInterval(m_interval);
+            m_window.correctionTimer->start();
         }
     } else {
-        w.correctionTimer->stop();
+        m_window.correctionTimer->stop();
     }
 }
 
@@ -76,7 +76,7 @@ void Correction::arm()
 {
     m_armed = true;
     // Arming again starts the delay again.
-    w.correctionTimer->stop();
+    m_window.correctionTimer->stop();
     syncTimer();
 }
 
@@ -90,43 +90,43 @@ void Correction::disarm()
 
 void Correction::cjouer_Click()
 {
-    if (MainPF::isShown(w.playedWords)) {
-        w.EXO->setText(QString());
-        for (int i = 0; i < w.playedWords->count(); ++i) {
-            w.playedWords->setCurrentRow(i);
-            w.EXO->append(w.playedWords->item(i)->text() + QStringLiteral("\r\n"));
+    if (MainPF::isShown(m_window.playedWords)) {
+        m_window.EXO->setText(QString());
+        for (int i = 0; i < m_window.playedWords->count(); ++i) {
+            m_window.playedWords->setCurrentRow(i);
+            m_window.EXO->append(m_window.playedWords->item(i)->text() + QStringLiteral("\r\n"));
         }
     }
-    if (w.EXO->text().isEmpty())
+    if (m_window.EXO->text().isEmpty())
         return;
     // With no delay no step follows, and nothing would release a transmitter
     // keyed now; a later resume keys it at its first step.
-    const int delay = correctionDelay(w.cdelai->currentText());
-    if (delay > 0 && w.Activecom->isChecked() && w.sound)
-        w.sound->keyOn();
+    const int delay = correctionDelay(m_window.cdelai->currentText());
+    if (delay > 0 && m_window.Activecom->isChecked() && m_window.sound)
+        m_window.sound->keyOn();
 
-    if (w.views)
-        w.views->showExerciseView();
-    w.EXO->show();
-    w.Web->hide();
-    w.cacheCheck->setChecked(false);
+    if (m_window.views)
+        m_window.views->showExerciseView();
+    m_window.EXO->show();
+    m_window.Web->hide();
+    m_window.cacheCheck->setChecked(false);
 
     setInterval(delay);
     const Selection s = selection();
     m_span = s.length;
     select(s.start, 0);
     arm();
-    w.EXO->setFocus();
+    m_window.EXO->setFocus();
 }
 
 void Correction::stepCorrection()
 {
     disarm();
-    if (w.Activecom->isChecked() && w.sound)
-        w.sound->keyOn();
+    if (m_window.Activecom->isChecked() && m_window.sound)
+        m_window.sound->keyOn();
 
     const Selection before = selection();
-    const CorrectionStep step = correctionStep(w.EXO->text(), before.start, before.length);
+    const CorrectionStep step = correctionStep(m_window.EXO->text(), before.start, before.length);
     select(before.start, step.length);
 
     // The highlight is painted now, and a pause or stop clicked meanwhile is
@@ -137,18 +137,18 @@ void Correction::stepCorrection()
 
     // A character the table lacks (a blank, a line break) or whose sound file
     // is missing sounds as a silence: the step still takes its delay.
-    const CodeRow* row = (w.codeTable && !step.c.isNull()) ? w.codeTable->row(step.c) : nullptr;
-    const QString file = row ? w.paths.CharSoundFolder + row->wav : QString();
+    const CodeRow* row = (m_window.codeTable && !step.c.isNull()) ? m_window.codeTable->row(step.c) : nullptr;
+    const QString file = row ? m_window.paths.CharSoundFolder + row->wav : QString();
     const bool sounds = row && !row->wav.isEmpty() && QFileInfo(file).isFile();
     if (sounds) {
-        w.correctionPlayer->close();
-        w.correctionPlayer->setFileName(file);
-        w.correctionPlayer->open();
-        w.correctionPlayer->play();
+        m_window.correctionPlayer->close();
+        m_window.correctionPlayer->setFileName(file);
+        m_window.correctionPlayer->open();
+        m_window.correctionPlayer->play();
     }
 
     const Selection after = selection();
-    if (correctionDone(after.start, after.length, m_span, int(w.EXO->text().size())))
+    if (correctionDone(after.start, after.length, m_span, int(m_window.EXO->text().size())))
         setInterval(0);
     m_inStep = false;
 
@@ -164,18 +164,18 @@ void Correction::correctionSoundDone()
         m_doneDuringStep = true;
         return;
     }
-    if (m_interval == 0 && w.motenboucle->isChecked())
-        w.nextWordTimer->start();
-    w.EXO->show();
-    w.EXO->setFocus();
-    if (w.Activecom->isChecked() && w.sound)
-        w.sound->keyOff();
+    if (m_interval == 0 && m_window.motenboucle->isChecked())
+        m_window.nextWordTimer->start();
+    m_window.EXO->show();
+    m_window.EXO->setFocus();
+    if (m_window.Activecom->isChecked() && m_window.sound)
+        m_window.sound->keyOff();
     arm();
 }
 
 void Correction::cpause_Click()
 {
-    setInterval(m_interval == 0 ? correctionDelay(w.cdelai->currentText()) : 0);
+    setInterval(m_interval == 0 ? correctionDelay(m_window.cdelai->currentText()) : 0);
 }
 
 void Correction::cstop_Click()

@@ -45,7 +45,7 @@ private:
     void disarm();
     void syncTimer();
 
-    MainPF& w;
+    MainPF& m_window;
     int m_span = 0;
     int m_interval = 0;
     bool m_armed = false;

@@ -25,59 +25,59 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-Playback::Playback(MainPF& window) : QObject(&window), w(window)
+Playback::Playback(MainPF& window) : QObject(&window), m_window(window)
 {
-    startCorrection = [this] { w.cjouer->trigger(); };
+    startCorrection = [this] { m_window.cjouer->trigger(); };
 
-    connect(w.prepareButton, &QPushButton::clicked, this, [this] { prepareSound(); });
-    connect(w.Preparer, &QAction::triggered, this, [this] { prepareSound(); });
-    connect(w.jouer, &QAction::triggered, this, [this] { jouer_Click(); });
-    connect(w.pause, &QAction::triggered, this, [this] { pause_Click(); });
-    connect(w.pstop, &QAction::triggered, this, [this] { pstop_Click(); });
-    connect(w.EXO, &ExerciseTextBox::changed, this, [this] { EXO_Change(); });
-    connect(w.EXO, &ExerciseTextBox::clicked, this, [this] { EXO_Click(); });
-    connect(w.EXO, &ExerciseTextBox::mouseReleased, this,
+    connect(m_window.prepareButton, &QPushButton::clicked, this, [this] { prepareSound(); });
+    connect(m_window.Preparer, &QAction::triggered, this, [this] { prepareSound(); });
+    connect(m_window.jouer, &QAction::triggered, this, [this] { jouer_Click(); });
+    connect(m_window.pause, &QAction::triggered, this, [this] { pause_Click(); });
+    connect(m_window.pstop, &QAction::triggered, this, [this] { pstop_Click(); });
+    connect(m_window.EXO, &ExerciseTextBox::changed, this, [this] { EXO_Change(); });
+    connect(m_window.EXO, &ExerciseTextBox::clicked, this, [this] { EXO_Click(); });
+    connect(m_window.EXO, &ExerciseTextBox::mouseReleased, this,
             [this](Qt::MouseButton b) { EXO_MouseUp(b); });
-    connect(w.testSettingsButton, &QPushButton::clicked, this, [this] { testSettings(); });
-    connect(w.debfin, &QCheckBox::toggled, this, [this] { debfin_Click(); });
-    connect(w.qrm1Check, &QCheckBox::toggled, this, [this] { qrm1Toggled(); });
-    connect(w.qrm2Check, &QCheckBox::toggled, this, [this] { qrm2Toggled(); });
-    connect(w.qrm3Check, &QCheckBox::toggled, this, [this] { qrm3Toggled(); });
-    w.currentWord->installEventFilter(this);
+    connect(m_window.testSettingsButton, &QPushButton::clicked, this, [this] { testSettings(); });
+    connect(m_window.debfin, &QCheckBox::toggled, this, [this] { debfin_Click(); });
+    connect(m_window.qrm1Check, &QCheckBox::toggled, this, [this] { qrm1Toggled(); });
+    connect(m_window.qrm2Check, &QCheckBox::toggled, this, [this] { qrm2Toggled(); });
+    connect(m_window.qrm3Check, &QCheckBox::toggled, this, [this] { qrm3Toggled(); });
+    m_window.currentWord->installEventFilter(this);
 
-    connect(w.PLAYER, &TransportBar::playPressed, this, [this] { playStart(); });
-    connect(w.PLAYER, &TransportBar::stopPressed, this, [this] { PLAYER_StopClick(); });
-    connect(w.PLAYER, &TransportBar::rewindPressed, this, [this] { PLAYER_PrevClick(); });
-    connect(w.playerDevice, &WaveDevice::status, this, [this] { PLAYER_StatusUpdate(); });
+    connect(m_window.PLAYER, &TransportBar::playPressed, this, [this] { playStart(); });
+    connect(m_window.PLAYER, &TransportBar::stopPressed, this, [this] { PLAYER_StopClick(); });
+    connect(m_window.PLAYER, &TransportBar::rewindPressed, this, [this] { PLAYER_PrevClick(); });
+    connect(m_window.playerDevice, &WaveDevice::status, this, [this] { PLAYER_StatusUpdate(); });
     // However it was started, a sound that played to its end has its end handled.
-    connect(w.playerDevice, &WaveDevice::completed, this, [this] { m_endPending = true; });
+    connect(m_window.playerDevice, &WaveDevice::completed, this, [this] { m_endPending = true; });
 
-    connect(w.VITESSE, &QComboBox::editTextChanged, this, [this] { VITESSE_Change(); });
-    connect(w.VITESSE, &QComboBox::activated, this, [this] { VITESSE_Click(); });
-    connect(w.MOT, &QComboBox::activated, this, [this] { MOT_Click(); });
-    connect(w.FRE, &QComboBox::editTextChanged, this, [this] { FRE_Change(); });
-    connect(w.FRE, &QComboBox::activated, this, [this] { FRE_Click(); });
-    connect(w.VOL, &QComboBox::editTextChanged, this, [this] { VOL_Change(); });
-    connect(w.NCOM, &QComboBox::editTextChanged, this, [this] { NCOM_Change(); });
-    connect(w.NCOM, &QComboBox::activated, this, [this] { NCOM_Click(); });
+    connect(m_window.VITESSE, &QComboBox::editTextChanged, this, [this] { VITESSE_Change(); });
+    connect(m_window.VITESSE, &QComboBox::activated, this, [this] { VITESSE_Click(); });
+    connect(m_window.MOT, &QComboBox::activated, this, [this] { MOT_Click(); });
+    connect(m_window.FRE, &QComboBox::editTextChanged, this, [this] { FRE_Change(); });
+    connect(m_window.FRE, &QComboBox::activated, this, [this] { FRE_Click(); });
+    connect(m_window.VOL, &QComboBox::editTextChanged, this, [this] { VOL_Change(); });
+    connect(m_window.NCOM, &QComboBox::editTextChanged, this, [this] { NCOM_Change(); });
+    connect(m_window.NCOM, &QComboBox::activated, this, [this] { NCOM_Click(); });
     // Keying enabled again: a port that failed is worth a new report.
-    connect(w.Activecom, &QCheckBox::toggled, this, [this](bool on) {
+    connect(m_window.Activecom, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
             m_reportedPortError.clear();
     });
-    for (QWidget* box : std::initializer_list<QWidget*>{w.VITESSE, w.MOT, w.CS, w.CL, w.CM})
+    for (QWidget* box : std::initializer_list<QWidget*>{m_window.VITESSE, m_window.MOT, m_window.CS, m_window.CL, m_window.CM})
         box->installEventFilter(this);
     // An editable list's focus is its line edit's.
-    w.VITESSE->lineEdit()->installEventFilter(this);
-    w.MOT->lineEdit()->installEventFilter(this);
+    m_window.VITESSE->lineEdit()->installEventFilter(this);
+    m_window.MOT->lineEdit()->installEventFilter(this);
 }
 
 bool Playback::eventFilter(QObject* watched, QEvent* event)
 {
     // While the window is being destroyed its controls are no longer whole.
-    if (w.metaObject() != &MainPF::staticMetaObject)
+    if (m_window.metaObject() != &MainPF::staticMetaObject)
         return false;
-    if (event->type() == QEvent::MouseButtonDblClick && watched == w.currentWord) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_window.currentWord) {
         playCurrentWord();
     } else if (event->type() == QEvent::FocusOut &&
                static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
@@ -92,15 +92,15 @@ bool Playback::eventFilter(QObject* watched, QEvent* event)
             return (target == box || target == box->lineEdit()) && now != box &&
                    now != box->lineEdit();
         };
-        if (leaves(w.VITESSE))
+        if (leaves(m_window.VITESSE))
             VITESSE_LostFocus();
-        else if (leaves(w.MOT))
+        else if (leaves(m_window.MOT))
             MOT_LostFocus();
-        else if (watched == w.CS)
+        else if (watched == m_window.CS)
             CS_LostFocus();
-        else if (watched == w.CL)
+        else if (watched == m_window.CL)
             CL_LostFocus();
-        else if (watched == w.CM)
+        else if (watched == m_window.CM)
             CM_LostFocus();
     }
     return QObject::eventFilter(watched, event);
@@ -112,7 +112,7 @@ void Playback::cutOff()
 {
     // A sound cut short by the program has no end to wait for: the
     // transmitter it keyed is released now rather than left on the air.
-    if (w.playerDevice->isPlaying()) {
+    if (m_window.playerDevice->isPlaying()) {
         m_endPending = false;
         keyOff();
     }
@@ -121,77 +121,77 @@ void Playback::cutOff()
 void Playback::buildSound()
 {
     cutOff();
-    w.playerDevice->close();
+    m_window.playerDevice->close();
     const MorseTiming& t = timing();
 
     // The trimmed text is written back; the selection stays on its characters.
-    const QString text = w.EXO->text();
-    const SourceText st = sourceText(text, w.EXO->selStart(), w.EXO->selLength(),
-                                     w.debfin->isChecked(), w.DEB->text(), w.FIN->text());
+    const QString text = m_window.EXO->text();
+    const SourceText st = sourceText(text, m_window.EXO->selStart(), m_window.EXO->selLength(),
+                                     m_window.debfin->isChecked(), m_window.DEB->text(), m_window.FIN->text());
     if (st.trimmed != text) {
-        w.EXO->setText(st.trimmed);
-        w.EXO->setSelection(int(st.selStart), int(st.selLength));
+        m_window.EXO->setText(st.trimmed);
+        m_window.EXO->setSelection(int(st.selStart), int(st.selLength));
     }
 
     SoundRequest r;
     r.exerciseText = st.trimmed;
     r.selStart = st.selStart;
     r.selLength = st.selLength;
-    r.debfin = w.debfin->isChecked();
-    r.deb = w.DEB->text();
-    r.fin = w.FIN->text();
+    r.debfin = m_window.debfin->isChecked();
+    r.deb = m_window.DEB->text();
+    r.fin = m_window.FIN->text();
     r.timing = t;
-    r.volume = readNumber(w.VOL->currentText());
-    r.frequency = readNumber(w.FRE->currentText());
-    r.sup = readNumber(w.SUP->currentText());
-    r.soundFile = w.paths.SoundFile;
-    r.textCopyFile = w.paths.TextCopyFile;
+    r.volume = readNumber(m_window.VOL->currentText());
+    r.frequency = readNumber(m_window.FRE->currentText());
+    r.sup = readNumber(m_window.SUP->currentText());
+    r.soundFile = m_window.paths.SoundFile;
+    r.textCopyFile = m_window.paths.TextCopyFile;
     static const CodeTable noCodes;
-    const SoundResult res = ::buildSound(r, w.codeTable ? *w.codeTable : noCodes);
+    const SoundResult res = ::buildSound(r, m_window.codeTable ? *m_window.codeTable : noCodes);
     if (!res.ok)
-        w.dialogs.message(res.error);
+        m_window.dialogs.message(res.error);
 
-    if (w.playerDevice->fileName().isEmpty())
-        w.playerDevice->setFileName(w.paths.SoundFile);
-    w.playerDevice->open();
+    if (m_window.playerDevice->fileName().isEmpty())
+        m_window.playerDevice->setFileName(m_window.paths.SoundFile);
+    m_window.playerDevice->open();
 }
 
 void Playback::prepareSound()
 {
     buildSound();
-    w.prepareButton->hide();
-    w.PLAYER->show();
-    if (!w.cacheCheck->isChecked() && MainPF::isShown(w.EXO))
-        w.EXO->setFocus();
+    m_window.prepareButton->hide();
+    m_window.PLAYER->show();
+    if (!m_window.cacheCheck->isChecked() && MainPF::isShown(m_window.EXO))
+        m_window.EXO->setFocus();
 }
 
 void Playback::jouer_Click()
 {
-    w.playerDevice->play();
+    m_window.playerDevice->play();
     m_endPending = true;
 }
 
 void Playback::pause_Click()
 {
-    w.playerDevice->pause();
+    m_window.playerDevice->pause();
 }
 
 void Playback::pstop_Click()
 {
-    w.playerDevice->stop();
+    m_window.playerDevice->stop();
 }
 
 void Playback::EXO_Change()
 {
     cutOff();
-    w.playerDevice->stop();
-    w.prepareButton->show();
-    w.PLAYER->hide();
+    m_window.playerDevice->stop();
+    m_window.prepareButton->show();
+    m_window.PLAYER->hide();
 }
 
 void Playback::stopInterference()
 {
-    for (WaveDevice* q : {w.qrm1, w.qrm2, w.qrm3})
+    for (WaveDevice* q : {m_window.qrm1, m_window.qrm2, m_window.qrm3})
         q->stop();
 }
 
@@ -205,85 +205,85 @@ void Playback::EXO_MouseUp(Qt::MouseButton button)
     if (button != Qt::LeftButton)
         return;
     buildSound();
-    w.prepareButton->hide();
-    w.PLAYER->show();
-    w.EXO->setFocus();
+    m_window.prepareButton->hide();
+    m_window.PLAYER->show();
+    m_window.EXO->setFocus();
 }
 
 void Playback::playCurrentWord()
 {
-    w.EXO->setText(w.currentWord->text());
+    m_window.EXO->setText(m_window.currentWord->text());
     prepareSound();
-    w.playerDevice->play();
+    m_window.playerDevice->play();
     m_endPending = true;
 }
 
 void Playback::testSettings()
 {
     cutOff();
-    w.playerDevice->stop();
-    w.testSettingsButton->hide();
+    m_window.playerDevice->stop();
+    m_window.testSettingsButton->hide();
     calcConfig();
-    w.EXO->setText(w.MOT->currentText());
-    w.EXO->setSelection(0, int(w.EXO->text().size()));
+    m_window.EXO->setText(m_window.MOT->currentText());
+    m_window.EXO->setSelection(0, int(m_window.EXO->text().size()));
     buildSound();
-    w.playerDevice->play();
+    m_window.playerDevice->play();
     m_endPending = true;
-    w.testSettingsButton->show();
+    m_window.testSettingsButton->show();
 }
 
 void Playback::storeCheck(const char* key, bool checked)
 {
-    w.store.save(w.state.currentUser, QString::fromLatin1(key),
+    m_window.store.save(m_window.state.currentUser, QString::fromLatin1(key),
                  checked ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void Playback::debfin_Click()
 {
     prepareSound();
-    storeCheck("debfin", w.debfin->isChecked());
+    storeCheck("debfin", m_window.debfin->isChecked());
 }
 
 void Playback::qrm1Toggled()
 {
-    storeCheck("qrm10", w.qrm1Check->isChecked());
+    storeCheck("qrm10", m_window.qrm1Check->isChecked());
 }
 
 void Playback::qrm2Toggled()
 {
-    storeCheck("qrm20", w.qrm2Check->isChecked());
+    storeCheck("qrm20", m_window.qrm2Check->isChecked());
 }
 
 void Playback::qrm3Toggled()
 {
-    storeCheck("qrm30", w.qrm3Check->isChecked());
+    storeCheck("qrm30", m_window.qrm3Check->isChecked());
 }
 
 // --- notifications -----------------------------------------------------------
 
 void Playback::playStart()
 {
-    w.state.playerIdle = false;
+    m_window.state.playerIdle = false;
     m_endPending = true;
     keyOn();
     const std::pair<QCheckBox*, WaveDevice*> qrms[] = {
-        {w.qrm1Check, w.qrm1}, {w.qrm2Check, w.qrm2}, {w.qrm3Check, w.qrm3}};
+        {m_window.qrm1Check, m_window.qrm1}, {m_window.qrm2Check, m_window.qrm2}, {m_window.qrm3Check, m_window.qrm3}};
     for (const auto& [box, device] : qrms) {
         if (box->isChecked()) {
             device->rewind();
             device->play();
         }
     }
-    if (MainPF::isShown(w.EXO))
-        w.keyboardAnswer->setFocus();
+    if (MainPF::isShown(m_window.EXO))
+        m_window.keyboardAnswer->setFocus();
 }
 
 void Playback::PLAYER_StatusUpdate()
 {
-    WaveDevice* player = w.playerDevice;
+    WaveDevice* player = m_window.playerDevice;
     const qint64 length = player->length();
     const qint64 position = player->position();
-    w.TRB->setText(timeText(position) + QStringLiteral(" - ") + timeText(length));
+    m_window.TRB->setText(timeText(position) + QStringLiteral(" - ") + timeText(length));
     if (player->isPlaying())
         m_endPending = true;
     // The end is handled once per playback; a sound of length 0 at rest is
@@ -292,22 +292,22 @@ void Playback::PLAYER_StatusUpdate()
         return;
     m_endPending = false;
 
-    w.state.playerIdle = true;
-    if (MainPF::isShown(w.keyboardAnswer))
-        w.keyboardAnswer->setFocus();
+    m_window.state.playerIdle = true;
+    if (MainPF::isShown(m_window.keyboardAnswer))
+        m_window.keyboardAnswer->setFocus();
     keyOff();
-    if (w.Fcorrection->isChecked() && w.motenboucle->isChecked()) {
-        w.nextWordTimer->stop();
+    if (m_window.Fcorrection->isChecked() && m_window.motenboucle->isChecked()) {
+        m_window.nextWordTimer->stop();
         startCorrection();
     }
-    if (!w.Fcorrection->isChecked() && w.motenboucle->isChecked())
-        w.nextWordTimer->start();
-    if (w.Fcorrection->isChecked() && !w.motenboucle->isChecked()) {
-        w.nextWordTimer->stop();
+    if (!m_window.Fcorrection->isChecked() && m_window.motenboucle->isChecked())
+        m_window.nextWordTimer->start();
+    if (m_window.Fcorrection->isChecked() && !m_window.motenboucle->isChecked()) {
+        m_window.nextWordTimer->stop();
         startCorrection();
     }
-    if (!w.Fcorrection->isChecked() && !w.motenboucle->isChecked()) {
-        w.nextWordTimer->stop();
+    if (!m_window.Fcorrection->isChecked() && !m_window.motenboucle->isChecked()) {
+        m_window.nextWordTimer->stop();
         stopInterference();
     }
     player->stop();
@@ -319,13 +319,13 @@ void Playback::PLAYER_StopClick()
     m_endPending = false;
     keyOff();
     stopInterference();
-    w.playerDevice->rewind();
-    w.motenboucle->setChecked(false);
+    m_window.playerDevice->rewind();
+    m_window.motenboucle->setChecked(false);
 }
 
 void Playback::PLAYER_PrevClick()
 {
-    for (WaveDevice* q : {w.qrm1, w.qrm2, w.qrm3})
+    for (WaveDevice* q : {m_window.qrm1, m_window.qrm2, m_window.qrm3})
         q->rewind();
 }
 
@@ -343,23 +343,23 @@ const MorseTiming& Playback::timing()
 void Playback::calcConfig()
 {
     TimingInputs in;
-    in.vitesse = w.VITESSE->currentText();
-    in.mot = w.MOT->currentText();
-    in.ct = w.CT->text();
-    in.cs = w.CS->text();
-    in.cl = w.CL->text();
-    in.cm = w.CM->text();
+    in.vitesse = m_window.VITESSE->currentText();
+    in.mot = m_window.MOT->currentText();
+    in.ct = m_window.CT->text();
+    in.cs = m_window.CS->text();
+    in.cl = m_window.CL->text();
+    in.cm = m_window.CM->text();
     static const CodeTable noCodes;
-    const TimingReport r = ::calcConfig(in, w.codeTable ? *w.codeTable : noCodes);
+    const TimingReport r = ::calcConfig(in, m_window.codeTable ? *m_window.codeTable : noCodes);
     if (r.word != in.mot)
-        w.MOT->setEditText(r.word);
+        m_window.MOT->setEditText(r.word);
     const std::pair<QLineEdit*, double> shown[] = {
-        {w.NT, r.NT}, {w.NP, r.NP}, {w.ES, r.ES}, {w.EL, r.EL}, {w.EM, r.EM}, {w.VT, r.VT},
-        {w.VP, r.VP}, {w.VS, r.VS}, {w.VL, r.VL}, {w.VM, r.VM}, {w.TT, r.TT}};
+        {m_window.NT, r.NT}, {m_window.NP, r.NP}, {m_window.ES, r.ES}, {m_window.EL, r.EL}, {m_window.EM, r.EM}, {m_window.VT, r.VT},
+        {m_window.VP, r.VP}, {m_window.VS, r.VS}, {m_window.VL, r.VL}, {m_window.VM, r.VM}, {m_window.TT, r.TT}};
     for (const auto& [box, value] : shown)
         box->setText(numberText(value));
     // A refused configuration keeps the timing in force and says why.
-    w.MS->setText(r.timing ? r.MS : r.error);
+    m_window.MS->setText(r.timing ? r.MS : r.error);
     if (r.timing)
         m_timing = r.timing;
 }
@@ -376,9 +376,9 @@ void Playback::clampCombo(QComboBox* box, const std::optional<QString>& kept)
 
 void Playback::VITESSE_Change()
 {
-    const std::optional<QString> kept = clampSpeedText(w.VITESSE->currentText());
-    if (kept && !mayGrow(w.VITESSE)) {
-        clampCombo(w.VITESSE, kept); // runs this handling again
+    const std::optional<QString> kept = clampSpeedText(m_window.VITESSE->currentText());
+    if (kept && !mayGrow(m_window.VITESSE)) {
+        clampCombo(m_window.VITESSE, kept); // runs this handling again
         return;
     }
     calcConfig();
@@ -392,9 +392,9 @@ void Playback::VITESSE_Click()
 void Playback::VITESSE_LostFocus()
 {
     // A speed left below 3 while typing is raised now.
-    const std::optional<QString> kept = clampSpeedText(w.VITESSE->currentText());
+    const std::optional<QString> kept = clampSpeedText(m_window.VITESSE->currentText());
     if (kept)
-        w.VITESSE->setEditText(*kept);
+        m_window.VITESSE->setEditText(*kept);
     calcConfig();
 }
 
@@ -425,9 +425,9 @@ void Playback::CM_LostFocus()
 
 void Playback::FRE_Change()
 {
-    const std::optional<QString> kept = clampFrequencyText(w.FRE->currentText());
+    const std::optional<QString> kept = clampFrequencyText(m_window.FRE->currentText());
     if (kept) {
-        clampCombo(w.FRE, kept);
+        clampCombo(m_window.FRE, kept);
         return;
     }
     calcConfig();
@@ -440,7 +440,7 @@ void Playback::FRE_Click()
 
 void Playback::VOL_Change()
 {
-    clampCombo(w.VOL, clampVolumeText(w.VOL->currentText()));
+    clampCombo(m_window.VOL, clampVolumeText(m_window.VOL->currentText()));
 }
 
 // --- keying ------------------------------------------------------------------
@@ -448,13 +448,13 @@ void Playback::VOL_Change()
 void Playback::NCOM_Change()
 {
     keyOff();
-    const std::optional<QString> kept = clampPortText(w.NCOM->currentText());
+    const std::optional<QString> kept = clampPortText(m_window.NCOM->currentText());
     if (kept) {
-        clampCombo(w.NCOM, kept);
+        clampCombo(m_window.NCOM, kept);
         return;
     }
-    const QString text = w.NCOM->currentText().trimmed();
-    w.portcom.setPort(text.startsWith(u'/') ? text : QString::number(readWhole(text)));
+    const QString text = m_window.NCOM->currentText().trimmed();
+    m_window.portcom.setPort(text.startsWith(u'/') ? text : QString::number(readWhole(text)));
     m_reportedPortError.clear();
 }
 
@@ -465,21 +465,21 @@ void Playback::NCOM_Click()
 
 void Playback::keyOn()
 {
-    if (!w.Activecom->isChecked() || w.portcom.isOpen())
+    if (!m_window.Activecom->isChecked() || m_window.portcom.isOpen())
         return;
     QString error;
-    if (w.portcom.open(&error)) {
+    if (m_window.portcom.open(&error)) {
         m_reportedPortError.clear();
         return;
     }
     if (error != m_reportedPortError) {
         m_reportedPortError = error;
-        w.dialogs.message(error);
+        m_window.dialogs.message(error);
     }
 }
 
 void Playback::keyOff()
 {
-    if (w.portcom.isOpen())
-        w.portcom.close();
+    if (m_window.portcom.isOpen())
+        m_window.portcom.close();
 }

@@ -82,7 +82,7 @@ private:
     void cutOff(); // the sound is stopped or closed by the program
     void clampCombo(class QComboBox* box, const std::optional<QString>& kept);
 
-    MainPF& w;
+    MainPF& m_window;
     std::optional<MorseTiming> m_timing;
     // A playback is under way whose end has not been handled yet.
     bool m_endPending = false;

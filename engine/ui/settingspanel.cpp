@@ -47,16 +47,16 @@ QString checkText(const QCheckBox* box)
 
 } // namespace
 
-SettingsPanel::SettingsPanel(MainPF& window) : QObject(&window), w(window)
+SettingsPanel::SettingsPanel(MainPF& window) : QObject(&window), m_window(window)
 {
-    connect(w.reglager, &QAction::triggered, this, &SettingsPanel::reglager_Click);
-    connect(w.validateButton, &QPushButton::clicked, this, &SettingsPanel::validateSettings);
-    connect(w.memoriseButton, &QPushButton::clicked, this, &SettingsPanel::memoriseSettings);
-    connect(w.examPresetButton, &QPushButton::clicked, this, &SettingsPanel::applyExamPreset);
-    connect(w.disabledPresetButton, &QPushButton::clicked, this, &SettingsPanel::applyDisabledPreset);
-    connect(w.blinkTimer, &QTimer::timeout, this, &SettingsPanel::blinkTick);
-    connect(w.utilchanger, &QAction::triggered, this, &SettingsPanel::utilchanger_Click);
-    connect(w.Fcorrection, &QCheckBox::toggled, this, &SettingsPanel::Fcorrection_Click);
+    connect(m_window.reglager, &QAction::triggered, this, &SettingsPanel::reglager_Click);
+    connect(m_window.validateButton, &QPushButton::clicked, this, &SettingsPanel::validateSettings);
+    connect(m_window.memoriseButton, &QPushButton::clicked, this, &SettingsPanel::memoriseSettings);
+    connect(m_window.examPresetButton, &QPushButton::clicked, this, &SettingsPanel::applyExamPreset);
+    connect(m_window.disabledPresetButton, &QPushButton::clicked, this, &SettingsPanel::applyDisabledPreset);
+    connect(m_window.blinkTimer, &QTimer::timeout, this, &SettingsPanel::blinkTick);
+    connect(m_window.utilchanger, &QAction::triggered, this, &SettingsPanel::utilchanger_Click);
+    connect(m_window.Fcorrection, &QCheckBox::toggled, this, &SettingsPanel::Fcorrection_Click);
 }
 
 QString SettingsPanel::controlFor(const QString& key)
@@ -66,68 +66,68 @@ QString SettingsPanel::controlFor(const QString& key)
 
 void SettingsPanel::restorparamuser()
 {
-    const QString& user = w.state.currentUser;
+    const QString& user = m_window.state.currentUser;
     for (const SettingDef& field : settings::kFields) {
         const QString key = QString::fromLatin1(field.key);
         const QString control = controlFor(key);
         if (control.isEmpty())
             break; // the colours and the table come below
-        const QString value = w.store.get(user, key);
-        if (auto* box = w.findChild<QCheckBox*>(control))
+        const QString value = m_window.store.get(user, key);
+        if (auto* box = m_window.findChild<QCheckBox*>(control))
             box->setChecked(readWhole(value) == 1);
         else
-            w.setControlText(control, value);
+            m_window.setControlText(control, value);
 
-        if (key == QLatin1String("nbgroup") && w.textFiles)
-            w.textFiles->setProposedFile(
-                w.store.get(user, QString::fromLatin1(settings::kLastFile.key)));
+        if (key == QLatin1String("nbgroup") && m_window.textFiles)
+            m_window.textFiles->setProposedFile(
+                m_window.store.get(user, QString::fromLatin1(settings::kLastFile.key)));
         else if (key == QLatin1String("ncom"))
-            w.portcom.setPort(w.NCOM->currentText());
-        else if (key == QLatin1String("cache") && w.views)
-            w.views->cacheToggled();
+            m_window.portcom.setPort(m_window.NCOM->currentText());
+        else if (key == QLatin1String("cache") && m_window.views)
+            m_window.views->cacheToggled();
     }
 
-    if (w.views) {
-        w.views->setDialogColor(colorFromStored(w.store.get(user, QStringLiteral("color1")),
+    if (m_window.views) {
+        m_window.views->setDialogColor(colorFromStored(m_window.store.get(user, QStringLiteral("color1")),
                                                 QColor(0, 0, 255)));
-        w.views->F2ch();
-        w.views->applyTextBackground(
-            colorFromStored(w.store.get(user, QStringLiteral("color2")), Qt::white), true);
-        w.views->applyTextColor(
-            colorFromStored(w.store.get(user, QStringLiteral("color3")), QColor(0, 0, 255)),
+        m_window.views->F2ch();
+        m_window.views->applyTextBackground(
+            colorFromStored(m_window.store.get(user, QStringLiteral("color2")), Qt::white), true);
+        m_window.views->applyTextColor(
+            colorFromStored(m_window.store.get(user, QStringLiteral("color3")), QColor(0, 0, 255)),
             true);
     }
-    if (w.tables)
-        w.tables->openLastTable();
-    w.show();
-    if (w.sound) {
-        w.sound->calcConfig();
-        w.sound->buildSound();
+    if (m_window.tables)
+        m_window.tables->openLastTable();
+    m_window.show();
+    if (m_window.sound) {
+        m_window.sound->calcConfig();
+        m_window.sound->buildSound();
     }
 }
 
 void SettingsPanel::setMenusVisible(bool visible)
 {
-    for (QMenu* m : w.topMenus())
+    for (QMenu* m : m_window.topMenus())
         m->menuAction()->setVisible(visible);
 }
 
 void SettingsPanel::reglager_Click()
 {
-    w.Fcorrection->setChecked(false);
-    w.exercisePanel->hide();
-    w.settingsFrame->show();
+    m_window.Fcorrection->setChecked(false);
+    m_window.exercisePanel->hide();
+    m_window.settingsFrame->show();
     setMenusVisible(false);
 }
 
 void SettingsPanel::validateSettings()
 {
-    if (w.sound)
-        w.sound->calcConfig();
-    w.settingsFrame->hide();
-    w.exercisePanel->show();
-    if (w.sound)
-        w.sound->prepareSound();
+    if (m_window.sound)
+        m_window.sound->calcConfig();
+    m_window.settingsFrame->hide();
+    m_window.exercisePanel->show();
+    if (m_window.sound)
+        m_window.sound->prepareSound();
     setMenusVisible(true);
 }
 
@@ -136,45 +136,45 @@ void SettingsPanel::memoriseSettings()
     for (const char* key : settings::kMemorised) {
         const QString k = QString::fromLatin1(key);
         const QString control = controlFor(k);
-        const QString text = k == QLatin1String("activecom") ? checkText(w.Activecom)
-                                                             : w.controlText(control);
-        w.store.save(w.state.currentUser, k, text);
+        const QString text = k == QLatin1String("activecom") ? checkText(m_window.Activecom)
+                                                             : m_window.controlText(control);
+        m_window.store.save(m_window.state.currentUser, k, text);
     }
 }
 
 void SettingsPanel::applyExamPreset()
 {
     for (const settings::PresetValue& p : settings::kExamPreset)
-        w.setControlText(QString::fromLatin1(p.control), QString::fromUtf8(p.value));
+        m_window.setControlText(QString::fromLatin1(p.control), QString::fromUtf8(p.value));
 }
 
 void SettingsPanel::applyDisabledPreset()
 {
     applyExamPreset();
-    w.setControlText(QString::fromLatin1(settings::kDisabledExtra.control),
+    m_window.setControlText(QString::fromLatin1(settings::kDisabledExtra.control),
                      QString::fromUtf8(settings::kDisabledExtra.value));
 }
 
 void SettingsPanel::blinkTick()
 {
-    w.random.churn();
-    w.validateButton->setText(w.validateButton->text().isEmpty() ? QStringLiteral("Valider") : QString());
+    m_window.random.churn();
+    m_window.validateButton->setText(m_window.validateButton->text().isEmpty() ? QStringLiteral("Valider") : QString());
 }
 
 void SettingsPanel::utilchanger_Click()
 {
-    const auto answer = w.dialogs.input(
+    const auto answer = m_window.dialogs.input(
         QStringLiteral("Entrez un nom d'utilisateur different de ceux déjà existant ce-ci vous "
                        "permetre de retrouver vos propres paramètres "));
     if (!answer || answer->isEmpty())
         return;
-    w.state.currentUser = *answer;
-    w.Putilisateur->setTitle(QStringLiteral("Utilisateurs (") + w.state.currentUser + ')');
+    m_window.state.currentUser = *answer;
+    m_window.Putilisateur->setTitle(QStringLiteral("Utilisateurs (") + m_window.state.currentUser + ')');
     restorparamuser();
-    w.store.setLastUser(w.state.currentUser);
+    m_window.store.setLastUser(m_window.state.currentUser);
 }
 
 void SettingsPanel::Fcorrection_Click()
 {
-    w.store.save(w.state.currentUser, QStringLiteral("fcorrection"), checkText(w.Fcorrection));
+    m_window.store.save(m_window.state.currentUser, QStringLiteral("fcorrection"), checkText(m_window.Fcorrection));
 }

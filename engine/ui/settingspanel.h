@@ -28,5 +28,5 @@ public:
 private:
     void setMenusVisible(bool visible);
 
-    MainPF& w;
+    MainPF& m_window;
 };

@@ -35,37 +35,37 @@ const QString kEveryWord = QStringLiteral("mot like '*'");
 } // namespace
 
 ExerciseHandlers::ExerciseHandlers(MainPF& window)
-    : QObject(&window), w(window),
-      m_search({[] { QCoreApplication::processEvents(); }, [this] { w.searchWatchdog->start(); },
-                [this] { w.searchWatchdog->stop(); }, [this] { return w.PROGRESS->currentText(); }})
+    : QObject(&window), m_window(window),
+      m_search({[] { QCoreApplication::processEvents(); }, [this] { m_window.searchWatchdog->start(); },
+                [this] { m_window.searchWatchdog->stop(); }, [this] { return m_window.PROGRESS->currentText(); }})
 {
     prepareSound = [this] {
-        if (w.sound)
-            w.sound->prepareSound();
+        if (m_window.sound)
+            m_window.sound->prepareSound();
     };
 
-    connect(w.nbgroup, &QComboBox::editTextChanged, this, [this] { nbgroup_Change(); });
-    connect(w.nbgroup, &QComboBox::activated, this, [this] { nbgroup_Click(); });
-    connect(w.renfor, &QLineEdit::textChanged, this, [this] { renfor_Change(); });
-    connect(w.PROGRESS, &QComboBox::editTextChanged, this, [this] { PROGRESS_Change(); });
-    connect(w.PROGRESS, &QComboBox::activated, this, [this] { PROGRESS_Click(); });
-    connect(w.searchWatchdog, &QTimer::timeout, this, [this] { searchTimedOut(); });
+    connect(m_window.nbgroup, &QComboBox::editTextChanged, this, [this] { nbgroup_Change(); });
+    connect(m_window.nbgroup, &QComboBox::activated, this, [this] { nbgroup_Click(); });
+    connect(m_window.renfor, &QLineEdit::textChanged, this, [this] { renfor_Change(); });
+    connect(m_window.PROGRESS, &QComboBox::editTextChanged, this, [this] { PROGRESS_Change(); });
+    connect(m_window.PROGRESS, &QComboBox::activated, this, [this] { PROGRESS_Click(); });
+    connect(m_window.searchWatchdog, &QTimer::timeout, this, [this] { searchTimedOut(); });
 
     const std::pair<QAction*, void (ExerciseHandlers::*)()> entries[] = {
-        {w.G36lettres, &ExerciseHandlers::G36lettres_Click},
-        {w.G36chiffres, &ExerciseHandlers::G36chiffres_Click},
-        {w.G12ponctuations, &ExerciseHandlers::G12ponctuations_Click},
-        {w.G36Melanges, &ExerciseHandlers::G36Melanges_Click},
-        {w.G36EXAMEN, &ExerciseHandlers::G36EXAMEN_Click},
-        {w.EXAMENCOMPLET, &ExerciseHandlers::EXAMENCOMPLET_Click},
-        {w.Maleatoires, &ExerciseHandlers::Maleatoires_Click},
-        {w.MaleatoiresAcc, &ExerciseHandlers::MaleatoiresAcc_Click},
-        {w.motprogression, &ExerciseHandlers::motprogression_Click},
-        {w.indicatifs, &ExerciseHandlers::indicatifs_Click},
-        {w.textengroupe, &ExerciseHandlers::textengroupe_Click},
-        {w.racc, &ExerciseHandlers::racc_Click},
-        {w.inversion, &ExerciseHandlers::inversion_Click},
-        {w.doubleespace, &ExerciseHandlers::doubleespace_Click},
+        {m_window.G36lettres, &ExerciseHandlers::G36lettres_Click},
+        {m_window.G36chiffres, &ExerciseHandlers::G36chiffres_Click},
+        {m_window.G12ponctuations, &ExerciseHandlers::G12ponctuations_Click},
+        {m_window.G36Melanges, &ExerciseHandlers::G36Melanges_Click},
+        {m_window.G36EXAMEN, &ExerciseHandlers::G36EXAMEN_Click},
+        {m_window.EXAMENCOMPLET, &ExerciseHandlers::EXAMENCOMPLET_Click},
+        {m_window.Maleatoires, &ExerciseHandlers::Maleatoires_Click},
+        {m_window.MaleatoiresAcc, &ExerciseHandlers::MaleatoiresAcc_Click},
+        {m_window.motprogression, &ExerciseHandlers::motprogression_Click},
+        {m_window.indicatifs, &ExerciseHandlers::indicatifs_Click},
+        {m_window.textengroupe, &ExerciseHandlers::textengroupe_Click},
+        {m_window.racc, &ExerciseHandlers::racc_Click},
+        {m_window.inversion, &ExerciseHandlers::inversion_Click},
+        {m_window.doubleespace, &ExerciseHandlers::doubleespace_Click},
     };
     for (const auto& [action, handler] : entries)
         connect(action, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
@@ -74,51 +74,51 @@ ExerciseHandlers::ExerciseHandlers(MainPF& window)
 
 void ExerciseHandlers::store(const char* key, const QString& text)
 {
-    w.store.save(w.state.currentUser, QString::fromLatin1(key), text);
+    m_window.store.save(m_window.state.currentUser, QString::fromLatin1(key), text);
 }
 
 // Options ------------------------------------------------------------------
 
 void ExerciseHandlers::ajout_Click()
 {
-    w.ajout->toggle();
+    m_window.ajout->toggle();
 }
 
 void ExerciseHandlers::nbgroup_Change()
 {
-    const QString text = w.nbgroup->currentText();
+    const QString text = m_window.nbgroup->currentText();
     const QString kept = clampedCount(text);
     if (kept != text) {
-        w.nbgroup->setEditText(kept); // runs this handling again, which stores
+        m_window.nbgroup->setEditText(kept); // runs this handling again, which stores
         // Selected, so that the next keystroke replaces the clamped value
         // instead of being added to it.
-        w.nbgroup->lineEdit()->selectAll();
+        m_window.nbgroup->lineEdit()->selectAll();
         return;
     }
-    store("nbgroup", w.nbgroup->currentText());
+    store("nbgroup", m_window.nbgroup->currentText());
 }
 
 void ExerciseHandlers::nbgroup_Click()
 {
-    store("nbgroup", w.nbgroup->currentText());
+    store("nbgroup", m_window.nbgroup->currentText());
 }
 
 void ExerciseHandlers::renfor_Change()
 {
-    const QString text = w.renfor->text();
+    const QString text = m_window.renfor->text();
     const QString trimmed = ::trimBlanks(text);
     if (trimmed != text)
-        w.renfor->setText(trimmed);
+        m_window.renfor->setText(trimmed);
 }
 
 void ExerciseHandlers::PROGRESS_Change()
 {
-    store("progress", w.PROGRESS->currentText());
+    store("progress", m_window.PROGRESS->currentText());
 }
 
 void ExerciseHandlers::PROGRESS_Click()
 {
-    store("progress", w.PROGRESS->currentText());
+    store("progress", m_window.PROGRESS->currentText());
 }
 
 // Random groups --------------------------------------------------------------
@@ -126,9 +126,9 @@ void ExerciseHandlers::PROGRESS_Click()
 void ExerciseHandlers::groups(int kind)
 {
     const GroupKind k = GroupKind(kind);
-    const GroupOptions options{w.ajout->isChecked(), w.nbgroup->currentText(), w.renfor->text(),
-                               w.GRMIN->currentText(), w.GRMAX->currentText()};
-    w.EXO->setText(randomGroups(w.EXO->text(), k, options, w.PROGRESS->currentText(), w.random));
+    const GroupOptions options{m_window.ajout->isChecked(), m_window.nbgroup->currentText(), m_window.renfor->text(),
+                               m_window.GRMIN->currentText(), m_window.GRMAX->currentText()};
+    m_window.EXO->setText(randomGroups(m_window.EXO->text(), k, options, m_window.PROGRESS->currentText(), m_window.random));
     if (preparesSound(k))
         prepareSound();
 }
@@ -155,8 +155,8 @@ void ExerciseHandlers::G36Melanges_Click()
 
 void ExerciseHandlers::G36EXAMEN_Click()
 {
-    w.EXO->setText(examGroups(w.EXO->text(), w.ajout->isChecked(), w.renfor->text(),
-                              w.PROGRESS->currentText(), w.random));
+    m_window.EXO->setText(examGroups(m_window.EXO->text(), m_window.ajout->isChecked(), m_window.renfor->text(),
+                              m_window.PROGRESS->currentText(), m_window.random));
     prepareSound();
 }
 
@@ -164,59 +164,59 @@ void ExerciseHandlers::G36EXAMEN_Click()
 
 void ExerciseHandlers::EXAMENCOMPLET_Click()
 {
-    w.ajout->setChecked(false);
+    m_window.ajout->setChecked(false);
 
     // The default table, every word: what choosing it does to the view, the
     // filter box, the count and the banner, and nothing more.
-    w.TABLES->setCurrentText(kDefaultTable);
-    w.state.currentTable = w.TABLES->currentText();
-    if (w.REQ->count() > 0)
-        w.REQ->setCurrentIndex(0);
+    m_window.TABLES->setCurrentText(kDefaultTable);
+    m_window.state.currentTable = m_window.TABLES->currentText();
+    if (m_window.REQ->count() > 0)
+        m_window.REQ->setCurrentIndex(0);
     else
-        w.REQ->setEditText(kEveryWord);
+        m_window.REQ->setEditText(kEveryWord);
     // The first filter selects every row: the unfiltered query below gives the
     // same rows, so the view is read once, not twice.
-    w.currentView->setRecordSource(wordTableQuery(w.TABLES->currentText()));
+    m_window.currentView->setRecordSource(wordTableQuery(m_window.TABLES->currentText()));
     QString error;
-    const bool opened = w.currentView->refresh(&error);
-    const QString count = QString::number(w.currentView->recordCount());
-    if (w.tables) {
-        w.tables->showCount(count);
-        w.tables->rebuildBanner();
+    const bool opened = m_window.currentView->refresh(&error);
+    const QString count = QString::number(m_window.currentView->recordCount());
+    if (m_window.tables) {
+        m_window.tables->showCount(count);
+        m_window.tables->rebuildBanner();
     }
     if (!opened) {
-        w.dialogs.message(QStringLiteral("La table « %1 » ne peut pas être ouverte : %2")
+        m_window.dialogs.message(QStringLiteral("La table « %1 » ne peut pas être ouverte : %2")
                               .arg(kDefaultTable, error));
         return;
     }
 
-    ViewWords words(w);
+    ViewWords words(m_window);
     const WordsResult exam =
-        composeExam(w.EXO->text(), w.renfor->text(), w.PROGRESS->currentText(), w.random, words);
+        composeExam(m_window.EXO->text(), m_window.renfor->text(), m_window.PROGRESS->currentText(), m_window.random, words);
     if (!exam.ok()) {
-        w.dialogs.message(exam.error);
+        m_window.dialogs.message(exam.error);
         return;
     }
-    w.EXO->setText(exam.text);
+    m_window.EXO->setText(exam.text);
     // The word batches never touch the count box; its text, the user's own,
     // is what the store holds afterwards.
-    store("nbgroup", w.nbgroup->currentText());
+    store("nbgroup", m_window.nbgroup->currentText());
     prepareSound();
-    w.ajout->setChecked(false);
+    m_window.ajout->setChecked(false);
 }
 
 // Words ----------------------------------------------------------------------
 
 void ExerciseHandlers::words(bool foldAccents)
 {
-    ViewWords view(w);
-    const WordsResult r = randomWords(w.EXO->text(), w.ajout->isChecked(), w.nbgroup->currentText(),
-                                      foldAccents, w.random, view);
+    ViewWords view(m_window);
+    const WordsResult r = randomWords(m_window.EXO->text(), m_window.ajout->isChecked(), m_window.nbgroup->currentText(),
+                                      foldAccents, m_window.random, view);
     if (!r.ok()) {
-        w.dialogs.message(r.error);
+        m_window.dialogs.message(r.error);
         return;
     }
-    w.EXO->setText(r.text);
+    m_window.EXO->setText(r.text);
     prepareSound();
 }
 
@@ -236,30 +236,30 @@ void ExerciseHandlers::motprogression_Click()
     // its watchdog and its flag.
     if (m_search.running())
         return;
-    ViewWords view(w);
-    const QString before = w.EXO->text();
+    ViewWords view(m_window);
+    const QString before = m_window.EXO->text();
     const WordsResult r =
-        m_search.run(before, w.ajout->isChecked(), w.nbgroup->currentText(), w.random, view);
+        m_search.run(before, m_window.ajout->isChecked(), m_window.nbgroup->currentText(), m_window.random, view);
     if (r.text != before || r.ok()) {
-        w.EXO->setText(r.text);
+        m_window.EXO->setText(r.text);
         prepareSound();
     }
     if (!r.ok())
-        w.dialogs.message(r.error);
+        m_window.dialogs.message(r.error);
 }
 
 void ExerciseHandlers::searchTimedOut()
 {
     // Stopped before the box, so that it cannot expire again behind it.
-    w.searchWatchdog->stop();
-    w.dialogs.message(QString::fromUtf8(kWatchdogMessage));
+    m_window.searchWatchdog->stop();
+    m_window.dialogs.message(QString::fromUtf8(kWatchdogMessage));
     m_search.abandon();
 }
 
 void ExerciseHandlers::indicatifs_Click()
 {
-    w.EXO->setText(
-        callsigns(w.EXO->text(), w.ajout->isChecked(), w.nbgroup->currentText(), w.random));
+    m_window.EXO->setText(
+        callsigns(m_window.EXO->text(), m_window.ajout->isChecked(), m_window.nbgroup->currentText(), m_window.random));
     prepareSound();
 }
 
@@ -267,20 +267,20 @@ void ExerciseHandlers::indicatifs_Click()
 
 void ExerciseHandlers::textengroupe_Click()
 {
-    w.EXO->setText(textToGroups(w.EXO->text()));
+    m_window.EXO->setText(textToGroups(m_window.EXO->text()));
 }
 
 void ExerciseHandlers::racc_Click()
 {
-    w.EXO->setText(acc(w.EXO->text()));
+    m_window.EXO->setText(acc(m_window.EXO->text()));
 }
 
 void ExerciseHandlers::inversion_Click()
 {
-    w.EXO->setText(reverseText(w.EXO->text()));
+    m_window.EXO->setText(reverseText(m_window.EXO->text()));
 }
 
 void ExerciseHandlers::doubleespace_Click()
 {
-    w.EXO->setText(spaceOut(w.EXO->text()));
+    m_window.EXO->setText(spaceOut(m_window.EXO->text()));
 }

@@ -60,6 +60,6 @@ private:
     void words(bool foldAccents);
     void store(const char* key, const QString& text);
 
-    MainPF& w;
+    MainPF& m_window;
     exercises::ProgressionWordSearch m_search;
 };

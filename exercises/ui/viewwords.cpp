@@ -5,16 +5,16 @@
 
 void ViewWords::refresh()
 {
-    w.currentView->refresh();
+    m_window.currentView->refresh();
 }
 
 int ViewWords::count()
 {
-    return w.currentView->recordCount();
+    return m_window.currentView->recordCount();
 }
 
 QString ViewWords::wordAt(int position)
 {
-    w.currentView->setAbsolutePosition(position);
-    return w.currentView->value(QStringLiteral("mot"));
+    m_window.currentView->setAbsolutePosition(position);
+    return m_window.currentView->value(QStringLiteral("mot"));
 }

@@ -9,11 +9,11 @@ class MainPF;
 class ViewWords : public exercises::WordSource
 {
 public:
-    explicit ViewWords(MainPF& window) : w(window) {}
+    explicit ViewWords(MainPF& window) : m_window(window) {}
     void refresh() override;
     int count() override;
     QString wordAt(int position) override;
 
 private:
-    MainPF& w;
+    MainPF& m_window;
 };

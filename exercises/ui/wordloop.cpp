@@ -38,38 +38,38 @@ constexpr int kMaxDelay = 10000;
 
 } // namespace
 
-WordLoop::WordLoop(MainPF& window) : QObject(&window), w(window)
+WordLoop::WordLoop(MainPF& window) : QObject(&window), m_window(window)
 {
     // Qt has already flipped the mark when `triggered` comes; the handler
     // flips it itself, so the mark is put back first.
-    connect(w.motenboucle, &QAction::triggered, this, [this](bool checked) {
+    connect(m_window.motenboucle, &QAction::triggered, this, [this](bool checked) {
         {
-            const QSignalBlocker blocker(w.motenboucle);
-            w.motenboucle->setChecked(!checked);
+            const QSignalBlocker blocker(m_window.motenboucle);
+            m_window.motenboucle->setChecked(!checked);
         }
         motenboucle_Click();
     });
     // However the loop is unticked (the player's stop button too), a word
     // already waiting for its delay is not played.
-    connect(w.motenboucle, &QAction::toggled, this, [this](bool on) {
+    connect(m_window.motenboucle, &QAction::toggled, this, [this](bool on) {
         if (!on)
-            w.nextWordTimer->stop();
+            m_window.nextWordTimer->stop();
     });
-    connect(w.nextWordTimer, &QTimer::timeout, this, [this] { nextWord(); });
-    connect(w.delaimot, &QComboBox::editTextChanged, this, [this] { delaimot_Change(); });
-    connect(w.delaimot, &QComboBox::activated, this, [this] { delaimot_Click(); });
-    connect(w.motclavier, &QAction::triggered, this, [this] { motclavier_Click(); });
-    connect(w.keyboardAnswer, &QLineEdit::textChanged, this, [this] { checkKeyboardAnswer(); });
-    connect(w.nextWordButton, &QPushButton::clicked, this, [this] { skipKeyboardWord(); });
-    w.delaimot->installEventFilter(this);
-    if (w.delaimot->lineEdit())
-        w.delaimot->lineEdit()->installEventFilter(this);
+    connect(m_window.nextWordTimer, &QTimer::timeout, this, [this] { nextWord(); });
+    connect(m_window.delaimot, &QComboBox::editTextChanged, this, [this] { delaimot_Change(); });
+    connect(m_window.delaimot, &QComboBox::activated, this, [this] { delaimot_Click(); });
+    connect(m_window.motclavier, &QAction::triggered, this, [this] { motclavier_Click(); });
+    connect(m_window.keyboardAnswer, &QLineEdit::textChanged, this, [this] { checkKeyboardAnswer(); });
+    connect(m_window.nextWordButton, &QPushButton::clicked, this, [this] { skipKeyboardWord(); });
+    m_window.delaimot->installEventFilter(this);
+    if (m_window.delaimot->lineEdit())
+        m_window.delaimot->lineEdit()->installEventFilter(this);
 }
 
 bool WordLoop::eventFilter(QObject* watched, QEvent* event)
 {
     // While the window is being destroyed its controls are no longer whole.
-    if (w.metaObject() != &MainPF::staticMetaObject)
+    if (m_window.metaObject() != &MainPF::staticMetaObject)
         return false;
     if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
@@ -77,7 +77,7 @@ bool WordLoop::eventFilter(QObject* watched, QEvent* event)
         // another window, the box's own list or its line edit.
         const QWidget* now = QApplication::focusWidget();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            now != w.delaimot && now != w.delaimot->lineEdit())
+            now != m_window.delaimot && now != m_window.delaimot->lineEdit())
             delaimot_LostFocus();
     }
     return QObject::eventFilter(watched, event);
@@ -85,74 +85,74 @@ bool WordLoop::eventFilter(QObject* watched, QEvent* event)
 
 void WordLoop::hideForCache()
 {
-    w.playedWords->hide();
-    w.EXO->hide();
-    w.groupNumbers->hide();
-    w.currentWord->hide();
-    w.Web->show();
+    m_window.playedWords->hide();
+    m_window.EXO->hide();
+    m_window.groupNumbers->hide();
+    m_window.currentWord->hide();
+    m_window.Web->show();
 }
 
 void WordLoop::motenboucle_Click()
 {
-    w.nextWordTimer->setInterval(1);
-    w.motenboucle->setChecked(!w.motenboucle->isChecked());
-    if (w.motenboucle->isChecked()) {
-        w.playedWords->clear();
-        if (w.cacheCheck->isChecked())
+    m_window.nextWordTimer->setInterval(1);
+    m_window.motenboucle->setChecked(!m_window.motenboucle->isChecked());
+    if (m_window.motenboucle->isChecked()) {
+        m_window.playedWords->clear();
+        if (m_window.cacheCheck->isChecked())
             hideForCache();
-        w.nextWordTimer->start();
+        m_window.nextWordTimer->start();
     } else {
-        w.nextWordTimer->stop();
-        w.playedWords->show();
+        m_window.nextWordTimer->stop();
+        m_window.playedWords->show();
     }
 }
 
 void WordLoop::nextWord()
 {
     // One word per tick: the end of its sound arms the next.
-    w.nextWordTimer->stop();
-    ViewWords view(w);
+    m_window.nextWordTimer->stop();
+    ViewWords view(m_window);
     if (view.count() <= 0) {
-        w.dialogs.message(QString::fromUtf8(exercises::kNoWordsMessage));
+        m_window.dialogs.message(QString::fromUtf8(exercises::kNoWordsMessage));
         return;
     }
-    const QString word = exercises::drawWord(w.random, view);
-    w.EXO->setText(word);
-    w.playedWords->addItem(word);
-    w.playedWords->setCurrentRow(w.playedWords->count() - 1);
-    if (w.sound) {
-        w.sound->prepareSound();
-        w.playerDevice->play();
-        w.sound->playStart();
+    const QString word = exercises::drawWord(m_window.random, view);
+    m_window.EXO->setText(word);
+    m_window.playedWords->addItem(word);
+    m_window.playedWords->setCurrentRow(m_window.playedWords->count() - 1);
+    if (m_window.sound) {
+        m_window.sound->prepareSound();
+        m_window.playerDevice->play();
+        m_window.sound->playStart();
     }
-    w.nextWordTimer->setInterval(std::clamp(readWhole(w.delaimot->currentText()), kMinDelay, kMaxDelay));
+    m_window.nextWordTimer->setInterval(std::clamp(readWhole(m_window.delaimot->currentText()), kMinDelay, kMaxDelay));
 }
 
 void WordLoop::applyDelay(bool clampLow)
 {
-    const QString text = w.delaimot->currentText();
+    const QString text = m_window.delaimot->currentText();
     const double value = readNumber(text);
     if (value > kMaxDelay || (value < kMinDelay && clampLow)) {
         // Runs this handling again with the kept value, which stores it.
-        w.delaimot->setEditText(QString::number(value > kMaxDelay ? kMaxDelay : kMinDelay));
+        m_window.delaimot->setEditText(QString::number(value > kMaxDelay ? kMaxDelay : kMinDelay));
         // Selected, so that the next keystroke replaces the clamped value.
-        if (w.delaimot->lineEdit())
-            w.delaimot->lineEdit()->selectAll();
+        if (m_window.delaimot->lineEdit())
+            m_window.delaimot->lineEdit()->selectAll();
         return;
     }
     if (value < kMinDelay) {
         // Still being typed: the timer keeps to the floor, and the text is
         // stored once it is a delay.
-        w.nextWordTimer->setInterval(kMinDelay);
+        m_window.nextWordTimer->setInterval(kMinDelay);
         return;
     }
-    w.nextWordTimer->setInterval(int(value));
-    w.store.save(w.state.currentUser, QStringLiteral("delaimot"), text);
+    m_window.nextWordTimer->setInterval(int(value));
+    m_window.store.save(m_window.state.currentUser, QStringLiteral("delaimot"), text);
 }
 
 void WordLoop::delaimot_Change()
 {
-    applyDelay(!mayGrow(w.delaimot));
+    applyDelay(!mayGrow(m_window.delaimot));
 }
 
 void WordLoop::delaimot_Click()
@@ -167,38 +167,38 @@ void WordLoop::delaimot_LostFocus()
 
 void WordLoop::answerWithCurrentWord()
 {
-    const QString word = w.currentWord->text();
+    const QString word = m_window.currentWord->text();
     if (word.isEmpty()) {
         // No word yet: an empty box is no answer, so the drill starts here.
         nextWord();
-        w.keyboardAnswer->clear();
-    } else if (w.keyboardAnswer->text() == word) {
+        m_window.keyboardAnswer->clear();
+    } else if (m_window.keyboardAnswer->text() == word) {
         checkKeyboardAnswer();
     } else {
-        w.keyboardAnswer->setText(word);
+        m_window.keyboardAnswer->setText(word);
     }
 }
 
 void WordLoop::motclavier_Click()
 {
-    w.playedWords->clear();
-    w.playedWords->show();
+    m_window.playedWords->clear();
+    m_window.playedWords->show();
     // Their own handling runs and stores them.
-    w.Fcorrection->setChecked(false);
-    w.debfin->setChecked(false);
+    m_window.Fcorrection->setChecked(false);
+    m_window.debfin->setChecked(false);
     answerWithCurrentWord();
-    if (w.cacheCheck->isChecked())
+    if (m_window.cacheCheck->isChecked())
         hideForCache();
 }
 
 void WordLoop::checkKeyboardAnswer()
 {
-    const QString typed = w.keyboardAnswer->text();
+    const QString typed = m_window.keyboardAnswer->text();
     // Case-sensitive; an empty box is nothing typed yet.
-    if (typed.isEmpty() || typed != w.currentWord->text())
+    if (typed.isEmpty() || typed != m_window.currentWord->text())
         return;
     nextWord();
-    w.keyboardAnswer->clear(); // runs this handling again, which finds no match
+    m_window.keyboardAnswer->clear(); // runs this handling again, which finds no match
 }
 
 void WordLoop::skipKeyboardWord()

@@ -33,5 +33,5 @@ private:
     void hideForCache();
     void applyDelay(bool clampLow);
 
-    MainPF& w;
+    MainPF& m_window;
 };

@@ -12,19 +12,19 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
-TextFiles::TextFiles(MainPF& window) : QObject(&window), w(window)
+TextFiles::TextFiles(MainPF& window) : QObject(&window), m_window(window)
 {
-    connect(w.fileList, &QListWidget::itemClicked, this,
+    connect(m_window.fileList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { openListedFile(item->text()); });
-    connect(w.ouvrir, &QAction::triggered, this, &TextFiles::ouvrir_Click);
+    connect(m_window.ouvrir, &QAction::triggered, this, &TextFiles::ouvrir_Click);
 }
 
 void TextFiles::prepareText()
 {
-    if (!w.ajout->isChecked())
-        w.EXO->setText(QString());
+    if (!m_window.ajout->isChecked())
+        m_window.EXO->setText(QString());
     else
-        w.EXO->append(QStringLiteral(" "));
+        m_window.EXO->append(QStringLiteral(" "));
 }
 
 // A file that cannot be read leaves the text as prepareText left it and
@@ -33,37 +33,37 @@ void TextFiles::load(const QString& path)
 {
     const LoadedText loaded = loadTextFile(path);
     if (!loaded.error.isEmpty()) {
-        w.dialogs.message(loaded.error);
+        m_window.dialogs.message(loaded.error);
         return;
     }
-    w.EXO->append(loaded.text);
+    m_window.EXO->append(loaded.text);
 }
 
 void TextFiles::openListedFile(const QString& fileName)
 {
     prepareText();
-    load(w.paths.textFolder() + '/' + fileName);
-    w.store.save(w.state.currentUser, QString::fromLatin1(settings::kLastFile.key), fileName);
-    w.fileList->hide();
-    w.groupNumbers->show();
-    w.EXO->show();
-    if (w.sound)
-        w.sound->prepareSound();
+    load(m_window.paths.textFolder() + '/' + fileName);
+    m_window.store.save(m_window.state.currentUser, QString::fromLatin1(settings::kLastFile.key), fileName);
+    m_window.fileList->hide();
+    m_window.groupNumbers->show();
+    m_window.EXO->show();
+    if (m_window.sound)
+        m_window.sound->prepareSound();
 }
 
 void TextFiles::ouvrir_Click()
 {
-    if (w.views)
-        w.views->fillFileList();
-    w.fileList->show();
+    if (m_window.views)
+        m_window.views->fillFileList();
+    m_window.fileList->show();
     prepareText();
     // A cancelled dialog keeps its file name, so that file is taken again.
     if (const auto chosen =
-            w.dialogs.openFile(QStringLiteral("Texte (*.txt)"), m_proposed))
+            m_window.dialogs.openFile(QStringLiteral("Texte (*.txt)"), m_proposed))
         m_proposed = *chosen;
     if (m_proposed.isEmpty())
         return;
     load(m_proposed);
-    w.store.save(w.state.currentUser, QString::fromLatin1(settings::kLastFile.key), m_proposed);
-    w.dialogs.message(w.paths.AppFolder);
+    m_window.store.save(m_window.state.currentUser, QString::fromLatin1(settings::kLastFile.key), m_proposed);
+    m_window.dialogs.message(m_window.paths.AppFolder);
 }

@@ -25,6 +25,6 @@ private:
     void prepareText();
     void load(const QString& path);
 
-    MainPF& w;
+    MainPF& m_window;
     QString m_proposed;
 };

@@ -35,121 +35,121 @@ void paint(QWidget* widget, QPalette::ColorRole role, const QColor& c)
 
 } // namespace
 
-Views::Views(MainPF& window) : QObject(&window), w(window)
+Views::Views(MainPF& window) : QObject(&window), m_window(window)
 {
-    connect(w.exerciseViewButton, &QPushButton::clicked, this, &Views::showExerciseView);
-    connect(w.AfExercices, &QAction::triggered, this, &Views::showExerciseView);
-    connect(w.listViewButton, &QPushButton::clicked, this, &Views::showListView);
-    connect(w.aflistmot, &QAction::triggered, this, &Views::showListView);
-    connect(w.cacheViewButton, &QPushButton::clicked, this, &Views::showCacheView);
-    connect(w.afcache, &QAction::triggered, this, &Views::showCacheView);
-    connect(w.fileViewButton, &QPushButton::clicked, this, &Views::showFileView);
-    connect(w.affichiers, &QAction::triggered, this, &Views::showFileView);
+    connect(m_window.exerciseViewButton, &QPushButton::clicked, this, &Views::showExerciseView);
+    connect(m_window.AfExercices, &QAction::triggered, this, &Views::showExerciseView);
+    connect(m_window.listViewButton, &QPushButton::clicked, this, &Views::showListView);
+    connect(m_window.aflistmot, &QAction::triggered, this, &Views::showListView);
+    connect(m_window.cacheViewButton, &QPushButton::clicked, this, &Views::showCacheView);
+    connect(m_window.afcache, &QAction::triggered, this, &Views::showCacheView);
+    connect(m_window.fileViewButton, &QPushButton::clicked, this, &Views::showFileView);
+    connect(m_window.affichiers, &QAction::triggered, this, &Views::showFileView);
     // The handler runs whenever the value changes, by the user or by code.
-    connect(w.cacheCheck, &QCheckBox::toggled, this, &Views::cacheToggled);
-    connect(w.cls, &QPushButton::clicked, this, &Views::cls_Click);
-    connect(w.EXO, &ExerciseTextBox::doubleClicked, this, &Views::EXO_DblClick);
-    connect(&w, &MainPF::doubleClickedFrame2, this, &Views::exercisePanelDoubleClicked);
-    connect(&w, &MainPF::doubleClickedText1, this, &Views::groupNumbersDoubleClicked);
-    connect(w.Aide, &QAction::triggered, this, &Views::Aide_Click);
-    connect(w.apropos, &QAction::triggered, this, &Views::apropos_Click);
-    connect(w.associationButton, &QToolButton::clicked, this, &Views::showAssociationPage);
-    connect(w.churnTimer, &QTimer::timeout, this, [this] { w.random.churn(); });
-    connect(&w, &MainPF::backgroundMouseMoved, this, [this] { w.random.churn(); });
+    connect(m_window.cacheCheck, &QCheckBox::toggled, this, &Views::cacheToggled);
+    connect(m_window.cls, &QPushButton::clicked, this, &Views::cls_Click);
+    connect(m_window.EXO, &ExerciseTextBox::doubleClicked, this, &Views::EXO_DblClick);
+    connect(&m_window, &MainPF::doubleClickedFrame2, this, &Views::exercisePanelDoubleClicked);
+    connect(&m_window, &MainPF::doubleClickedText1, this, &Views::groupNumbersDoubleClicked);
+    connect(m_window.Aide, &QAction::triggered, this, &Views::Aide_Click);
+    connect(m_window.apropos, &QAction::triggered, this, &Views::apropos_Click);
+    connect(m_window.associationButton, &QToolButton::clicked, this, &Views::showAssociationPage);
+    connect(m_window.churnTimer, &QTimer::timeout, this, [this] { m_window.random.churn(); });
+    connect(&m_window, &MainPF::backgroundMouseMoved, this, [this] { m_window.random.churn(); });
 }
 
 void Views::setChecked(bool cache)
 {
-    w.cacheCheck->setChecked(cache);
+    m_window.cacheCheck->setChecked(cache);
 }
 
 void Views::showExerciseView()
 {
-    w.EXO->show();
-    w.groupNumbers->show();
-    w.fileList->hide();
-    w.Web->hide();
-    w.playedWords->hide();
+    m_window.EXO->show();
+    m_window.groupNumbers->show();
+    m_window.fileList->hide();
+    m_window.Web->hide();
+    m_window.playedWords->hide();
     setChecked(false);
 }
 
 void Views::showListView()
 {
     setChecked(false);
-    w.EXO->hide();
-    w.groupNumbers->hide();
-    w.fileList->hide();
-    w.Web->hide();
-    w.playedWords->show();
+    m_window.EXO->hide();
+    m_window.groupNumbers->hide();
+    m_window.fileList->hide();
+    m_window.Web->hide();
+    m_window.playedWords->show();
 }
 
 void Views::showCacheView()
 {
-    w.EXO->hide();
-    w.groupNumbers->hide();
-    w.fileList->hide();
-    w.Web->show();
-    w.playedWords->hide();
+    m_window.EXO->hide();
+    m_window.groupNumbers->hide();
+    m_window.fileList->hide();
+    m_window.Web->show();
+    m_window.playedWords->hide();
     setChecked(true);
 }
 
 void Views::showFileView()
 {
     fillFileList();
-    w.EXO->hide();
-    w.groupNumbers->hide();
-    w.fileList->show();
-    w.Web->hide();
-    w.playedWords->hide();
+    m_window.EXO->hide();
+    m_window.groupNumbers->hide();
+    m_window.fileList->show();
+    m_window.Web->hide();
+    m_window.playedWords->hide();
     setChecked(false);
 }
 
 void Views::fillFileList()
 {
-    w.fileList->clear();
+    m_window.fileList->clear();
     // A missing text folder simply shows an empty list.
-    const QDir folder(w.paths.textFolder());
-    w.fileList->addItems(folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name));
+    const QDir folder(m_window.paths.textFolder());
+    m_window.fileList->addItems(folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name));
 }
 
 void Views::cacheToggled()
 {
-    if (w.cacheCheck->isChecked()) {
-        w.EXO->hide();
-        w.currentWord->hide();
-        w.groupNumbers->hide();
-        w.playedWords->hide();
-        w.Web->show();
+    if (m_window.cacheCheck->isChecked()) {
+        m_window.EXO->hide();
+        m_window.currentWord->hide();
+        m_window.groupNumbers->hide();
+        m_window.playedWords->hide();
+        m_window.Web->show();
         navigateToHelp();
     } else {
-        w.EXO->show();
-        w.currentWord->show();
-        w.groupNumbers->show();
-        w.Web->hide();
+        m_window.EXO->show();
+        m_window.currentWord->show();
+        m_window.groupNumbers->show();
+        m_window.Web->hide();
     }
-    w.store.save(w.state.currentUser, QStringLiteral("cache"),
-                 w.cacheCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    m_window.store.save(m_window.state.currentUser, QStringLiteral("cache"),
+                 m_window.cacheCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void Views::navigateToHelp()
 {
-    if (QFileInfo::exists(w.paths.HelpPage)) {
-        w.Web->setSource(QUrl::fromLocalFile(w.paths.HelpPage));
+    if (QFileInfo::exists(m_window.paths.HelpPage)) {
+        m_window.Web->setSource(QUrl::fromLocalFile(m_window.paths.HelpPage));
         return;
     }
-    w.Web->setHtml(QStringLiteral("<p>La page d'aide « %1 » est introuvable.</p>")
-                       .arg(w.paths.HelpPage.toHtmlEscaped()));
+    m_window.Web->setHtml(QStringLiteral("<p>La page d'aide « %1 » est introuvable.</p>")
+                       .arg(m_window.paths.HelpPage.toHtmlEscaped()));
 }
 
 void Views::Aide_Click()
 {
-    w.cacheCheck->setChecked(!w.cacheCheck->isChecked());
+    m_window.cacheCheck->setChecked(!m_window.cacheCheck->isChecked());
 }
 
 void Views::apropos_Click()
 {
     if (!m_about)
-        m_about = new frmAbout(w.dialogs, &w);
+        m_about = new frmAbout(m_window.dialogs, &m_window);
     m_about->setWindowFlag(Qt::Window);
     m_about->show();
     m_about->raise();
@@ -160,21 +160,21 @@ void Views::showAssociationPage()
 {
     const QString page = QString::fromUtf8(notices::AssociationPage);
     const qsizetype hash = page.indexOf('#');
-    QUrl url = QUrl::fromLocalFile(w.paths.AppFolder + '/' + page.left(hash));
+    QUrl url = QUrl::fromLocalFile(m_window.paths.AppFolder + '/' + page.left(hash));
     if (hash >= 0)
         url.setFragment(page.mid(hash + 1));
-    w.Web->setSource(url);
+    m_window.Web->setSource(url);
 }
 
 void Views::cls_Click()
 {
-    w.EXO->setText(QString());
+    m_window.EXO->setText(QString());
 }
 
 // A cancelled dialog leaves its colour as it was, and that colour is used.
 QColor Views::chooseColor()
 {
-    if (const auto chosen = w.dialogs.chooseColor(m_dialogColor))
+    if (const auto chosen = m_window.dialogs.chooseColor(m_dialogColor))
         m_dialogColor = *chosen;
     return m_dialogColor;
 }
@@ -182,46 +182,46 @@ QColor Views::chooseColor()
 void Views::exercisePanelDoubleClicked()
 {
     chooseColor();
-    w.store.save(w.state.currentUser, QStringLiteral("color1"), colorToStored(m_dialogColor));
+    m_window.store.save(m_window.state.currentUser, QStringLiteral("color1"), colorToStored(m_dialogColor));
     F2ch();
 }
 
 void Views::EXO_DblClick()
 {
     applyTextBackground(chooseColor(), false);
-    w.store.save(w.state.currentUser, QStringLiteral("color2"), colorToStored(m_dialogColor));
+    m_window.store.save(m_window.state.currentUser, QStringLiteral("color2"), colorToStored(m_dialogColor));
 }
 
 void Views::groupNumbersDoubleClicked()
 {
     applyTextColor(chooseColor(), false);
-    w.store.save(w.state.currentUser, QStringLiteral("color3"), colorToStored(m_dialogColor));
+    m_window.store.save(m_window.state.currentUser, QStringLiteral("color3"), colorToStored(m_dialogColor));
 }
 
 void Views::F2ch()
 {
     const QColor c = m_dialogColor;
-    const QList<QWidget*> targets = {w.exercisePanel,  w.tableLabel, w.progressionLabel, w.callsignLabel, w.currentWord,
-                                     w.groupCountLabel, w.filterLabel, w.wordDelayLabel, w.countLabel, w.keyboardWordLabel,
-                                     w.qrm1Check,      w.qrm2Check,      w.qrm3Check,      w.reinforcedLabel, w.cacheCheck,
-                                     w.Fcorrection, w.debfin};
+    const QList<QWidget*> targets = {m_window.exercisePanel,  m_window.tableLabel, m_window.progressionLabel, m_window.callsignLabel, m_window.currentWord,
+                                     m_window.groupCountLabel, m_window.filterLabel, m_window.wordDelayLabel, m_window.countLabel, m_window.keyboardWordLabel,
+                                     m_window.qrm1Check,      m_window.qrm2Check,      m_window.qrm3Check,      m_window.reinforcedLabel, m_window.cacheCheck,
+                                     m_window.Fcorrection, m_window.debfin};
     // The panel paints itself; the controls on it show its colour through.
-    w.exercisePanel->setAutoFillBackground(true);
+    m_window.exercisePanel->setAutoFillBackground(true);
     for (QWidget* t : targets)
         paint(t, QPalette::Window, c);
     // Keep the captions readable on a dark panel.
     const int luma = (299 * c.red() + 587 * c.green() + 114 * c.blue()) / 1000;
     const QColor text = luma < 128 ? Qt::white : Qt::black;
     for (QWidget* t : targets)
-        if (t != w.exercisePanel)
+        if (t != m_window.exercisePanel)
             paint(t, QPalette::WindowText, text);
 }
 
 void Views::paintTextBoxes(QPalette::ColorRole role, const QColor& c, bool withLists)
 {
-    QList<QWidget*> boxes = {w.EXO, w.groupNumbers};
+    QList<QWidget*> boxes = {m_window.EXO, m_window.groupNumbers};
     if (withLists)
-        boxes << w.playedWords << w.fileList;
+        boxes << m_window.playedWords << m_window.fileList;
     for (QWidget* box : boxes)
         paint(box, role, c);
 }

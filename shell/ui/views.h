@@ -49,7 +49,7 @@ private:
     void paintTextBoxes(QPalette::ColorRole role, const QColor& c, bool withLists);
     void setChecked(bool cache);
 
-    MainPF& w;
+    MainPF& m_window;
     QColor m_dialogColor = Qt::blue;
     QPointer<frmAbout> m_about;
 };

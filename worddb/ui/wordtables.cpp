@@ -47,14 +47,14 @@ private:
 
 } // namespace
 
-WordTables::WordTables(MainPF& window) : QObject(&window), w(window)
+WordTables::WordTables(MainPF& window) : QObject(&window), m_window(window)
 {
-    connect(w.TABLES, &QComboBox::activated, this, &WordTables::TABLES_Click);
-    connect(w.REQ, &QComboBox::activated, this, &WordTables::REQ_Click);
-    w.REQ->lineEdit()->installEventFilter(new EnterFilter(this, [this] { REQ_KeyPress(13); }));
-    connect(w.currentView, &BoundView::validate, this, &WordTables::validateCurrentRow);
-    connect(w.currentView, &BoundView::currentChanged, this,
-            [this] { w.currentWord->setText(w.currentView->value(QStringLiteral("mot"))); });
+    connect(m_window.TABLES, &QComboBox::activated, this, &WordTables::TABLES_Click);
+    connect(m_window.REQ, &QComboBox::activated, this, &WordTables::REQ_Click);
+    m_window.REQ->lineEdit()->installEventFilter(new EnterFilter(this, [this] { REQ_KeyPress(13); }));
+    connect(m_window.currentView, &BoundView::validate, this, &WordTables::validateCurrentRow);
+    connect(m_window.currentView, &BoundView::currentChanged, this,
+            [this] { m_window.currentWord->setText(m_window.currentView->value(QStringLiteral("mot"))); });
 }
 
 QString WordTables::banner(const QString& table, int count, const QString& user)
@@ -68,36 +68,36 @@ QString WordTables::banner(const QString& table, int count, const QString& user)
 bool WordTables::loadTables(QString* error)
 {
     Database db;
-    if (!db.open(w.paths.DatabaseFile, error))
+    if (!db.open(m_window.paths.DatabaseFile, error))
         return false;
     const QList<TableDef> defs = db.tableDefs(error);
     if (defs.isEmpty() && error && !error->isEmpty())
         return false;
-    const QSignalBlocker blocker(w.TABLES);
+    const QSignalBlocker blocker(m_window.TABLES);
     for (const TableDef& def : defs)
         if (def.attribute == 0 && def.name != QLatin1String("ref"))
-            w.TABLES->addItem(def.name);
+            m_window.TABLES->addItem(def.name);
     return true;
 }
 
 void WordTables::showCount(const QString& caption)
 {
-    w.currentView->setCaption(caption);
-    w.countBox->setText(caption);
+    m_window.currentView->setCaption(caption);
+    m_window.countBox->setText(caption);
 }
 
 void WordTables::openLastTable()
 {
-    QString table = w.store.get(w.state.currentUser, QStringLiteral("lasttable"));
+    QString table = m_window.store.get(m_window.state.currentUser, QStringLiteral("lasttable"));
     if (table.isEmpty())
         table = QStringLiteral("mot");
     auto open = [this](const QString& name) {
-        w.state.currentTable = name;
-        const QSignalBlocker blocker(w.TABLES);
-        w.TABLES->setEditText(name);
-        w.currentView->setDatabase(w.paths.DatabaseFile);
-        w.currentView->setRecordSource(wordTableQuery(name));
-        return w.currentView->refresh(nullptr);
+        m_window.state.currentTable = name;
+        const QSignalBlocker blocker(m_window.TABLES);
+        m_window.TABLES->setEditText(name);
+        m_window.currentView->setDatabase(m_window.paths.DatabaseFile);
+        m_window.currentView->setRecordSource(wordTableQuery(name));
+        return m_window.currentView->refresh(nullptr);
     };
     if (!open(table))
         open(QStringLiteral("mot"));
@@ -108,27 +108,27 @@ void WordTables::openLastTable()
 
 void WordTables::selectFirstFilter()
 {
-    if (w.REQ->count() > 0) {
-        w.REQ->setCurrentIndex(0);
+    if (m_window.REQ->count() > 0) {
+        m_window.REQ->setCurrentIndex(0);
         REQ_Click();
     }
 }
 
 void WordTables::showUnfiltered()
 {
-    w.currentView->setRecordSource(wordTableQuery(w.state.currentTable));
-    w.currentView->refresh(nullptr); // a table that cannot be opened keeps the view as it was
-    showCount(QString::number(w.currentView->recordCount()));
+    m_window.currentView->setRecordSource(wordTableQuery(m_window.state.currentTable));
+    m_window.currentView->refresh(nullptr); // a table that cannot be opened keeps the view as it was
+    showCount(QString::number(m_window.currentView->recordCount()));
     rebuildBanner();
 }
 
 void WordTables::TABLES_Click()
 {
-    w.state.currentTable = w.TABLES->currentText();
+    m_window.state.currentTable = m_window.TABLES->currentText();
     selectFirstFilter();
     showUnfiltered();
     longCaptions();
-    w.store.save(w.state.currentUser, QStringLiteral("lasttable"), w.state.currentTable);
+    m_window.store.save(m_window.state.currentUser, QStringLiteral("lasttable"), m_window.state.currentTable);
     setLabel31();
 }
 
@@ -136,12 +136,12 @@ void WordTables::REQ_KeyPress(int key)
 {
     if (key != 13)
         return;
-    if (w.REQ->currentText().isEmpty())
-        w.REQ->setEditText(QString::fromLatin1(kAllWords));
-    w.currentView->setRecordSource(filteredWordTableQuery(w.state.currentTable, w.REQ->currentText()),
+    if (m_window.REQ->currentText().isEmpty())
+        m_window.REQ->setEditText(QString::fromLatin1(kAllWords));
+    m_window.currentView->setRecordSource(filteredWordTableQuery(m_window.state.currentTable, m_window.REQ->currentText()),
                              BoundView::UserFilter);
-    w.currentView->refresh(nullptr); // a rejected filter leaves the view as it was
-    showCount(QString::number(w.currentView->recordCount()));
+    m_window.currentView->refresh(nullptr); // a rejected filter leaves the view as it was
+    showCount(QString::number(m_window.currentView->recordCount()));
     rebuildBanner();
 }
 
@@ -152,7 +152,7 @@ void WordTables::REQ_Click()
 
 void WordTables::rebuildBanner()
 {
-    w.setWindowTitle(banner(w.state.currentTable, w.currentView->recordCount(), w.state.currentUser));
+    m_window.setWindowTitle(banner(m_window.state.currentTable, m_window.currentView->recordCount(), m_window.state.currentUser));
 }
 
 void WordTables::validateCurrentRow(int positionLeft)
@@ -162,31 +162,31 @@ void WordTables::validateCurrentRow(int positionLeft)
 
 void WordTables::refreshOnActivate()
 {
-    w.currentView->refresh(nullptr);
+    m_window.currentView->refresh(nullptr);
 }
 
 void WordTables::setLabel31()
 {
-    w.filterLabel->setText(QStringLiteral("Requête sur les mots de la Table ") +
-                       w.state.currentTable);
+    m_window.filterLabel->setText(QStringLiteral("Requête sur les mots de la Table ") +
+                       m_window.state.currentTable);
 }
 
 void WordTables::shortCaptions()
 {
-    const QString t = w.TABLES->currentText();
-    w.importmot1->setText(QStringLiteral("Importer des mots dans '%1'").arg(t));
-    w.exportmot->setText(QStringLiteral("Exporter les mots de '%1'").arg(t));
-    w.edittablcourante->setText(QStringLiteral("Editer '%1'").arg(t));
-    w.videtable->setText(QStringLiteral("Vider '%1'").arg(t));
-    w.supprimetable->setText(QStringLiteral("Supprimer '%1'").arg(t));
+    const QString t = m_window.TABLES->currentText();
+    m_window.importmot1->setText(QStringLiteral("Importer des mots dans '%1'").arg(t));
+    m_window.exportmot->setText(QStringLiteral("Exporter les mots de '%1'").arg(t));
+    m_window.edittablcourante->setText(QStringLiteral("Editer '%1'").arg(t));
+    m_window.videtable->setText(QStringLiteral("Vider '%1'").arg(t));
+    m_window.supprimetable->setText(QStringLiteral("Supprimer '%1'").arg(t));
 }
 
 void WordTables::longCaptions()
 {
-    const QString t = w.TABLES->currentText();
-    w.importmot1->setText(QStringLiteral("Importer des mots dans la table '%1'").arg(t));
-    w.exportmot->setText(QStringLiteral("Exporter les mots de la table '%1'").arg(t));
-    w.edittablcourante->setText(QStringLiteral("Editer la table '%1'").arg(t));
-    w.videtable->setText(QStringLiteral("Vider '%1'").arg(t));
-    w.supprimetable->setText(QStringLiteral("Supprimer '%1'").arg(t));
+    const QString t = m_window.TABLES->currentText();
+    m_window.importmot1->setText(QStringLiteral("Importer des mots dans la table '%1'").arg(t));
+    m_window.exportmot->setText(QStringLiteral("Exporter les mots de la table '%1'").arg(t));
+    m_window.edittablcourante->setText(QStringLiteral("Editer la table '%1'").arg(t));
+    m_window.videtable->setText(QStringLiteral("Vider '%1'").arg(t));
+    m_window.supprimetable->setText(QStringLiteral("Supprimer '%1'").arg(t));
 }

@@ -39,5 +39,5 @@ private:
     void longCaptions();
     void setLabel31();
 
-    MainPF& w;
+    MainPF& m_window;
 };
