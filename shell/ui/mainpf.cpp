@@ -29,15 +29,9 @@
 
 namespace {
 
-template <typename W> W* named(W* widget, const QString& name)
+QComboBox* editableList()
 {
-    widget->setObjectName(name);
-    return widget;
-}
-
-QComboBox* editableList(const QString& name)
-{
-    auto* box = named(new QComboBox, name);
+    auto* box = new QComboBox;
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     // A typed "20" must stay 20, not be completed to a longer list entry.
@@ -45,9 +39,9 @@ QComboBox* editableList(const QString& name)
     return box;
 }
 
-QLineEdit* readOnlyBox(const QString& name)
+QLineEdit* readOnlyBox()
 {
-    auto* box = named(new QLineEdit, name);
+    auto* box = new QLineEdit;
     box->setReadOnly(true);
     box->setMaximumWidth(90);
     return box;
@@ -67,25 +61,25 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
     : QMainWindow(parent), state{services.paths, {}, {}, true, {}}, store(*services.store),
       dialogs(*services.dialogs), random(*services.random), portcom(*services.portcom)
 {
-    setObjectName(QStringLiteral("MainPF"));
-    playerDevice = named(services.makeDevice(this), QStringLiteral("PLAYER"));
-    qrm1 = named(services.makeDevice(this), QStringLiteral("qrm1"));
-    qrm2 = named(services.makeDevice(this), QStringLiteral("qrm2"));
-    qrm3 = named(services.makeDevice(this), QStringLiteral("qrm3"));
-    correctionPlayer = named(services.makeDevice(this), QStringLiteral("playerc"));
+
+    playerDevice = services.makeDevice(this);
+    qrm1 = services.makeDevice(this);
+    qrm2 = services.makeDevice(this);
+    qrm3 = services.makeDevice(this);
+    correctionPlayer = services.makeDevice(this);
     currentView = new BoundView(QStringLiteral("Data1"), this);
     REF = new BoundView(QStringLiteral("REF"), this);
 
-    auto timer = [this](const QString& name, int interval) {
-        auto* t = named(new QTimer(this), name);
+    auto timer = [this](int interval) {
+        auto* t = new QTimer(this);
         t->setInterval(interval);
         return t;
     };
-    blinkTimer = timer(QStringLiteral("Timer1"), 500);
-    churnTimer = timer(QStringLiteral("Timer2"), 100);
-    searchWatchdog = timer(QStringLiteral("Timer3"), 5000);
-    nextWordTimer = timer(QStringLiteral("Timer4"), 1);
-    correctionTimer = timer(QStringLiteral("Timer5"), 0);
+    blinkTimer = timer(500);
+    churnTimer = timer(100);
+    searchWatchdog = timer(5000);
+    nextWordTimer = timer(1);
+    correctionTimer = timer(0);
 
     buildMenus();
     auto* central = new QWidget;
@@ -95,6 +89,7 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
     stack->addWidget(buildSettingsPanel());
     settingsFrame->hide();
     setCentralWidget(central);
+    applyControlNames();
     central->setMouseTracking(true);
     exercisePanel->setMouseTracking(true);
     central->installEventFilter(this);
@@ -109,11 +104,10 @@ MainPF::~MainPF()
     qApp->removeEventFilter(this);
 }
 
-QAction* MainPF::entry(QMenu* menu, const QString& name, const QString& caption,
+QAction* MainPF::entry(QMenu* menu, const QString& caption,
                        const QKeySequence& shortcut)
 {
     QAction* a = menu->addAction(caption);
-    a->setObjectName(name);
     a->setShortcut(shortcut);
     a->setShortcutContext(Qt::WindowShortcut);
     return a;
@@ -122,125 +116,74 @@ QAction* MainPF::entry(QMenu* menu, const QString& name, const QString& caption,
 void MainPF::buildMenus()
 {
     QMenuBar* bar = menuBar();
-    auto menu = [bar](const QString& name, const QString& title) {
-        QMenu* m = bar->addMenu(title);
-        m->setObjectName(name);
-        return m;
-    };
+    auto menu = [bar](const QString& title) { return bar->addMenu(title); };
 
-    fichier = menu(QStringLiteral("fichier"), QStringLiteral("&Fichier"));
-    ouvrir = entry(fichier, QStringLiteral("ouvrir"), QStringLiteral("Ouvrir un fichier texte"),
-                   QKeySequence(Qt::CTRL | Qt::Key_A));
+    fichier = menu(QStringLiteral("&Fichier"));
+    ouvrir = entry(fichier, QStringLiteral("Ouvrir un fichier texte"), QKeySequence(Qt::CTRL | Qt::Key_A));
     menutable = fichier->addMenu(QStringLiteral("Table"));
-    menutable->setObjectName(QStringLiteral("menutable"));
-    createtable = entry(menutable, QStringLiteral("createtable"), QStringLiteral("Nouvelle"),
-                        QKeySequence(Qt::SHIFT | Qt::Key_F1));
-    edittablcourante = entry(menutable, QStringLiteral("edittablcourante"),
-                             QStringLiteral("Editer"), QKeySequence(Qt::SHIFT | Qt::Key_F2));
-    importmot1 = entry(menutable, QStringLiteral("importmot1"),
-                       QStringLiteral("Importer des mots dans"),
-                       QKeySequence(Qt::SHIFT | Qt::Key_F3));
-    exportmot = entry(menutable, QStringLiteral("exportmot"), QStringLiteral("Exporter les mots de "),
-                      QKeySequence(Qt::SHIFT | Qt::Key_F4));
-    videtable = entry(menutable, QStringLiteral("videtable"), QStringLiteral("Vider"),
-                      QKeySequence(Qt::SHIFT | Qt::Key_F5));
-    supprimetable = entry(menutable, QStringLiteral("supprimetable"), QStringLiteral("Supprimer"),
-                          QKeySequence(Qt::SHIFT | Qt::Key_F6));
-    quitter = entry(fichier, QStringLiteral("quitter"), QStringLiteral("Quitter"),
-                    QKeySequence(Qt::CTRL | Qt::Key_B));
-    raz = entry(fichier, QStringLiteral("raz"), QStringLiteral("Quitter +  R.A.Z Paramètres"),
-                QKeySequence(Qt::CTRL | Qt::Key_Z));
+    createtable = entry(menutable, QStringLiteral("Nouvelle"), QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    edittablcourante = entry(menutable, QStringLiteral("Editer"), QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    importmot1 = entry(menutable, QStringLiteral("Importer des mots dans"), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    exportmot = entry(menutable, QStringLiteral("Exporter les mots de "), QKeySequence(Qt::SHIFT | Qt::Key_F4));
+    videtable = entry(menutable, QStringLiteral("Vider"), QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    supprimetable = entry(menutable, QStringLiteral("Supprimer"), QKeySequence(Qt::SHIFT | Qt::Key_F6));
+    quitter = entry(fichier, QStringLiteral("Quitter"), QKeySequence(Qt::CTRL | Qt::Key_B));
+    raz = entry(fichier, QStringLiteral("Quitter +  R.A.Z Paramètres"), QKeySequence(Qt::CTRL | Qt::Key_Z));
 
-    affff = menu(QStringLiteral("affff"), QStringLiteral("&Affichage"));
-    AfExercices = entry(affff, QStringLiteral("AfExercices"), QStringLiteral("Exercices"),
-                        QKeySequence(Qt::CTRL | Qt::Key_C));
-    aflistmot = entry(affff, QStringLiteral("aflistmot"), QStringLiteral("Liste des mots en boucle"),
-                      QKeySequence(Qt::CTRL | Qt::Key_D));
-    afcache = entry(affff, QStringLiteral("afcache"), QStringLiteral("Cache"),
-                    QKeySequence(Qt::CTRL | Qt::Key_E));
-    affichiers = entry(affff, QStringLiteral("affichiers"), QStringLiteral("Fichiers"),
-                       QKeySequence(Qt::CTRL | Qt::Key_F));
-    fenreq = entry(affff, QStringLiteral("fenreq"), QStringLiteral("Requêtte"),
-                   QKeySequence(Qt::CTRL | Qt::Key_V));
-    fencla = entry(affff, QStringLiteral("fencla"), QStringLiteral("Clavier"),
-                   QKeySequence(Qt::CTRL | Qt::Key_W));
-    fentable = entry(affff, QStringLiteral("fentable"), QStringLiteral("Table"));
+    affff = menu(QStringLiteral("&Affichage"));
+    AfExercices = entry(affff, QStringLiteral("Exercices"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    aflistmot = entry(affff, QStringLiteral("Liste des mots en boucle"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    afcache = entry(affff, QStringLiteral("Cache"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    affichiers = entry(affff, QStringLiteral("Fichiers"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    fenreq = entry(affff, QStringLiteral("Requêtte"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    fencla = entry(affff, QStringLiteral("Clavier"), QKeySequence(Qt::CTRL | Qt::Key_W));
+    fentable = entry(affff, QStringLiteral("Table"));
 
-    Exercices = menu(QStringLiteral("Exercices"), QStringLiteral("&Exercices"));
-    EXAMENCOMPLET = entry(Exercices, QStringLiteral("EXAMENCOMPLET"), QStringLiteral("Examen Blanc"),
-                          QKeySequence(Qt::CTRL | Qt::Key_G));
+    Exercices = menu(QStringLiteral("&Exercices"));
+    EXAMENCOMPLET = entry(Exercices, QStringLiteral("Examen Blanc"), QKeySequence(Qt::CTRL | Qt::Key_G));
     groupes = Exercices->addMenu(QStringLiteral("Groupes"));
-    groupes->setObjectName(QStringLiteral("groupes"));
-    G36EXAMEN = entry(groupes, QStringLiteral("G36EXAMEN"), QStringLiteral("Examen (30+6)"),
-                      QKeySequence(Qt::CTRL | Qt::Key_H));
-    G36lettres = entry(groupes, QStringLiteral("G36lettres"), QStringLiteral("Lettres"),
-                       QKeySequence(Qt::CTRL | Qt::Key_I));
-    G36chiffres = entry(groupes, QStringLiteral("G36chiffres"), QStringLiteral("Chiffres"),
-                        QKeySequence(Qt::CTRL | Qt::Key_J));
-    G12ponctuations = entry(groupes, QStringLiteral("G12ponctuations"),
-                            QStringLiteral("Ponctuations"), QKeySequence(Qt::CTRL | Qt::Key_K));
-    G36Melanges = entry(groupes, QStringLiteral("G36Mélangés"), QStringLiteral("Mélangés"),
-                        QKeySequence(Qt::CTRL | Qt::Key_L));
+    G36EXAMEN = entry(groupes, QStringLiteral("Examen (30+6)"), QKeySequence(Qt::CTRL | Qt::Key_H));
+    G36lettres = entry(groupes, QStringLiteral("Lettres"), QKeySequence(Qt::CTRL | Qt::Key_I));
+    G36chiffres = entry(groupes, QStringLiteral("Chiffres"), QKeySequence(Qt::CTRL | Qt::Key_J));
+    G12ponctuations = entry(groupes, QStringLiteral("Ponctuations"), QKeySequence(Qt::CTRL | Qt::Key_K));
+    G36Melanges = entry(groupes, QStringLiteral("Mélangés"), QKeySequence(Qt::CTRL | Qt::Key_L));
     Mots = Exercices->addMenu(QStringLiteral("Mots"));
-    Mots->setObjectName(QStringLiteral("Mots"));
-    motprogression = entry(Mots, QStringLiteral("motprogression"),
-                           QStringLiteral("Avec caractères de la progression"),
-                           QKeySequence(Qt::CTRL | Qt::Key_M));
-    Maleatoires = entry(Mots, QStringLiteral("Maleatoires"), QStringLiteral("Sans accents"),
-                        QKeySequence(Qt::CTRL | Qt::Key_N));
-    MaleatoiresAcc = entry(Mots, QStringLiteral("MaleatoiresAcc"), QStringLiteral("Tous"),
-                           QKeySequence(Qt::CTRL | Qt::Key_O));
-    indicatifs = entry(Exercices, QStringLiteral("indicatifs"), QStringLiteral("Indicatifs"),
-                       QKeySequence(Qt::CTRL | Qt::Key_P));
-    ajout = entry(Exercices, QStringLiteral("ajout"),
-                  QStringLiteral("Ajoute / n'ajoute pas au texte présent"),
-                  QKeySequence(Qt::CTRL | Qt::Key_F12));
+    motprogression = entry(Mots, QStringLiteral("Avec caractères de la progression"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    Maleatoires = entry(Mots, QStringLiteral("Sans accents"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    MaleatoiresAcc = entry(Mots, QStringLiteral("Tous"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    indicatifs = entry(Exercices, QStringLiteral("Indicatifs"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    ajout = entry(Exercices, QStringLiteral("Ajoute / n'ajoute pas au texte présent"), QKeySequence(Qt::CTRL | Qt::Key_F12));
     ajout->setCheckable(true);
-    motenboucle = entry(Exercices, QStringLiteral("motenboucle"),
-                        QStringLiteral("Mot diffusé en boucle"), QKeySequence(Qt::Key_F12));
+    motenboucle = entry(Exercices, QStringLiteral("Mot diffusé en boucle"), QKeySequence(Qt::Key_F12));
     motenboucle->setCheckable(true);
-    motclavier = entry(Exercices, QStringLiteral("motclavier"), QStringLiteral("Mots au clavier"),
-                       QKeySequence(Qt::Key_F11));
+    motclavier = entry(Exercices, QStringLiteral("Mots au clavier"), QKeySequence(Qt::Key_F11));
 
-    musique = menu(QStringLiteral("musique"), QStringLiteral("&Musique"));
-    Preparer = entry(musique, QStringLiteral("Préparer"), QStringLiteral("Préparer"),
-                     QKeySequence(Qt::Key_F2));
-    jouer = entry(musique, QStringLiteral("jouer"), QStringLiteral("Jouer"), QKeySequence(Qt::Key_F3));
-    pstop = entry(musique, QStringLiteral("pstop"), QStringLiteral("Stop"), QKeySequence(Qt::Key_F4));
-    pause = entry(musique, QStringLiteral("pause"), QStringLiteral("Pause"), QKeySequence(Qt::Key_F5));
+    musique = menu(QStringLiteral("&Musique"));
+    Preparer = entry(musique, QStringLiteral("Préparer"), QKeySequence(Qt::Key_F2));
+    jouer = entry(musique, QStringLiteral("Jouer"), QKeySequence(Qt::Key_F3));
+    pstop = entry(musique, QStringLiteral("Stop"), QKeySequence(Qt::Key_F4));
+    pause = entry(musique, QStringLiteral("Pause"), QKeySequence(Qt::Key_F5));
 
-    outils = menu(QStringLiteral("outils"), QStringLiteral("&Outils"));
-    textengroupe = entry(outils, QStringLiteral("textengroupe"),
-                         QStringLiteral("Transforme texte en groupes"),
-                         QKeySequence(Qt::CTRL | Qt::Key_Q));
-    racc = entry(outils, QStringLiteral("racc"), QStringLiteral("Retirer les accents du texte"),
-                 QKeySequence(Qt::CTRL | Qt::Key_R));
-    inversion = entry(outils, QStringLiteral("inversion"), QStringLiteral("Inverser le texte"),
-                      QKeySequence(Qt::CTRL | Qt::Key_S));
-    doubleespace = entry(outils, QStringLiteral("doubleespace"), QStringLiteral("Doubler les espaces"),
-                         QKeySequence(Qt::CTRL | Qt::Key_T));
+    outils = menu(QStringLiteral("&Outils"));
+    textengroupe = entry(outils, QStringLiteral("Transforme texte en groupes"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    racc = entry(outils, QStringLiteral("Retirer les accents du texte"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    inversion = entry(outils, QStringLiteral("Inverser le texte"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    doubleespace = entry(outils, QStringLiteral("Doubler les espaces"), QKeySequence(Qt::CTRL | Qt::Key_T));
 
-    Corrections = menu(QStringLiteral("Corrections"), QStringLiteral("C&orrections"));
-    cjouer = entry(Corrections, QStringLiteral("cjouer"), QStringLiteral("Jouer"),
-                   QKeySequence(Qt::CTRL | Qt::Key_F1));
-    cpause = entry(Corrections, QStringLiteral("cpause"), QStringLiteral("Pause"),
-                   QKeySequence(Qt::CTRL | Qt::Key_F2));
-    cstop = entry(Corrections, QStringLiteral("cstop"), QStringLiteral("Stopper"),
-                  QKeySequence(Qt::CTRL | Qt::Key_F3));
+    Corrections = menu(QStringLiteral("C&orrections"));
+    cjouer = entry(Corrections, QStringLiteral("Jouer"), QKeySequence(Qt::CTRL | Qt::Key_F1));
+    cpause = entry(Corrections, QStringLiteral("Pause"), QKeySequence(Qt::CTRL | Qt::Key_F2));
+    cstop = entry(Corrections, QStringLiteral("Stopper"), QKeySequence(Qt::CTRL | Qt::Key_F3));
 
-    Parametres = menu(QStringLiteral("Paramètres"), QStringLiteral("&Paramètres"));
-    reglager = entry(Parametres, QStringLiteral("reglager"), QStringLiteral("Réglages"),
-                     QKeySequence(Qt::CTRL | Qt::Key_F4));
+    Parametres = menu(QStringLiteral("&Paramètres"));
+    reglager = entry(Parametres, QStringLiteral("Réglages"), QKeySequence(Qt::CTRL | Qt::Key_F4));
     Parametres->addSeparator()->setObjectName(QStringLiteral("b1"));
     Putilisateur = Parametres->addMenu(QStringLiteral("Utilisateur"));
-    Putilisateur->setObjectName(QStringLiteral("Putilisateur"));
-    utilchanger = entry(Putilisateur, QStringLiteral("utilchanger"), QStringLiteral("Changer"),
-                        QKeySequence(Qt::CTRL | Qt::Key_U));
+    utilchanger = entry(Putilisateur, QStringLiteral("Changer"), QKeySequence(Qt::CTRL | Qt::Key_U));
 
-    intero = menu(QStringLiteral("intero"), QStringLiteral("&?"));
-    apropos = entry(intero, QStringLiteral("apropos"), QStringLiteral("À propos"),
-                    QKeySequence(Qt::Key_F9));
-    Aide = entry(intero, QStringLiteral("Aide"), QStringLiteral("Aide"), QKeySequence(Qt::Key_F1));
+    intero = menu(QStringLiteral("&?"));
+    apropos = entry(intero, QStringLiteral("À propos"), QKeySequence(Qt::Key_F9));
+    Aide = entry(intero, QStringLiteral("Aide"), QKeySequence(Qt::Key_F1));
 }
 
 QList<QMenu*> MainPF::topMenus() const
@@ -250,27 +193,26 @@ QList<QMenu*> MainPF::topMenus() const
 
 QWidget* MainPF::buildExercisePanel()
 {
-    exercisePanel = named(new QFrame, QStringLiteral("Frame2"));
+    exercisePanel = new QFrame;
     exercisePanel->setToolTip(QStringLiteral("Double click pour changer de couleur"));
     exercisePanel->setAutoFillBackground(true);
     auto* panel = new QVBoxLayout(exercisePanel);
 
     // Table, filter and count.
     auto* top = new QGridLayout;
-    tableLabel = named(new QLabel(QStringLiteral("Sélection Table")), QStringLiteral("Label26"));
-    TABLES = named(new QComboBox, QStringLiteral("TABLES"));
+    tableLabel = new QLabel(QStringLiteral("Sélection Table"));
+    TABLES = new QComboBox;
     TABLES->setEditable(true);
     TABLES->setInsertPolicy(QComboBox::NoInsert);
     TABLES->setToolTip(QStringLiteral("Sélectionne une Table"));
-    filterLabel = named(new QLabel(QStringLiteral("Requête sur les mots de la Table mot")),
-                    QStringLiteral("Label31"));
-    REQ = editableList(QStringLiteral("REQ"));
+    filterLabel = new QLabel(QStringLiteral("Requête sur les mots de la Table mot"));
+    REQ = editableList();
     REQ->setToolTip(QStringLiteral("Requette sur la Table"));
     REQ->setEditText(QStringLiteral("mot like '*'"));
     REQ->setMinimumContentsLength(20);
     REQ->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    countLabel = named(new QLabel(QStringLiteral("Elément dans table")), QStringLiteral("Label32"));
-    countBox = named(new QLabel(QStringLiteral("Data1")), QStringLiteral("Data1Caption"));
+    countLabel = new QLabel(QStringLiteral("Elément dans table"));
+    countBox = new QLabel(QStringLiteral("Data1"));
     countBox->setFrameShape(QFrame::Panel);
     countBox->setFrameShadow(QFrame::Sunken);
     countBox->setMinimumWidth(60);
@@ -288,8 +230,8 @@ QWidget* MainPF::buildExercisePanel()
 
     // Progression bar across the panel.
     auto* progression = new QHBoxLayout;
-    progressionLabel = named(new QLabel(QStringLiteral("Barre de progréssion")), QStringLiteral("Label33"));
-    PROGRESS = editableList(QStringLiteral("PROGRESS"));
+    progressionLabel = new QLabel(QStringLiteral("Barre de progréssion"));
+    PROGRESS = editableList();
     PROGRESS->setToolTip(QStringLiteral("Barre de progression laissez au moins une lettre et un "
                                         "chiffre. Elle est sauvegardée à chaque modifications"));
     PROGRESS->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -300,7 +242,7 @@ QWidget* MainPF::buildExercisePanel()
     // The central area: one of the views, with the options beside it.
     auto* middle = new QHBoxLayout;
     const QFont font = exerciseFont();
-    groupNumbers = named(new QPlainTextEdit, QStringLiteral("Text1"));
+    groupNumbers = new QPlainTextEdit;
     groupNumbers->setReadOnly(true);
     groupNumbers->setFont(font);
     groupNumbers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -309,7 +251,7 @@ QWidget* MainPF::buildExercisePanel()
                                      "couleur des caractères dans la fenetre d'exercice"));
     groupNumbers->setFixedWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("000")) + 12);
     groupNumbers->viewport()->installEventFilter(this);
-    EXO = named(new ExerciseTextBox, QStringLiteral("EXO"));
+    EXO = new ExerciseTextBox;
     EXO->setFont(font);
     EXO->setToolTip(QStringLiteral("Fenetre de texte, un double click ici permet le changement de "
                                    "couleur de fond du texte attention ne pas cliquer pendant la "
@@ -319,12 +261,12 @@ QWidget* MainPF::buildExercisePanel()
     EXO->setFixedWidth(QFontMetrics(font).horizontalAdvance(QString(36, 'M')) +
                          2 * EXO->frameWidth() + 2 * int(EXO->document()->documentMargin()) +
                          EXO->verticalScrollBar()->sizeHint().width() + 2);
-    playedWords = named(new QListWidget, QStringLiteral("List1"));
+    playedWords = new QListWidget;
     playedWords->hide();
-    fileList = named(new QListWidget, QStringLiteral("File1"));
+    fileList = new QListWidget;
     fileList->setFont(QFont(QStringLiteral("Courier New"), 10));
     fileList->hide();
-    Web = named(new QTextBrowser, QStringLiteral("Web"));
+    Web = new QTextBrowser;
     Web->setOpenExternalLinks(true);
     Web->hide();
     auto* view = new QHBoxLayout;
@@ -338,50 +280,46 @@ QWidget* MainPF::buildExercisePanel()
     middle->addLayout(view, 1);
 
     auto* options = new QVBoxLayout;
-    groupCountLabel = named(new QLabel(QStringLiteral("Nombre de groupes ou mots dans les exercices")),
-                    QStringLiteral("Label37"));
+    groupCountLabel = new QLabel(QStringLiteral("Nombre de groupes ou mots dans les exercices"));
     groupCountLabel->setWordWrap(true);
-    nbgroup = editableList(QStringLiteral("nbgroup"));
-    reinforcedLabel = named(new QLabel(QStringLiteral("Caractère renforcé")), QStringLiteral("Label27"));
-    renfor = named(new QLineEdit, QStringLiteral("renfor"));
+    nbgroup = editableList();
+    reinforcedLabel = new QLabel(QStringLiteral("Caractère renforcé"));
+    renfor = new QLineEdit;
     renfor->setToolTip(QStringLiteral("Caratrère ajouté systématiquement dans chaque groupe"));
-    wordDelayLabel = named(new QLabel(QStringLiteral("Délai en Ms entre les mots en boucle")),
-                    QStringLiteral("Label13"));
+    wordDelayLabel = new QLabel(QStringLiteral("Délai en Ms entre les mots en boucle"));
     wordDelayLabel->setWordWrap(true);
-    delaimot = editableList(QStringLiteral("delaimot"));
-    keyboardWordLabel = named(new QLabel(QStringLiteral("Saisie pour les mots au clavier")),
-                    QStringLiteral("Label34"));
+    delaimot = editableList();
+    keyboardWordLabel = new QLabel(QStringLiteral("Saisie pour les mots au clavier"));
     keyboardWordLabel->setWordWrap(true);
-    keyboardAnswer = named(new QLineEdit(QStringLiteral("Mots au clavier")), QStringLiteral("Text17"));
+    keyboardAnswer = new QLineEdit(QStringLiteral("Mots au clavier"));
     keyboardAnswer->setToolTip(QStringLiteral("frapez le dernier mot entendu pour obtenir le suivant"));
-    nextWordButton = named(new QPushButton(QStringLiteral("X")), QStringLiteral("Command12"));
+    nextWordButton = new QPushButton(QStringLiteral("X"));
     nextWordButton->setToolTip(QStringLiteral("Mot au clavier suivant"));
     nextWordButton->setFixedWidth(28);
     auto* keyboardRow = new QHBoxLayout;
     keyboardRow->addWidget(keyboardAnswer, 1);
     keyboardRow->addWidget(nextWordButton);
     const QString qrmTip = QStringLiteral("Démare/arrete le qrm automatiquement en début d'exercice");
-    qrm1Check = named(new QCheckBox(QStringLiteral("QRM1")), QStringLiteral("Q1"));
-    qrm2Check = named(new QCheckBox(QStringLiteral("QRM2")), QStringLiteral("Q2"));
-    qrm3Check = named(new QCheckBox(QStringLiteral("QRM3")), QStringLiteral("Q3"));
+    qrm1Check = new QCheckBox(QStringLiteral("QRM1"));
+    qrm2Check = new QCheckBox(QStringLiteral("QRM2"));
+    qrm3Check = new QCheckBox(QStringLiteral("QRM3"));
     auto* qrmRow = new QHBoxLayout;
     for (QCheckBox* q : {qrm1Check, qrm2Check, qrm3Check}) {
         q->setToolTip(qrmTip);
         qrmRow->addWidget(q);
     }
-    cacheCheck = named(new QCheckBox(QStringLiteral("Cache")), QStringLiteral("Check1"));
+    cacheCheck = new QCheckBox(QStringLiteral("Cache"));
     cacheCheck->setToolTip(QStringLiteral("Cache le texte / Affiche l'aide en ou hors ligne"));
-    Fcorrection = named(new QCheckBox(QStringLiteral("Correction automatique")),
-                        QStringLiteral("Fcorrection"));
-    debfin = named(new QCheckBox(QStringLiteral("Début et Fin")), QStringLiteral("debfin"));
+    Fcorrection = new QCheckBox(QStringLiteral("Correction automatique"));
+    debfin = new QCheckBox(QStringLiteral("Début et Fin"));
     debfin->setToolTip(
         QStringLiteral("joue / ne joue pas les signe de debut et de fin d'exercice"));
-    currentWord = named(new QLabel, QStringLiteral("Text14"));
+    currentWord = new QLabel;
     currentWord->setToolTip(QStringLiteral("Dernier mot de la table utilisé"));
     currentWord->setFrameShape(QFrame::Panel);
     currentWord->setFrameShadow(QFrame::Sunken);
-    callsignLabel = named(new QLabel(QStringLiteral("F5QZX")), QStringLiteral("Label24"));
-    associationButton = named(new QToolButton, QStringLiteral("Picture1"));
+    callsignLabel = new QLabel(QStringLiteral("F5QZX"));
+    associationButton = new QToolButton;
     associationButton->setToolTip(
         QStringLiteral("Association Françaises à qui a été dédié ce programme"));
     associationButton->setText(QStringLiteral("Association"));
@@ -411,14 +349,13 @@ QWidget* MainPF::buildExercisePanel()
 
     // Sound and view buttons.
     auto* bottom = new QHBoxLayout;
-    prepareButton = named(new QPushButton(QStringLiteral("Préparer la musique")),
-                     QStringLiteral("Command1"));
+    prepareButton = new QPushButton(QStringLiteral("Préparer la musique"));
     prepareButton->setToolTip(
         QStringLiteral("Cliquez dans l'ecran exercice produit le meme effet"));
-    PLAYER = named(new TransportBar, QStringLiteral("PLAYER"));
+    PLAYER = new TransportBar;
     PLAYER->setDevice(playerDevice);
     PLAYER->hide();
-    TRB = named(new QLabel(QStringLiteral("0'00''000 - 0'00''000")), QStringLiteral("TRB"));
+    TRB = new QLabel(QStringLiteral("0'00''000 - 0'00''000"));
     TRB->setToolTip(QStringLiteral("Temps restant / temps total de l'exercice"));
     bottom->addWidget(prepareButton);
     bottom->addWidget(PLAYER);
@@ -427,18 +364,18 @@ QWidget* MainPF::buildExercisePanel()
     bottom->addStretch(1);
     panel->addLayout(bottom);
     auto* viewButtons = new QHBoxLayout;
-    auto button = [viewButtons](const QString& name, const QString& caption) {
-        auto* b = named(new QPushButton(caption), name);
+    auto button = [viewButtons](const QString& caption) {
+        auto* b = new QPushButton(caption);
         viewButtons->addWidget(b);
         return b;
     };
-    exerciseViewButton = button(QStringLiteral("Command14"), QStringLiteral("Exercice"));
-    listViewButton = button(QStringLiteral("Command11"), QStringLiteral("Liste"));
-    cacheViewButton = button(QStringLiteral("Command15"), QStringLiteral("Cache"));
-    fileViewButton = button(QStringLiteral("Command16"), QStringLiteral("Fichier"));
-    sqlButton = button(QStringLiteral("Command17"), QStringLiteral("SQL"));
-    keyboardButton = button(QStringLiteral("Command18"), QStringLiteral("Clavier"));
-    cls = button(QStringLiteral("cls"), QStringLiteral("cls"));
+    exerciseViewButton = button(QStringLiteral("Exercice"));
+    listViewButton = button(QStringLiteral("Liste"));
+    cacheViewButton = button(QStringLiteral("Cache"));
+    fileViewButton = button(QStringLiteral("Fichier"));
+    sqlButton = button(QStringLiteral("SQL"));
+    keyboardButton = button(QStringLiteral("Clavier"));
+    cls = button(QStringLiteral("cls"));
     cls->setToolTip(QStringLiteral("Efface le texte exercice"));
     panel->addLayout(viewButtons);
     return exercisePanel;
@@ -446,14 +383,14 @@ QWidget* MainPF::buildExercisePanel()
 
 QWidget* MainPF::buildSettingsPanel()
 {
-    settingsFrame = named(new QFrame, QStringLiteral("Frame1"));
+    settingsFrame = new QFrame;
     auto* panel = new QGridLayout(settingsFrame);
 
     auto* sound = new QFormLayout;
-    VITESSE = editableList(QStringLiteral("VITESSE"));
-    FRE = editableList(QStringLiteral("FRE"));
-    VOL = editableList(QStringLiteral("VOL"));
-    MOT = editableList(QStringLiteral("MOT"));
+    VITESSE = editableList();
+    FRE = editableList();
+    VOL = editableList();
+    MOT = editableList();
     sound->addRow(QStringLiteral("Vitesse"), VITESSE);
     sound->addRow(QStringLiteral("Fréquence"), FRE);
     sound->addRow(QStringLiteral("Volume"), VOL);
@@ -462,10 +399,10 @@ QWidget* MainPF::buildSettingsPanel()
 
     auto* timingBox = new QGroupBox(QStringLiteral("Timing"));
     auto* timing = new QFormLayout(timingBox);
-    CT = named(new QLineEdit, QStringLiteral("CT"));
-    CS = named(new QLineEdit, QStringLiteral("CS"));
-    CL = named(new QLineEdit, QStringLiteral("CL"));
-    CM = named(new QLineEdit, QStringLiteral("CM"));
+    CT = new QLineEdit;
+    CS = new QLineEdit;
+    CL = new QLineEdit;
+    CM = new QLineEdit;
     timing->addRow(QStringLiteral("Nb points pour un trait"), CT);
     timing->addRow(QStringLiteral("Nb points entre signes"), CS);
     timing->addRow(QStringLiteral("Nb points entre lettres"), CL);
@@ -477,7 +414,7 @@ QWidget* MainPF::buildSettingsPanel()
         "supérieure à 1 permet aux débutants de travailler avec plus d'espace entre les lettres "
         "et entre les  mots tout en respectant la vitesse pure du caractère."));
     supLabel->setWordWrap(true);
-    SUP = editableList(QStringLiteral("SUP"));
+    SUP = editableList();
     auto* supRow = new QHBoxLayout;
     supRow->addWidget(supLabel, 1);
     supRow->addWidget(SUP);
@@ -485,16 +422,16 @@ QWidget* MainPF::buildSettingsPanel()
 
     auto* signalsBox = new QGroupBox(QStringLiteral("Ajout automatique à l'exercice"));
     auto* signalForm = new QFormLayout(signalsBox);
-    DEB = named(new QLineEdit, QStringLiteral("DEB"));
-    FIN = named(new QLineEdit, QStringLiteral("FIN"));
+    DEB = new QLineEdit;
+    FIN = new QLineEdit;
     signalForm->addRow(QStringLiteral("Avant"), DEB);
     signalForm->addRow(QStringLiteral("Après"), FIN);
     panel->addWidget(signalsBox, 2, 0);
 
     auto* groupsBox = new QGroupBox(QStringLiteral("Groupes de longueur variable"));
     auto* groupsForm = new QFormLayout(groupsBox);
-    GRMIN = named(new QComboBox, QStringLiteral("GRMIN"));
-    GRMAX = named(new QComboBox, QStringLiteral("GRMAX"));
+    GRMIN = new QComboBox;
+    GRMAX = new QComboBox;
     GRMIN->setEditable(true);
     GRMAX->setEditable(true);
     groupsForm->addRow(QStringLiteral("Mini"), GRMIN);
@@ -502,18 +439,16 @@ QWidget* MainPF::buildSettingsPanel()
     panel->addWidget(groupsBox, 2, 1);
 
     auto* other = new QFormLayout;
-    cdelai = editableList(QStringLiteral("cdelai"));
+    cdelai = editableList();
     other->addRow(QStringLiteral("Délai entre caractères en correction"), cdelai);
-    Activecom = named(new QCheckBox(QStringLiteral("Activer le PTTpar le port COM N°")),
-                      QStringLiteral("Activecom"));
-    NCOM = editableList(QStringLiteral("NCOM"));
+    Activecom = new QCheckBox(QStringLiteral("Activer le PTTpar le port COM N°"));
+    NCOM = editableList();
     NCOM->setToolTip(QStringLiteral("Numéro du port série, ou chemin du périphérique "
                                     "(par exemple /dev/ttyUSB0)"));
     other->addRow(Activecom, NCOM);
     panel->addLayout(other, 3, 0);
 
-    infoFrame = named(new QGroupBox(QStringLiteral("Informations calculs")),
-                      QStringLiteral("infoFrame"));
+    infoFrame = new QGroupBox(QStringLiteral("Informations calculs"));
     auto* info = new QGridLayout(infoFrame);
     info->addWidget(new QLabel(QStringLiteral("Nombre")), 0, 1);
     info->addWidget(new QLabel(QStringLiteral("eq Points")), 0, 2);
@@ -522,45 +457,38 @@ QWidget* MainPF::buildSettingsPanel()
         const char* caption;
         QLineEdit** count;
         QLineEdit** weighted;
-        const char* countName;
-        const char* weightedName;
     } rows[] = {
-        {"Traits", &NT, &VT, "NT", "VT"},          {"Points", &NP, &VP, "NP", "VP"},
-        {"Esp signes", &ES, &VS, "ES", "VS"},      {"Esp lettres", &EL, &VL, "EL", "VL"},
-        {"Esp mots", &EM, &VM, "EM", "VM"},
+        {"Traits", &NT, &VT},     {"Points", &NP, &VP},  {"Esp signes", &ES, &VS},
+        {"Esp lettres", &EL, &VL}, {"Esp mots", &EM, &VM},
     };
     int r = 1;
     for (const auto& row : rows) {
-        *row.count = readOnlyBox(QString::fromLatin1(row.countName));
-        *row.weighted = readOnlyBox(QString::fromLatin1(row.weightedName));
+        *row.count = readOnlyBox();
+        *row.weighted = readOnlyBox();
         info->addWidget(new QLabel(QString::fromUtf8(row.caption)), r, 0);
         info->addWidget(*row.count, r, 1);
         info->addWidget(*row.weighted, r, 2);
         ++r;
     }
-    TT = readOnlyBox(QStringLiteral("TT"));
+    TT = readOnlyBox();
     info->addWidget(TT, r++, 2);
     panel->addWidget(infoFrame, 3, 1, 2, 1);
     // The sentence is long: it gets the panel's whole width, read from its start.
-    MS = named(new QLineEdit, QStringLiteral("MS"));
+    MS = new QLineEdit;
     MS->setReadOnly(true);
     connect(MS, &QLineEdit::textChanged, MS, [this] { MS->setCursorPosition(0); });
     panel->addWidget(MS, 5, 0, 1, 2);
 
     auto* buttons = new QGridLayout;
-    validateButton = named(new QPushButton(QStringLiteral("Valider")), QStringLiteral("Command2"));
-    memoriseButton = named(new QPushButton(QStringLiteral("Mémoriser ces paramètres")),
-                     QStringLiteral("Command4"));
-    examPresetButton = named(new QPushButton(QStringLiteral("Paramètres Examen")),
-                     QStringLiteral("Command3"));
-    disabledPresetButton = named(new QPushButton(QStringLiteral("♿")), QStringLiteral("Command5"));
+    validateButton = new QPushButton(QStringLiteral("Valider"));
+    memoriseButton = new QPushButton(QStringLiteral("Mémoriser ces paramètres"));
+    examPresetButton = new QPushButton(QStringLiteral("Paramètres Examen"));
+    disabledPresetButton = new QPushButton(QStringLiteral("♿"));
     disabledPresetButton->setToolTip(
         QStringLiteral("Cliquez ici pour valider les paramètres \"handicapé\""));
-    testSettingsButton = named(new QPushButton(QStringLiteral("Tester les paramètres")),
-                     QStringLiteral("Command6"));
-    editreftable = named(new QPushButton(QStringLiteral("Editer la table de rérérence")),
-                         QStringLiteral("editreftable"));
-    settingsNotes = named(new QPlainTextEdit, QStringLiteral("Text13"));
+    testSettingsButton = new QPushButton(QStringLiteral("Tester les paramètres"));
+    editreftable = new QPushButton(QStringLiteral("Editer la table de rérérence"));
+    settingsNotes = new QPlainTextEdit;
     settingsNotes->setReadOnly(true);
     settingsNotes->setPlainText(QStringLiteral(
         "Résumé pour les personnes handicapées,\n"

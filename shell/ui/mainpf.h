@@ -251,6 +251,15 @@ public:
     QLineEdit* TT;
     QLineEdit* MS;
 
+    // Every control with its documented name (its objectName).
+    struct NamedControl
+    {
+        const char* name;
+        QObject* object;
+        const QMetaObject* type; // the control's declared class
+    };
+    QList<NamedControl> namedControls();
+
     // A control of the settings table by its control name ("VITESSE", "CT", ...):
     // its text, and setting it as a user edit would (change handling runs).
     QString controlText(const QString& control) const;
@@ -273,9 +282,10 @@ protected:
 
 private:
     static bool reachable(const QAction* action);
+    void applyControlNames();
     void buildMenus();
     QWidget* buildExercisePanel();
     QWidget* buildSettingsPanel();
-    QAction* entry(QMenu* menu, const QString& name, const QString& caption,
+    QAction* entry(QMenu* menu, const QString& caption,
                    const QKeySequence& shortcut = {});
 };
