@@ -4,6 +4,7 @@
 #include "engine/morsetiming.h"
 #include "engine/numeric.h"
 #include "engine/settings.h"
+#include "engine/soundrequest.h"
 #include "engine/synthesis.h"
 #include "shell/appfolder.h"
 #include "shell/textload.h"
@@ -195,18 +196,10 @@ int run(const QStringList& arguments)
     }
 
     SettingsStore store;
-    const QString user = o->user.value_or(store.lastUser());
-    auto value = [&](const char* key) {
-        const auto it = o->values.find(QString::fromLatin1(key));
-        return it != o->values.end() ? it->second : store.get(user, QString::fromLatin1(key));
-    };
-    // The same clamps as the controls of the settings panel.
-    QString vitesse = value("vitesse");
-    QString frequence = value("frequence");
-    QString volume = value("volume");
-    vitesse = clampSpeedText(vitesse).value_or(vitesse);
-    frequence = clampFrequencyText(frequence).value_or(frequence);
-    volume = clampVolumeText(volume).value_or(volume);
+    Settings settings = Settings::load(store, o->user.value_or(store.lastUser()));
+    // An override goes through its control's clamp, as a stored value does.
+    for (const auto& [key, value] : o->values)
+        settings.apply(key.toLatin1().constData(), value);
 
     const std::optional<QList<CodeRow>> rows = readRefRows(paths.DatabaseFile, &error);
     if (!rows) {
@@ -215,28 +208,13 @@ int run(const QStringList& arguments)
     }
     const CodeTable table(*rows);
 
-    TimingInputs in;
-    in.vitesse = vitesse;
-    in.mot = value("mot");
-    in.ct = value("ct");
-    in.cs = value("cs");
-    in.cl = value("cl");
-    in.cm = value("cm");
-    const TimingReport timing = calcConfig(in, table);
+    const TimingReport timing = calcConfig(timingInputs(settings), table);
     if (!timing.timing) {
         printErr(timing.error);
         return 2;
     }
 
-    SoundRequest req;
-    req.exerciseText = text;
-    req.debfin = value("debfin") == u"1";
-    req.deb = value("deb");
-    req.fin = value("fin");
-    req.timing = *timing.timing;
-    req.volume = readNumber(volume);
-    req.frequency = readNumber(frequence);
-    req.sup = readNumber(value("sup"));
+    SoundRequest req = soundRequest(settings, *timing.timing, text);
     req.soundFile = o->out;
     const SoundResult res = buildSound(req, table);
     if (!res.ok) {

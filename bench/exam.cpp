@@ -100,8 +100,8 @@ struct Program
         codes = CodeTable(*rows);
         // The exam settings, as the settings panel's preset writes them.
         w->codeTable = std::make_unique<CodeTable>(codes);
-        for (const auto& [control, value] : settings::kExamPreset)
-            w->setControlText(QString::fromLatin1(control), QString::fromUtf8(value));
+        for (const auto& [key, value] : settings::kExamPreset)
+            w->showSetting(key, QString::fromUtf8(value));
         w->debfin->setChecked(true);
         auto* playback = new Playback(*w);
         w->sound = playback;

@@ -1,13 +1,66 @@
 #include "engine/settings.h"
 
+#include "engine/numeric.h"
+
 #include <QSettings>
 
-QString settings::defaultFor(const QString& key)
+const SettingDef* settings::findSetting(QStringView key)
 {
     for (const SettingDef& f : kFields)
         if (key == QLatin1String(f.key))
-            return QString::fromUtf8(f.defaultValue);
-    return {};
+            return &f;
+    return nullptr;
+}
+
+QString settings::defaultFor(const QString& key)
+{
+    const SettingDef* f = findSetting(key);
+    return f ? QString::fromUtf8(f->defaultValue) : QString();
+}
+
+const SettingDef& Settings::definition(const char* key)
+{
+    const SettingDef* f = settings::findSetting(QString::fromLatin1(key));
+    if (!f)
+        qFatal("unknown setting key \"%s\"", key);
+    return *f;
+}
+
+Settings Settings::load(const SettingsStore& store, const QString& user)
+{
+    Settings s;
+    for (const SettingDef& f : settings::kFields)
+        s.apply(f.key, store.get(user, QString::fromLatin1(f.key)));
+    return s;
+}
+
+QString Settings::text(const char* key) const
+{
+    const SettingDef& f = definition(key);
+    const auto it = m_values.constFind(QLatin1String(key));
+    return it != m_values.constEnd() ? *it : QString::fromUtf8(f.defaultValue);
+}
+
+double Settings::number(const char* key) const
+{
+    return readNumber(text(key));
+}
+
+bool Settings::isOn(const char* key) const
+{
+    return readWhole(text(key)) == 1;
+}
+
+void Settings::set(const char* key, const QString& text)
+{
+    definition(key);
+    m_values.insert(QString::fromLatin1(key), text);
+}
+
+void Settings::apply(const char* key, const QString& text)
+{
+    const SettingDef& f = definition(key);
+    set(key, f.clamp ? f.clamp(text).value_or(text) : text);
 }
 
 SettingsStore::SettingsStore()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/morsetiming.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,11 +11,20 @@
 
 class QSettings;
 
-// One stored field of a user's settings: its key and the text read when absent.
+// The clamp of a setting's control: the text it becomes, or nullopt when the
+// text stays as it is. It applies wherever the value comes from (typed,
+// loaded, preset, command line).
+using SettingClamp = std::optional<QString> (*)(const QString& text);
+
+// One stored setting: its key, the text read when absent, the documented
+// name of the control that shows it (none for the colours and the table) and
+// the control's clamp.
 struct SettingDef
 {
     const char* key;
     const char* defaultValue;
+    const char* control = nullptr;
+    SettingClamp clamp = nullptr;
 };
 
 namespace settings {
@@ -25,16 +37,39 @@ inline constexpr const char* kDefaultProgression = "ABCDEFGHIJKLMNOPQRSTUVWXYZ01
 
 // Every field, in the order in which a user's settings are loaded.
 inline constexpr SettingDef kFields[] = {
-    {"delaimot", "1000"},  {"vitesse", "12"},   {"mot", "PARIS"},     {"frequence", "700"},
-    {"volume", "127"},     {"cdelai", "1"},     {"ct", "3"},          {"cs", "1"},
-    {"cl", "3"},           {"cm", "9"},         {"grmin", "5"},       {"grmax", "5"},
-    {"deb", "VVV"},        {"fin", "+"},        {"sup", "1"},         {"qrm10", "0"},
-    {"qrm20", "0"},        {"qrm30", "0"},      {"nbgroup", "36"},    {"activecom", "0"},
-    {"ncom", "1"},         {"fcorrection", "1"}, {"debfin", "1"},     {"cache", "0"},
-    {"progress", kDefaultProgression},
-    {"color1", "16711680"}, {"color2", "16777215"}, {"color3", "16711680"},
+    {"delaimot", "1000", "delaimot"},
+    {"vitesse", "12", "VITESSE", clampSpeedText},
+    {"mot", "PARIS", "MOT"},
+    {"frequence", "700", "FRE", clampFrequencyText},
+    {"volume", "127", "VOL", clampVolumeText},
+    {"cdelai", "1", "cdelai"},
+    {"ct", "3", "CT"},
+    {"cs", "1", "CS"},
+    {"cl", "3", "CL"},
+    {"cm", "9", "CM"},
+    {"grmin", "5", "GRMIN"},
+    {"grmax", "5", "GRMAX"},
+    {"deb", "VVV", "DEB"},
+    {"fin", "+", "FIN"},
+    {"sup", "1", "SUP"},
+    {"qrm10", "0", "Q1"},
+    {"qrm20", "0", "Q2"},
+    {"qrm30", "0", "Q3"},
+    {"nbgroup", "36", "nbgroup"},
+    {"activecom", "0", "Activecom"},
+    {"ncom", "1", "NCOM", clampPortText},
+    {"fcorrection", "1", "Fcorrection"},
+    {"debfin", "1", "debfin"},
+    {"cache", "0", "Check1"},
+    {"progress", kDefaultProgression, "PROGRESS"},
+    {"color1", "16711680"},
+    {"color2", "16777215"},
+    {"color3", "16711680"},
     {"lasttable", "mot"},
 };
+
+// The definition of a key of kFields; null for any other key.
+const SettingDef* findSetting(QStringView key);
 
 // Also per user: the last text file taken.
 inline constexpr SettingDef kLastFile = {"fichier1", ""};
@@ -48,21 +83,49 @@ inline constexpr const char* kMemorised[] = {
 // Default text of a key of kFields or kLastFile; empty for an unknown key.
 QString defaultFor(const QString& key);
 
-// A preset assigns texts to controls, named after the control, in this order.
+// A preset assigns texts to settings, by key, in this order.
 struct PresetValue
 {
-    const char* control;
+    const char* key;
     const char* value;
 };
 inline constexpr PresetValue kExamPreset[] = {
-    {"VITESSE", "12"}, {"FRE", "700"}, {"VOL", "127"}, {"MOT", "PARIS"}, {"CT", "3"},
-    {"CS", "1"},       {"CL", "3"},    {"CM", "9"},    {"DEB", "VVV"},   {"FIN", "+"},
-    {"SUP", "1"},      {"PROGRESS", kDefaultProgression}, {"GRMIN", "5"}, {"GRMAX", "5"},
+    {"vitesse", "12"}, {"frequence", "700"}, {"volume", "127"}, {"mot", "PARIS"},
+    {"ct", "3"},       {"cs", "1"},          {"cl", "3"},       {"cm", "9"},
+    {"deb", "VVV"},    {"fin", "+"},         {"sup", "1"},      {"progress", kDefaultProgression},
+    {"grmin", "5"},    {"grmax", "5"},
 };
 // The preset for disabled learners is the exam preset, then this.
-inline constexpr PresetValue kDisabledExtra = {"SUP", "3"};
+inline constexpr PresetValue kDisabledExtra = {"sup", "3"};
 
 } // namespace settings
+
+class SettingsStore;
+
+// A user's settings as the logic receives them: each setting's text by key,
+// as its control shows it. Asking for a key that is not in the settings
+// table is a programming error and stops the program.
+class Settings
+{
+public:
+    // Every setting at its default.
+    Settings() = default;
+    // The stored settings of a user, each through its clamp.
+    static Settings load(const SettingsStore& store, const QString& user);
+
+    QString text(const char* key) const;
+    double number(const char* key) const;
+    bool isOn(const char* key) const; // a check box's "1"
+    // Sets a text as it is (what a control shows).
+    void set(const char* key, const QString& text);
+    // Sets a text from outside the controls (store, command line) through
+    // the setting's clamp, as its control would take it.
+    void apply(const char* key, const QString& text);
+
+private:
+    static const SettingDef& definition(const char* key);
+    QHash<QString, QString> m_values; // the keys set; the others are at their default
+};
 
 // The per-user settings store: application → section → key → text.
 // A user name never reaches the store as it is: it is escaped so that any

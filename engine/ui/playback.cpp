@@ -4,6 +4,7 @@
 #include "engine/keyingport.h"
 #include "engine/numeric.h"
 #include "engine/settings.h"
+#include "engine/soundrequest.h"
 #include "engine/synthesis.h"
 #include "shell/ui/transportbar.h"
 #include "engine/wavedevice.h"
@@ -133,17 +134,7 @@ void Playback::buildSound()
         m_window.EXO->setSelection(int(st.selStart), int(st.selLength));
     }
 
-    SoundRequest r;
-    r.exerciseText = st.trimmed;
-    r.selStart = st.selStart;
-    r.selLength = st.selLength;
-    r.debfin = m_window.debfin->isChecked();
-    r.deb = m_window.DEB->text();
-    r.fin = m_window.FIN->text();
-    r.timing = t;
-    r.volume = readNumber(m_window.VOL->currentText());
-    r.frequency = readNumber(m_window.FRE->currentText());
-    r.sup = readNumber(m_window.SUP->currentText());
+    SoundRequest r = soundRequest(m_window.shownSettings(), t, st.trimmed, st.selStart, st.selLength);
     r.soundFile = m_window.paths.SoundFile;
     r.textCopyFile = m_window.paths.TextCopyFile;
     static const CodeTable noCodes;
@@ -342,13 +333,7 @@ const MorseTiming& Playback::timing()
 
 void Playback::calcConfig()
 {
-    TimingInputs in;
-    in.vitesse = m_window.VITESSE->currentText();
-    in.mot = m_window.MOT->currentText();
-    in.ct = m_window.CT->text();
-    in.cs = m_window.CS->text();
-    in.cl = m_window.CL->text();
-    in.cm = m_window.CM->text();
+    const TimingInputs in = timingInputs(m_window.shownSettings());
     static const CodeTable noCodes;
     const TimingReport r = ::calcConfig(in, m_window.codeTable ? *m_window.codeTable : noCodes);
     if (r.word != in.mot)

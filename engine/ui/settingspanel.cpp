@@ -24,22 +24,6 @@
 
 namespace {
 
-const QHash<QString, QString>& controls()
-{
-    static const QHash<QString, QString> map = {
-        {"delaimot", "delaimot"}, {"vitesse", "VITESSE"},   {"mot", "MOT"},
-        {"frequence", "FRE"},     {"volume", "VOL"},        {"cdelai", "cdelai"},
-        {"ct", "CT"},             {"cs", "CS"},             {"cl", "CL"},
-        {"cm", "CM"},             {"grmin", "GRMIN"},       {"grmax", "GRMAX"},
-        {"deb", "DEB"},           {"fin", "FIN"},           {"sup", "SUP"},
-        {"qrm10", "Q1"},          {"qrm20", "Q2"},          {"qrm30", "Q3"},
-        {"nbgroup", "nbgroup"},   {"activecom", "Activecom"}, {"ncom", "NCOM"},
-        {"fcorrection", "Fcorrection"}, {"debfin", "debfin"}, {"cache", "Check1"},
-        {"progress", "PROGRESS"},
-    };
-    return map;
-}
-
 QString checkText(const QCheckBox* box)
 {
     return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
@@ -59,24 +43,14 @@ SettingsPanel::SettingsPanel(MainPF& window) : QObject(&window), m_window(window
     connect(m_window.Fcorrection, &QCheckBox::toggled, this, &SettingsPanel::Fcorrection_Click);
 }
 
-QString SettingsPanel::controlFor(const QString& key)
-{
-    return controls().value(key);
-}
-
 void SettingsPanel::restorparamuser()
 {
     const QString& user = m_window.state.currentUser;
     for (const SettingDef& field : settings::kFields) {
-        const QString key = QString::fromLatin1(field.key);
-        const QString control = controlFor(key);
-        if (control.isEmpty())
+        if (!field.control)
             break; // the colours and the table come below
-        const QString value = m_window.store.get(user, key);
-        if (auto* box = m_window.findChild<QCheckBox*>(control))
-            box->setChecked(readWhole(value) == 1);
-        else
-            m_window.setControlText(control, value);
+        const QString key = QString::fromLatin1(field.key);
+        m_window.showSetting(field.key, m_window.store.get(user, key));
 
         if (key == QLatin1String("nbgroup") && m_window.textFiles)
             m_window.textFiles->setProposedFile(
@@ -133,26 +107,22 @@ void SettingsPanel::validateSettings()
 
 void SettingsPanel::memoriseSettings()
 {
-    for (const char* key : settings::kMemorised) {
-        const QString k = QString::fromLatin1(key);
-        const QString control = controlFor(k);
-        const QString text = k == QLatin1String("activecom") ? checkText(m_window.Activecom)
-                                                             : m_window.controlText(control);
-        m_window.store.save(m_window.state.currentUser, k, text);
-    }
+    const Settings shown = m_window.shownSettings();
+    for (const char* key : settings::kMemorised)
+        m_window.store.save(m_window.state.currentUser, QString::fromLatin1(key), shown.text(key));
 }
 
 void SettingsPanel::applyExamPreset()
 {
     for (const settings::PresetValue& p : settings::kExamPreset)
-        m_window.setControlText(QString::fromLatin1(p.control), QString::fromUtf8(p.value));
+        m_window.showSetting(p.key, QString::fromUtf8(p.value));
 }
 
 void SettingsPanel::applyDisabledPreset()
 {
     applyExamPreset();
-    m_window.setControlText(QString::fromLatin1(settings::kDisabledExtra.control),
-                     QString::fromUtf8(settings::kDisabledExtra.value));
+    m_window.showSetting(settings::kDisabledExtra.key,
+                         QString::fromUtf8(settings::kDisabledExtra.value));
 }
 
 void SettingsPanel::blinkTick()

@@ -1,5 +1,7 @@
 #include "shell/ui/mainpf.h"
 
+#include "engine/numeric.h"
+#include "engine/settings.h"
 #include "shell/ui/exercisetextbox.h"
 #include "shell/ui/transportbar.h"
 
@@ -183,6 +185,46 @@ QList<MainPF::NamedControl> MainPF::namedControls()
 
 void MainPF::applyControlNames()
 {
-    for (const NamedControl& c : namedControls())
-        c.object->setObjectName(QString::fromUtf8(c.name));
+    for (const NamedControl& c : namedControls()) {
+        const QString name = QString::fromUtf8(c.name);
+        c.object->setObjectName(name);
+        // PLAYER names the device and its bar: the settings want neither.
+        m_controls.insert(name, c.object);
+    }
+}
+
+QObject* MainPF::control(const char* name) const
+{
+    return m_controls.value(QString::fromUtf8(name));
+}
+
+Settings MainPF::shownSettings() const
+{
+    Settings s;
+    for (const SettingDef& f : settings::kFields) {
+        if (!f.control)
+            continue;
+        const QObject* o = control(f.control);
+        if (auto* box = qobject_cast<const QComboBox*>(o))
+            s.set(f.key, box->currentText());
+        else if (auto* line = qobject_cast<const QLineEdit*>(o))
+            s.set(f.key, line->text());
+        else if (auto* check = qobject_cast<const QCheckBox*>(o))
+            s.set(f.key, check->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    return s;
+}
+
+void MainPF::showSetting(const char* key, const QString& text)
+{
+    const SettingDef* f = settings::findSetting(QString::fromLatin1(key));
+    if (!f || !f->control)
+        qFatal("setting \"%s\" has no control", key);
+    QObject* o = control(f->control);
+    if (auto* box = qobject_cast<QComboBox*>(o))
+        box->setEditText(text);
+    else if (auto* line = qobject_cast<QLineEdit*>(o))
+        line->setText(text);
+    else if (auto* check = qobject_cast<QCheckBox*>(o))
+        check->setChecked(readWhole(text) == 1);
 }

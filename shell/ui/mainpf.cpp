@@ -102,6 +102,10 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
 MainPF::~MainPF()
 {
     qApp->removeEventFilter(this);
+    // A box losing the focus runs its handling: let it run now, while the
+    // window is whole, not while its controls are being deleted.
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
 }
 
 QAction* MainPF::entry(QMenu* menu, const QString& caption,
@@ -509,25 +513,6 @@ QWidget* MainPF::buildSettingsPanel()
     panel->addLayout(buttons, 4, 0);
     panel->setRowStretch(6, 1);
     return settingsFrame;
-}
-
-QString MainPF::controlText(const QString& control) const
-{
-    const QObject* o = findChild<QObject*>(control);
-    if (auto* box = qobject_cast<const QComboBox*>(o))
-        return box->currentText();
-    if (auto* line = qobject_cast<const QLineEdit*>(o))
-        return line->text();
-    return {};
-}
-
-void MainPF::setControlText(const QString& control, const QString& text)
-{
-    QObject* o = findChild<QObject*>(control);
-    if (auto* box = qobject_cast<QComboBox*>(o))
-        box->setEditText(text);
-    else if (auto* line = qobject_cast<QLineEdit*>(o))
-        line->setText(text);
 }
 
 void MainPF::closeEvent(QCloseEvent* event)

@@ -2,6 +2,7 @@
 
 #include "shell/appstate.h"
 
+#include <QHash>
 #include <QMainWindow>
 
 #include <functional>
@@ -28,6 +29,7 @@ class Dialogs;
 class ExerciseTextBox;
 class KeyingPort;
 class RandomSource;
+class Settings;
 class SettingsStore;
 class TransportBar;
 class WaveDevice;
@@ -260,10 +262,13 @@ public:
     };
     QList<NamedControl> namedControls();
 
-    // A control of the settings table by its control name ("VITESSE", "CT", ...):
-    // its text, and setting it as a user edit would (change handling runs).
-    QString controlText(const QString& control) const;
-    void setControlText(const QString& control, const QString& text);
+    // The control of a documented name; null for a name not in the list.
+    QObject* control(const char* name) const;
+    // The settings as their controls show them (a check box is "1" or "0").
+    Settings shownSettings() const;
+    // Shows a setting's text in its control as a user edit would (its
+    // change handling runs); a check box is ticked by "1".
+    void showSetting(const char* key, const QString& text);
 
     // Visible state as the program means it: shown in its panel, whether or
     // not the window itself is on screen yet.
@@ -283,6 +288,7 @@ protected:
 private:
     static bool reachable(const QAction* action);
     void applyControlNames();
+    QHash<QString, QObject*> m_controls; // by documented name
     void buildMenus();
     QWidget* buildExercisePanel();
     QWidget* buildSettingsPanel();

@@ -95,11 +95,9 @@ void TestPlayback::init()
     corrections = 0;
     p->startCorrection = [this] { ++corrections; };
     // The settings of a first start, loaded into the bound window.
-    for (const SettingDef& f : settings::kFields)
-        w->setControlText(QString::fromLatin1(f.key).toUpper(), QString::fromUtf8(f.defaultValue));
-    w->setControlText("FRE", "700");
-    w->setControlText("VOL", "127");
-    w->setControlText("NCOM", "1");
+    for (const char* key : {"vitesse", "mot", "frequence", "volume", "ct", "cs", "cl", "cm", "grmin",
+                            "grmax", "deb", "fin", "sup", "ncom"})
+        w->showSetting(key, settings::defaultFor(QString::fromLatin1(key)));
     p->calcConfig();
     w->show();
     w->activateWindow();
@@ -399,8 +397,8 @@ void TestPlayback::mouseUp()
 
 void TestPlayback::parameterTest()
 {
-    w->setControlText("MOT", "e");
-    w->setControlText("VITESSE", "20");
+    w->showSetting("mot", "e");
+    w->showSetting("vitesse", "20");
     w->EXO->setText("long exercise text");
     w->testSettingsButton->click();
     QCOMPARE(w->EXO->text(), QString("e"));
@@ -551,8 +549,8 @@ void TestPlayback::dashCoefficientWaits()
 void TestPlayback::refusedTimingKeepsThePrevious()
 {
     const MorseTiming before = p->timing();
-    w->setControlText("MOT", "");
-    w->setControlText("CM", "0");
+    w->showSetting("mot", "");
+    w->showSetting("cm", "0");
     p->calcConfig();
     QVERIFY(w->MS->text().startsWith("Configuration refusée"));
     QCOMPARE(p->timing().dot, before.dot);

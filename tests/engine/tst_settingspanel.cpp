@@ -21,14 +21,16 @@ private Q_SLOTS:
         TestWindow t;
         QVERIFY(t.load());
         MainPF& w = *t.w;
-        const std::pair<QString, QString> expected[] = {
-            {"VITESSE", "12"}, {"MOT", "PARIS"}, {"FRE", "700"}, {"VOL", "127"}, {"CT", "3"},
-            {"CS", "1"},       {"CL", "3"},      {"CM", "9"},    {"DEB", "VVV"}, {"FIN", "+"},
-            {"SUP", "1"},      {"nbgroup", "36"}, {"NCOM", "1"}, {"delaimot", "1000"},
-            {"cdelai", "1"},   {"GRMIN", "5"},   {"GRMAX", "5"},
+        const std::pair<const char*, QString> expected[] = {
+            {"vitesse", "12"}, {"mot", "PARIS"},  {"frequence", "700"}, {"volume", "127"},
+            {"ct", "3"},       {"cs", "1"},       {"cl", "3"},          {"cm", "9"},
+            {"deb", "VVV"},    {"fin", "+"},      {"sup", "1"},         {"nbgroup", "36"},
+            {"ncom", "1"},     {"delaimot", "1000"}, {"cdelai", "1"},   {"grmin", "5"},
+            {"grmax", "5"},
         };
-        for (const auto& [control, value] : expected)
-            QVERIFY2(w.controlText(control) == value, qPrintable(control));
+        const Settings shown = w.shownSettings();
+        for (const auto& [key, value] : expected)
+            QVERIFY2(shown.text(key) == value, key);
         QVERIFY(w.Fcorrection->isChecked());
         QVERIFY(w.debfin->isChecked());
         for (QCheckBox* off : {w.qrm1Check, w.qrm2Check, w.qrm3Check, w.Activecom, w.cacheCheck})

@@ -1,3 +1,4 @@
+#include "engine/settings.h"
 #include "support/window.h"
 
 #include <QtTest>
@@ -22,6 +23,21 @@ private Q_SLOTS:
             QCOMPARE(c.object->objectName(), name);
             if (c.object != t.w.get())
                 QVERIFY2(t.w->findChildren<QObject*>(name).contains(c.object), c.name);
+        }
+    }
+
+    // Each stored setting's control exists and is one the settings are read from.
+    void everySettingHasItsControl()
+    {
+        TestWindow t;
+        for (const SettingDef& f : settings::kFields) {
+            if (!f.control)
+                continue;
+            QObject* o = t.w->control(f.control);
+            QVERIFY2(o, f.control);
+            QVERIFY2(qobject_cast<QComboBox*>(o) || qobject_cast<QLineEdit*>(o) ||
+                         qobject_cast<QCheckBox*>(o),
+                     f.control);
         }
     }
 
