@@ -1,6 +1,6 @@
-// The sound build of a full mock exam, beside Debian's ebook2cw on the same
-// text, and the time from a play command to the first samples handed to the
-// sound server.
+// The sound build of a full mock exam (with and without shaped keying and
+// noise), beside Debian's ebook2cw on the same text, and the time from a play command to the first
+// samples handed to the sound server.
 #include "engine/synthesis.h"
 #include "engine/io/audiodevice.h"
 #include "engine/codetable.h"
@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -92,10 +93,14 @@ double tavelinSeconds()
     return s;
 }
 
-void BM_SoundBuildMockExam(benchmark::State& state)
+// The window's sound build: default settings, shaped keying (5 ms edges), and
+// shaped keying with band noise at 10 dB.
+void BM_SoundBuildMockExam(benchmark::State& state, double edgeMs, std::optional<double> snrDb)
 {
     QTemporaryDir dir;
-    const SoundRequest r = examRequest(dir.filePath("test.wav"));
+    SoundRequest r = examRequest(dir.filePath("test.wav"));
+    r.edgeMs = edgeMs;
+    r.snrDb = snrDb;
     qint64 bytes = 0;
     for (auto _ : state) {
         const SoundResult res = buildSound(r, table());
@@ -105,7 +110,12 @@ void BM_SoundBuildMockExam(benchmark::State& state)
     state.counters["sound_s"] = double(bytes) / 8000;
     state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_SoundBuildMockExam)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SoundBuildMockExam, defaults, 0.0, std::nullopt)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SoundBuildMockExam, edges_5ms, 5.0, std::nullopt)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SoundBuildMockExam, edges_5ms_noise_10dB, 5.0, 10.0)
+    ->Unit(benchmark::kMillisecond);
 
 // ebook2cw on the same text at the same speed and pitch, 8000 samples per
 // second: -X synthesises without encoding, -O also writes OGG.

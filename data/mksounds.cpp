@@ -3,8 +3,10 @@
 // WAVDIR receives one file per row of table ref, the character's Morse at the
 // default settings, made by the program's own sound build. QRMDIR receives
 // qrm1.wav to qrm3.wav, three kinds of interference of several minutes each,
-// at levels well below a tone of the exercise.
+// each peaking at mix::kInterferencePeak, well below a tone of the exercise.
+#include "engine/bandnoise.h"
 #include "engine/codetable.h"
+#include "engine/mixlevels.h"
 #include "engine/morsetiming.h"
 #include "engine/numeric.h"
 #include "engine/settings.h"
@@ -28,26 +30,6 @@ namespace {
 constexpr double kRate = wav::kRate;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr int kQrmSeconds = 330; // five and a half minutes
-
-// A small deterministic generator, so that every build ships the same sounds.
-class Random
-{
-public:
-    explicit Random(quint64 seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    double uniform() // [0, 1)
-    {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 7;
-        m_state ^= m_state << 17;
-        return double(m_state >> 11) / double(1ull << 53);
-    }
-    double between(double a, double b) { return a + (b - a) * uniform(); }
-    int below(int n) { return int(uniform() * n); }
-    double noise() { return uniform() * 2 - 1; }
-
-private:
-    quint64 m_state;
-};
 
 void fail(const QString& message)
 {
@@ -105,47 +87,27 @@ void writeCharacterSounds(const CodeTable& table, const QString& folder)
 // Samples around 0, mixed in floating point and written as 8-bit at the end.
 using Track = std::vector<double>;
 
+// Each file peaks at the level the mix expects, which leaves room for the
+// exercise and the other two (mix::gains).
 void writeTrack(const Track& t, const QString& file)
 {
+    double peak = 0;
+    for (const double s : t)
+        peak = std::max(peak, std::abs(s));
+    const double scale = peak > 0 ? mix::kInterferencePeak / peak : 0;
+    const long limit = long(mix::kInterferencePeak);
     QByteArray pcm(qsizetype(t.size()), Qt::Uninitialized);
     for (size_t i = 0; i < t.size(); ++i)
-        pcm[qsizetype(i)] = char(std::clamp(int(std::lround(128 + t[i])), 1, 255));
+        pcm[qsizetype(i)] =
+            char(wav::kSilence + std::clamp(std::lround(t[i] * scale), -limit, limit));
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(wavHeader(quint32(pcm.size()))) != 44 ||
         out.write(pcm) != pcm.size() || !out.commit())
         fail(QStringLiteral("écriture de %1 impossible : %2").arg(file, out.errorString()));
 }
 
-// A band of noise (white noise low-passed, less its slow part) of unit RMS.
-class BandNoise
-{
-public:
-    BandNoise(double lowHz, double highHz)
-        : m_a(std::exp(-kTwoPi * highHz / kRate)), m_h(std::exp(-kTwoPi * lowHz / kRate))
-    {
-        Random probe(1);
-        double sum = 0;
-        const int n = 4 * int(kRate);
-        for (int i = 0; i < n; ++i) {
-            const double v = next(probe);
-            sum += v * v;
-        }
-        m_scale = 1 / std::sqrt(sum / n);
-        m_low = m_slow = 0;
-    }
-    double next(Random& rnd)
-    {
-        m_low = (1 - m_a) * rnd.noise() + m_a * m_low;
-        m_slow = (1 - m_h) * m_low + m_h * m_slow;
-        return (m_low - m_slow) * m_scale;
-    }
-
-private:
-    double m_a, m_h, m_scale = 1, m_low = 0, m_slow = 0;
-};
-
 // Band noise that breathes slowly, with static crashes every few seconds.
-Track bandNoiseWithCrashes(Random& rnd)
+Track bandNoiseWithCrashes(NoiseRandom& rnd)
 {
     Track t(size_t(kQrmSeconds * kRate));
     BandNoise hiss(300, 2600);
@@ -172,7 +134,7 @@ Track bandNoiseWithCrashes(Random& rnd)
     return t;
 }
 
-QString callsign(Random& rnd)
+QString callsign(NoiseRandom& rnd)
 {
     static const char* const prefixes[] = {"F", "F",  "F",   "DL", "G",  "EA",
                                            "I", "ON", "HB9", "PA", "OE", "EI"};
@@ -185,7 +147,7 @@ QString callsign(Random& rnd)
     return c;
 }
 
-QString transmission(Random& rnd)
+QString transmission(NoiseRandom& rnd)
 {
     static const char* const names[] = {"JEAN", "MARC", "HANS", "PAUL",
                                         "ANNE", "LUIS", "PIET", "JO"};
@@ -211,7 +173,7 @@ QString transmission(Random& rnd)
 }
 
 // One station: its transmissions at its own pitch and speed, with pauses.
-void addStation(Track& t, Random& rnd, const CodeTable& table, double hz, const QString& wpm,
+void addStation(Track& t, NoiseRandom& rnd, const CodeTable& table, double hz, const QString& wpm,
                 double level, double pauseMin, double pauseMax)
 {
     const MorseTiming timing = timingFor(table, wpm);
@@ -228,7 +190,7 @@ void addStation(Track& t, Random& rnd, const CodeTable& table, double hz, const 
     }
 }
 
-Track otherStations(Random& rnd, const CodeTable& table)
+Track otherStations(NoiseRandom& rnd, const CodeTable& table)
 {
     Track t(size_t(kQrmSeconds * kRate));
     BandNoise hiss(300, 2600);
@@ -241,7 +203,7 @@ Track otherStations(Random& rnd, const CodeTable& table)
 }
 
 // A carrier that comes and goes, drifts and fades, under a fading station.
-Track fadingCarrier(Random& rnd, const CodeTable& table)
+Track fadingCarrier(NoiseRandom& rnd, const CodeTable& table)
 {
     Track t(size_t(kQrmSeconds * kRate));
     Track station(t.size(), 0.0);
@@ -285,7 +247,7 @@ int main(int argc, char* argv[])
     writeCharacterSounds(table, args[2]);
 
     QDir().mkpath(args[3]);
-    Random rnd(20240611);
+    NoiseRandom rnd(20240611);
     writeTrack(bandNoiseWithCrashes(rnd), args[3] + "/qrm1.wav");
     writeTrack(otherStations(rnd, table), args[3] + "/qrm2.wav");
     writeTrack(fadingCarrier(rnd, table), args[3] + "/qrm3.wav");

@@ -4,6 +4,7 @@
 #include "engine/encoding.h"
 #include "engine/numeric.h"
 
+#include <algorithm>
 #include <cmath>
 
 TimingReport calcConfig(const TimingInputs& in, const CodeTable& table)
@@ -15,6 +16,7 @@ TimingReport calcConfig(const TimingInputs& in, const CodeTable& table)
     const double cl = readNumber(in.cl);
     const double cm = readNumber(in.cm);
 
+    r.speed = v;
     r.word = trimBlanks(in.mot);
     r.EM = v - 1;
     r.EL = (r.word.size() - 1) * v;
@@ -70,6 +72,76 @@ TimingReport calcConfig(const TimingInputs& in, const CodeTable& table)
     t.wordGap = cm * dot;
     r.timing = t;
     return r;
+}
+
+namespace {
+
+constexpr double kSpeedTolerance = 0.05; // words per minute
+
+// The parts of the report's minute that SUP leaves alone and that it lengthens, in ms.
+struct MinuteParts
+{
+    double fixed = 0, gaps = 0;
+};
+MinuteParts minuteParts(const TimingReport& r)
+{
+    const double dot = r.timing->dot;
+    return {dot * (r.VP + r.VT + r.VS), dot * (r.VL + r.VM)};
+}
+
+double speedWith(const TimingReport& r, const MinuteParts& m, double sup)
+{
+    return r.speed * 60000 / (m.fixed + sup * m.gaps);
+}
+
+} // namespace
+
+std::optional<double> effectiveSpeed(const TimingReport& report, double sup)
+{
+    if (!report.timing)
+        return std::nullopt;
+    return speedWith(report, minuteParts(report), sup);
+}
+
+SupForSpeed supForEffectiveSpeed(const TimingReport& report, const QString& typedSpeed)
+{
+    SupForSpeed res;
+    if (!report.timing) {
+        res.error = report.error;
+        return res;
+    }
+    const double wanted = readNumber(typedSpeed);
+    if (!(wanted >= 1)) {
+        res.error = QStringLiteral("La vitesse effective doit être d'au moins 1 mot par minute.");
+        return res;
+    }
+    const MinuteParts m = minuteParts(report);
+    const double fastest = speedWith(report, m, 1);
+    if (wanted > fastest + kSpeedTolerance) {
+        res.error = QStringLiteral("La vitesse effective ne peut pas dépasser %1 mots par minute, "
+                                   "celle que donne SUP 1 à cette vitesse.")
+                        .arg(numberText(std::floor(fastest * 10) / 10));
+        return res;
+    }
+    if (wanted >= fastest) {
+        res.sup = QStringLiteral("1");
+        return res;
+    }
+    if (!(m.gaps > 0)) {
+        res.error = QStringLiteral("SUP ne change pas cette vitesse : la configuration n'a aucun "
+                                   "espace entre lettres ni entre mots.");
+        return res;
+    }
+    const double sup = (report.speed * 60000 / wanted - m.fixed) / m.gaps;
+    double rounded = sup;
+    for (int decimals = 0; decimals <= 4; ++decimals) {
+        const double scale = std::pow(10.0, decimals);
+        rounded = std::max(1.0, std::round(sup * scale) / scale);
+        if (std::abs(speedWith(report, m, rounded) - wanted) <= kSpeedTolerance)
+            break;
+    }
+    res.sup = numberText(rounded);
+    return res;
 }
 
 std::optional<QString> clampSpeedText(const QString& text)

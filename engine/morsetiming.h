@@ -32,7 +32,8 @@ struct TimingInputs
 // reference word at the chosen speed.
 struct TimingReport
 {
-    QString word; // the reference word without outer blanks, written back to MOT
+    QString word;     // the reference word without outer blanks, written back to MOT
+    double speed = 0; // V as read
     double NT = 0, NP = 0, ES = 0, EL = 0, EM = 0;
     double VT = 0, VP = 0, VS = 0, VL = 0, VM = 0;
     double TT = 0;
@@ -42,6 +43,25 @@ struct TimingReport
 };
 
 TimingReport calcConfig(const TimingInputs& in, const CodeTable& table);
+
+// The speed heard, in words per minute of the reference word, once SUP has
+// lengthened the letter and word gaps: the minute of the report lasts
+// dot·(VP + VT + VS) + SUP·dot·(VL + VM) ms with the dot actually used (whole
+// milliseconds), so at SUP 1 it is a little above V (12.07 for the defaults).
+// nullopt when the report refused its configuration.
+std::optional<double> effectiveSpeed(const TimingReport& report, double sup);
+
+// SUP for a typed effective speed (read with the numeric rule). It keeps the
+// fewest decimals (0 to 4) that give the typed speed to 0.05 word per minute,
+// written with "." as the SUP list is ("1.5", "1.46"). A speed at or just
+// above the one SUP 1 gives is SUP "1"; a faster one, or a speed below 1,
+// is refused with a French message.
+struct SupForSpeed
+{
+    std::optional<QString> sup;
+    QString error;
+};
+SupForSpeed supForEffectiveSpeed(const TimingReport& report, const QString& typedSpeed);
 
 // Clamps of the input handlers: the new text of the control, or nullopt when
 // the text stays as it is.

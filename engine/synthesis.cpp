@@ -1,6 +1,7 @@
 #include "engine/synthesis.h"
 
 #include "engine/codetable.h"
+#include "engine/noisemixer.h"
 #include "engine/wavfile.h"
 
 #include <QDir>
@@ -51,13 +52,13 @@ qint64 measure(const QString& source, const CodeTable& table, const BlockLengths
     return total;
 }
 
-SampleBlocks makeBlocks(const BlockLengths& n, double volume, double frequency,
+SampleBlocks makeBlocks(const BlockLengths& n, double volume, double frequency, double edgeMs,
                         const std::array<bool, 5>& used)
 {
     auto len = [&](MorseElement e) { return used[size_t(e)] ? n.of(e) : 0; };
     SampleBlocks b;
-    b.dot = toneBlock(len(MorseElement::Dot), volume, frequency);
-    b.dash = toneBlock(len(MorseElement::Dash), volume, frequency);
+    b.dot = toneBlock(len(MorseElement::Dot), volume, frequency, edgeMs);
+    b.dash = toneBlock(len(MorseElement::Dash), volume, frequency, edgeMs);
     b.signGap = silenceBlock(len(MorseElement::SignGap));
     b.letterGap = silenceBlock(len(MorseElement::LetterGap));
     b.wordGap = silenceBlock(len(MorseElement::WordGap));
@@ -123,19 +124,22 @@ private:
     bool m_committed = false;
 };
 
-// Gathers the blocks into large writes.
+// Gathers the blocks into large writes, the hiss mixed in when there is one.
 class ChunkedWriter : public QIODevice
 {
 public:
-    explicit ChunkedWriter(QIODevice& out) : m_out(out)
+    ChunkedWriter(QIODevice& out, NoiseMixer* noise) : m_out(out), m_noise(noise)
     {
         m_buffer.reserve(kChunk);
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
     bool flushAll()
     {
-        if (m_ok && !m_buffer.isEmpty())
+        if (m_ok && !m_buffer.isEmpty()) {
+            if (m_noise)
+                m_noise->mix(m_buffer.data(), m_buffer.size());
             m_ok = m_out.write(m_buffer) == m_buffer.size();
+        }
         m_buffer.clear();
         return m_ok;
     }
@@ -158,6 +162,7 @@ protected:
 private:
     static constexpr qsizetype kChunk = 64 * 1024;
     QIODevice& m_out;
+    NoiseMixer* m_noise;
     QByteArray m_buffer;
     bool m_ok = true;
 };
@@ -176,11 +181,34 @@ BlockLengths blockLengths(const MorseTiming& t, double sup)
     return n;
 }
 
-QByteArray toneBlock(qint64 n, double volume, double frequency)
+namespace {
+
+// Rises over the first edge samples and falls over the last, on a raised
+// cosine from 0: the tone starts and ends without a step.
+QByteArray shapedToneBlock(qint64 n, double a, double step, double edgeMs)
 {
-    QByteArray out(std::max<qint64>(n, 0), Qt::Uninitialized);
+    QByteArray out(n, Qt::Uninitialized);
+    const qint64 edge =
+        std::min(qint64(std::lround(std::min(edgeMs, 10.0) * wav::kRate / 1000)), n / 2);
+    for (qint64 i = 0; i < n; ++i) {
+        const qint64 fromEnd = std::min(i, n - 1 - i);
+        const double w =
+            fromEnd < edge ? 0.5 * (1 - std::cos(std::numbers::pi * double(fromEnd) / double(edge)))
+                           : 1.0;
+        out[i] = char(wav::kSilence + int(std::floor(a * w * std::sin(double(i) * step) + 0.5)));
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray toneBlock(qint64 n, double volume, double frequency, double edgeMs)
+{
     double a = std::isnan(volume) ? 0 : std::clamp(volume, 0.0, 127.0);
     const double step = 2 * std::numbers::pi * frequency / wav::kRate;
+    if (edgeMs > 0 && n > 0)
+        return shapedToneBlock(n, a, step, edgeMs);
+    QByteArray out(std::max<qint64>(n, 0), Qt::Uninitialized);
     double x = 0;
     for (qint64 i = 1; i <= n; ++i) {
         if (i > n - 10)
@@ -191,9 +219,11 @@ QByteArray toneBlock(qint64 n, double volume, double frequency)
     return out;
 }
 
-SampleBlocks calech(const MorseTiming& timing, double volume, double frequency, double sup)
+SampleBlocks calech(const MorseTiming& timing, double volume, double frequency, double sup,
+                    double edgeMs)
 {
-    return makeBlocks(blockLengths(timing, sup), volume, frequency, {true, true, true, true, true});
+    return makeBlocks(blockLengths(timing, sup), volume, frequency, edgeMs,
+                      {true, true, true, true, true});
 }
 
 qint64 soundDataLength(const QString& source, const CodeTable& table, const BlockLengths& lengths)
@@ -255,7 +285,10 @@ SoundResult buildSound(const SoundRequest& req, const CodeTable& table)
         return res;
     }
     // Only the kinds the text uses are built: an unused gap may be absurdly long.
-    const SampleBlocks blocks = makeBlocks(lengths, req.volume, req.frequency, used);
+    const SampleBlocks blocks = makeBlocks(lengths, req.volume, req.frequency, req.edgeMs, used);
+    std::optional<NoiseMixer> noise;
+    if (req.snrDb)
+        noise.emplace(req.volume, *req.snrDb);
 
     ReplacingFile out(req.soundFile);
     if (!out.open()) {
@@ -266,7 +299,7 @@ SoundResult buildSound(const SoundRequest& req, const CodeTable& table)
     // The header is written last, over this placeholder, with the length written.
     bool ok = f.write(QByteArray(wav::kHeaderSize, ' ')) == wav::kHeaderSize;
     {
-        ChunkedWriter chunks(f);
+        ChunkedWriter chunks(f, noise ? &*noise : nullptr);
         ok = ok && writeSamples(chunks, res.text.source, table, blocks) && chunks.flushAll();
     }
     const qint64 dataLength = f.pos() - wav::kHeaderSize;

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 class CodeTable;
 class QIODevice;
 
@@ -42,9 +44,12 @@ BlockLengths blockLengths(const MorseTiming& timing, double sup);
 using SampleBlocks = PerElement<QByteArray>;
 
 // A tone of n samples: volume 0..127 (clamped), the phase stepping 2π·f/8000
-// from 0, the last ten samples fading.
-QByteArray toneBlock(qint64 n, double volume, double frequency);
-SampleBlocks calech(const MorseTiming& timing, double volume, double frequency, double sup);
+// from 0. With no edge the last ten samples fade; with an edge of edgeMs
+// (up to 10 ms, at most half the tone) it rises from 0 and falls back to 0 on
+// a raised cosine, inside its n samples.
+QByteArray toneBlock(qint64 n, double volume, double frequency, double edgeMs = 0);
+SampleBlocks calech(const MorseTiming& timing, double volume, double frequency, double sup,
+                    double edgeMs = 0);
 
 // Bytes of sound the source text gives with these lengths.
 qint64 soundDataLength(const QString& source, const CodeTable& table, const BlockLengths& lengths);
@@ -68,8 +73,10 @@ struct SoundRequest
     double volume = 127;
     double frequency = 700;
     double sup = 1;
-    QString soundFile;    // the wave file
-    QString textCopyFile; // the copy of the trimmed text; empty: not written
+    double edgeMs = 0;           // keying edge (flancs), 0..10 ms; 0: today's tones
+    std::optional<double> snrDb; // band noise at this signal-to-noise ratio; none: no noise
+    QString soundFile;           // the wave file
+    QString textCopyFile;        // the copy of the trimmed text; empty: not written
 };
 
 struct SoundResult

@@ -29,6 +29,10 @@ public:
     // Milliseconds.
     virtual qint64 position() const = 0;
     virtual qint64 length() const = 0;
+    // Linear volume 0..1 at which the sound plays, kept across opens; 1 at
+    // first. The mix levels come from mix::gains(). A device that cannot
+    // change its volume ignores it.
+    virtual void setVolume(double linear) { Q_UNUSED(linear); }
 
 Q_SIGNALS:
     // Every 250 ms while the device is open.

@@ -5,6 +5,7 @@
 #include <QMediaDevices>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kStatusIntervalMs = 250;
@@ -28,6 +29,13 @@ AudioWaveDevice::~AudioWaveDevice()
 void AudioWaveDevice::setFileName(const QString& fileName)
 {
     m_fileName = fileName;
+}
+
+void AudioWaveDevice::setVolume(double linear)
+{
+    m_volume = std::isnan(linear) ? 0 : std::clamp(linear, 0.0, 1.0);
+    if (m_sink)
+        m_sink->setVolume(m_volume);
 }
 
 void AudioWaveDevice::rewind()
@@ -89,6 +97,7 @@ void AudioWaveDevice::open()
     }
     // Made now, so that a play command starts without this cost.
     m_sink = std::make_unique<QAudioSink>(device, m_format);
+    m_sink->setVolume(m_volume);
     connect(m_sink.get(), &QAudioSink::stateChanged, this, [this](QAudio::State state) {
         // The server went away while playing: the sound is over.
         if (m_playing && state == QAudio::StoppedState && m_sink->error() != QAudio::NoError)

@@ -36,6 +36,8 @@ public:
     bool isPlaying() const override { return m_playing; }
     qint64 position() const override;
     qint64 length() const override;
+    void setVolume(double linear) override;
+    double volume() const { return m_volume; }
 
     // Why the last open gave a sound of length 0; empty when it did not.
     QString openError() const { return m_openError; }
@@ -57,6 +59,7 @@ private:
     bool m_open = false;
     bool m_playing = false;
     QString m_openError;
+    double m_volume = 1;
 
     QFile m_file;
     WavInfo m_info;

@@ -14,6 +14,10 @@ private Q_SLOTS:
     void refused();
     void clamps_data();
     void clamps();
+    void effectiveSpeed_data();
+    void effectiveSpeed();
+    void supForEffectiveSpeed_data();
+    void supForEffectiveSpeed();
 };
 
 void TestMorseTiming::workedExamples_data()
@@ -190,6 +194,136 @@ void TestMorseTiming::clamps()
                                                              clampVolumeText, clampPortText};
     const std::optional<QString> got = fns[which](text);
     QCOMPARE(got.value_or(QString()), result);
+}
+
+void TestMorseTiming::effectiveSpeed_data()
+{
+    QTest::addColumn<QString>("vitesse");
+    QTest::addColumn<QString>("mot");
+    QTest::addColumn<double>("sup");
+    QTest::addColumn<double>("effective");
+
+    // 12 PARIS: the dot is 97 ms, not 97.56: 720 000 / (97 × 615).
+    QTest::newRow("defaults, SUP 1") << "12"
+                                     << "PARIS" << 1.0 << 12.0694;
+    // 97 × (120 + 144 + 108) + 2 × 97 × (144 + 99) = 83 226 ms for 12 words.
+    QTest::newRow("defaults, SUP 2") << "12"
+                                     << "PARIS" << 2.0 << 8.65114;
+    QTest::newRow("CODEX") << "12"
+                           << "CODEX" << 1.0 << 12.0937;
+    QTest::newRow("20, SUP 1.5") << "20"
+                                 << "PARIS" << 1.5 << 16.7324;
+}
+
+void TestMorseTiming::effectiveSpeed()
+{
+    QFETCH(QString, vitesse);
+    QFETCH(QString, mot);
+    QFETCH(double, sup);
+    QFETCH(double, effective);
+    TimingInputs in;
+    in.vitesse = vitesse;
+    in.mot = mot;
+    const std::optional<double> got =
+        ::effectiveSpeed(calcConfig(in, CodeTable(internationalRows())), sup);
+    QVERIFY(got);
+    QVERIFY2(qAbs(*got - effective) < 1e-4, qPrintable(QString::number(*got, 'f', 6)));
+}
+
+void TestMorseTiming::supForEffectiveSpeed_data()
+{
+    QTest::addColumn<QString>("vitesse");
+    QTest::addColumn<QString>("cs");
+    QTest::addColumn<QString>("gaps"); // cl and cm
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sup");   // empty: refused
+    QTest::addColumn<QString>("error"); // part of the message
+
+    QTest::newRow("half speed") << "12"
+                                << "1"
+                                << ""
+                                << "6"
+                                << "3.6"
+                                << "";
+    QTest::newRow("the speed itself") << "12"
+                                      << "1"
+                                      << ""
+                                      << "12"
+                                      << "1.01"
+                                      << "";
+    QTest::newRow("what SUP 1 gives, as shown") << "12"
+                                                << "1"
+                                                << ""
+                                                << "12.1"
+                                                << "1"
+                                                << "";
+    QTest::newRow("two decimals needed") << "20"
+                                         << "1"
+                                         << ""
+                                         << "10"
+                                         << "3.53"
+                                         << "";
+    QTest::newRow("fast") << "50"
+                          << "1"
+                          << ""
+                          << "49"
+                          << "1.07"
+                          << "";
+    QTest::newRow("faster than SUP 1") << "12"
+                                       << "1"
+                                       << ""
+                                       << "13"
+                                       << ""
+                                       << "ne peut pas dépasser 12 mots";
+    QTest::newRow("below 1") << "12"
+                             << "1"
+                             << ""
+                             << "0.5"
+                             << ""
+                             << "au moins 1 mot";
+    QTest::newRow("not a number") << "12"
+                                  << "1"
+                                  << ""
+                                  << "abc"
+                                  << ""
+                                  << "au moins 1 mot";
+    QTest::newRow("no gap to lengthen") << "12"
+                                        << "1"
+                                        << "0"
+                                        << "6"
+                                        << ""
+                                        << "aucun espace";
+    QTest::newRow("refused configuration") << "12"
+                                           << "-1"
+                                           << ""
+                                           << "6"
+                                           << ""
+                                           << "Configuration refusée";
+}
+
+void TestMorseTiming::supForEffectiveSpeed()
+{
+    QFETCH(QString, vitesse);
+    QFETCH(QString, cs);
+    QFETCH(QString, gaps);
+    QFETCH(QString, typed);
+    QFETCH(QString, sup);
+    QFETCH(QString, error);
+    TimingInputs in;
+    in.vitesse = vitesse;
+    in.cs = cs;
+    if (!gaps.isEmpty())
+        in.cl = in.cm = gaps;
+    const TimingReport report = calcConfig(in, CodeTable(internationalRows()));
+    const SupForSpeed got = ::supForEffectiveSpeed(report, typed);
+    QCOMPARE(got.sup.value_or(QString()), sup);
+    QVERIFY2(got.error.contains(error), qPrintable(got.error));
+    QCOMPARE(got.error.isEmpty(), bool(got.sup));
+    if (got.sup && *got.sup != "1") {
+        // And back: the SUP found gives the typed speed.
+        const double back = *::effectiveSpeed(report, got.sup->toDouble());
+        QVERIFY2(qAbs(back - typed.toDouble()) <= 0.05, qPrintable(QString::number(back)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMorseTiming)

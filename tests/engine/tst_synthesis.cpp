@@ -27,6 +27,36 @@ quint32 le32(const QByteArray& b, int at)
            quint32(uchar(b[at + 2])) << 16 | quint32(uchar(b[at + 3])) << 24;
 }
 
+// The level, in dB below a full-scale sine, of what lies from 1500 Hz up in
+// the 16 ms (Hann-windowed) of pcm from start: well above the 700 Hz tone.
+double highBandDb(const QByteArray& pcm, qsizetype start)
+{
+    constexpr int n = 128;
+    constexpr double pi = 3.14159265358979323846;
+    double power = 0;
+    for (int k = 1500 * n / 8000; k <= n / 2; ++k) {
+        double re = 0, im = 0;
+        for (int i = 0; i < n; ++i) {
+            const double w = 0.5 * (1 - std::cos(2 * pi * i / n));
+            const double x = w * (int(uchar(pcm[start + i])) - 128);
+            re += x * std::cos(2 * pi * k * i / n);
+            im -= x * std::sin(2 * pi * k * i / n);
+        }
+        power += re * re + im * im;
+    }
+    const double fullScale = 1.5 * std::pow(128.0 * n / 4, 2);
+    return 10 * std::log10(std::max(power, 1e-12) / fullScale);
+}
+
+// Power of pcm[from, from + n) around silence.
+double power(const QByteArray& pcm, qsizetype from, qsizetype n)
+{
+    double sum = 0;
+    for (qsizetype i = from; i < from + n; ++i)
+        sum += std::pow(int(uchar(pcm[i])) - 128, 2);
+    return sum / double(n);
+}
+
 } // namespace
 
 class TestSynthesis : public QObject
@@ -46,6 +76,14 @@ private Q_SLOTS:
     void tooLongIsRefused();
     void writeFailureLeavesNothing();
     void wavRoundTrip();
+    void defaultsGiveTodaysFile_data();
+    void defaultsGiveTodaysFile();
+    void shapedEdges_data();
+    void shapedEdges();
+    void edgeSplatter_data();
+    void edgeSplatter();
+    void noise_data();
+    void noise();
 
 private:
     SoundRequest request(const QString& text) const;
@@ -278,6 +316,159 @@ void TestSynthesis::wavRoundTrip()
     QCOMPARE(cut->pcm, QByteArray("12345"));
     QVERIFY(!parseWav("RIFF1234WAVX"));
     QVERIFY(!parseWav(QByteArray()));
+}
+
+void TestSynthesis::defaultsGiveTodaysFile_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("debfin");
+    QTest::addColumn<double>("volume");
+    QTest::addColumn<double>("frequency");
+    QTest::addColumn<double>("sup");
+    QTest::addColumn<QByteArray>("sha1"); // of the whole file as built before shaping and noise
+
+    QTest::newRow("e") << "e" << false << 127.0 << 700.0 << 1.0
+                       << QByteArray("ce3a0d3c5d927f39680e9b25ac47d770aa022457");
+    QTest::newRow("signals around a callsign")
+        << "cq de f6abc/p" << true << 127.0 << 700.0 << 1.0
+        << QByteArray("954cd862e9b6e0624c5eae2b02ad2ff5339fb64b");
+    QTest::newRow("groups, SUP 1.5") << "qtrxv 83017\r\nlmbek" << false << 127.0 << 700.0 << 1.5
+                                     << QByteArray("399cad2993c6d7f89dba8aff3f1d71268fa1025b");
+    QTest::newRow("quiet, high, fractional volume")
+        << "paris 73" << false << 60.5 << 1234.0 << 1.0
+        << QByteArray("16dbf1e6299d0ead261f6a3c15ca4b14ffb1a85e");
+}
+
+void TestSynthesis::defaultsGiveTodaysFile()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, debfin);
+    QFETCH(double, volume);
+    QFETCH(double, frequency);
+    QFETCH(double, sup);
+    QFETCH(QByteArray, sha1);
+    SoundRequest r = request(text);
+    r.debfin = debfin;
+    r.volume = volume;
+    r.frequency = frequency;
+    r.sup = sup;
+    QVERIFY(buildSound(r, m_table).ok);
+    QCOMPARE(QCryptographicHash::hash(readAll(r.soundFile), QCryptographicHash::Sha1).toHex(),
+             sha1);
+}
+
+void TestSynthesis::shapedEdges_data()
+{
+    QTest::addColumn<double>("edgeMs");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<double>("frequency"); // (n - 1) steps make an odd number of half turns
+    QTest::addColumn<int>("rise");         // samples to the full amplitude
+
+    QTest::newRow("1 ms") << 1.0 << 801 << 705.0 << 8;
+    QTest::newRow("5 ms") << 5.0 << 801 << 705.0 << 40;
+    QTest::newRow("10 ms") << 10.0 << 801 << 705.0 << 80;
+    QTest::newRow("above 10 ms is 10 ms") << 25.0 << 801 << 705.0 << 80;
+    QTest::newRow("longer than half the tone") << 10.0 << 101 << 680.0 << 50;
+}
+
+void TestSynthesis::shapedEdges()
+{
+    QFETCH(double, edgeMs);
+    QFETCH(int, n);
+    QFETCH(double, frequency);
+    QFETCH(int, rise);
+
+    const QByteArray b = toneBlock(n, 127, frequency, edgeMs);
+    QCOMPARE(b.size(), n);
+    QCOMPARE(uchar(b[0]), uchar(128));
+    QCOMPARE(uchar(b[n - 1]), uchar(128));
+    int peak = 0;
+    for (int i = 0; i < n; ++i) {
+        const int s = uchar(b[i]) - 128;
+        // The sine is symmetric about the middle here, and so is the envelope.
+        QVERIFY2(qAbs(s - (uchar(b[n - 1 - i]) - 128)) <= 1, qPrintable(QString::number(i)));
+        if (i < rise)
+            QVERIFY2(qAbs(s) < 127, qPrintable(QString::number(i)));
+        peak = std::max(peak, qAbs(s));
+    }
+    QVERIFY(peak >= 126);
+
+    // Timing unchanged: the same sound length as unshaped tones.
+    SoundRequest r = request("paris 73");
+    const qint64 plain = buildSound(r, m_table).dataLength;
+    r.edgeMs = edgeMs;
+    QCOMPARE(buildSound(r, m_table).dataLength, plain);
+}
+
+void TestSynthesis::edgeSplatter_data()
+{
+    QTest::addColumn<double>("edgeMs");
+    QTest::addColumn<bool>("step");
+
+    QTest::newRow("no edge: a step at every key-down and key-up") << 0.0 << true;
+    QTest::newRow("2 ms") << 2.0 << false;
+    QTest::newRow("3 ms") << 3.0 << false;
+    QTest::newRow("5 ms") << 5.0 << false;
+}
+
+void TestSynthesis::edgeSplatter()
+{
+    QFETCH(double, edgeMs);
+    QFETCH(bool, step);
+
+    // Two dashes: the letter gap between them puts an end and a start of a
+    // tone inside the windows.
+    SoundRequest r = request("tt");
+    r.edgeMs = edgeMs;
+    QVERIFY(buildSound(r, m_table).ok);
+    const QByteArray pcm = readAll(r.soundFile).mid(44);
+    // The tone's own level away from its ends, then the worst 16 ms anywhere.
+    const double steady = highBandDb(pcm, 1000);
+    double worst = -200;
+    for (qsizetype at = 0; at + 128 <= pcm.size(); at += 8)
+        worst = std::max(worst, highBandDb(pcm, at));
+    if (step)
+        QVERIFY2(worst > steady + 20, qPrintable(QString::number(worst - steady)));
+    else
+        QVERIFY2(worst < steady + 3, qPrintable(QString::number(worst - steady)));
+}
+
+void TestSynthesis::noise_data()
+{
+    QTest::addColumn<double>("snrDb");
+    QTest::addColumn<double>("volume");
+    QTest::addColumn<bool>("toneHeard"); // the measured ratio is the one asked for
+
+    QTest::newRow("20 dB") << 20.0 << 127.0 << true;
+    QTest::newRow("0 dB, scaled down to fit") << 0.0 << 127.0 << true;
+    QTest::newRow("-10 dB") << -10.0 << 127.0 << true;
+    QTest::newRow("quiet tone") << 6.0 << 30.0 << true;
+    QTest::newRow("-100 dB: hiss only, no clipping") << -100.0 << 127.0 << false;
+}
+
+void TestSynthesis::noise()
+{
+    QFETCH(double, snrDb);
+    QFETCH(double, volume);
+    QFETCH(bool, toneHeard);
+
+    // A dash (291 ms) and a word gap (873 ms) of hiss alone.
+    SoundRequest r = request("t t");
+    r.volume = volume;
+    r.snrDb = snrDb;
+    const SoundResult res = buildSound(r, m_table);
+    QVERIFY(res.ok);
+    const QByteArray pcm = readAll(r.soundFile).mid(44);
+    QCOMPARE(pcm.size(), res.dataLength);
+    for (const char s : pcm)
+        QVERIFY(uchar(s) >= 1);
+    const double hiss = power(pcm, 2328, 6984);
+    QVERIFY(hiss > 1);
+    if (toneHeard) {
+        const double tone = power(pcm, 0, 2328) - hiss;
+        QVERIFY2(qAbs(10 * std::log10(tone / hiss) - snrDb) < 1,
+                 qPrintable(QString::number(10 * std::log10(tone / hiss))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSynthesis)

@@ -28,6 +28,7 @@ public:
     bool isPlaying() const override { return m_playing; }
     qint64 position() const override { return m_position; }
     qint64 length() const override { return m_length; }
+    void setVolume(double linear) override { volume = linear; }
 
     void setPosition(qint64 ms) { m_position = ms; }
     void setLength(qint64 ms) { m_length = ms; }
@@ -35,6 +36,7 @@ public:
     void raiseCompleted() { Q_EMIT completed(); }
 
     QStringList commands; // the verbs, in the order called
+    double volume = 1;
 
 private:
     void record(const char* verb) { commands << QString::fromLatin1(verb); }

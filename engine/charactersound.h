@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/morsetiming.h"
+
+#include <QString>
+
+class CodeTable;
+
+// What a replayed character sounds like: the learner's timing, tone, volume
+// and keying edge.
+struct CharacterVoice
+{
+    MorseTiming timing;
+    double volume = 127;
+    double frequency = 700;
+    double edgeMs = 0;
+};
+
+struct CharacterSound
+{
+    QString file;  // the wave file; empty when the character has no code or on failure
+    QString error; // French, naming the file and the reason
+};
+
+// The sound of one character in folder, built by the program's own sound
+// build the first time and found again afterwards. Its name comes from the
+// character's code and every value of the voice that changes a sample, so a
+// new setting gives new files and the old ones are never played for it.
+CharacterSound characterSound(QChar character, const CharacterVoice& voice, const CodeTable& table,
+                              const QString& folder);
