@@ -59,12 +59,11 @@ sqlite3_stmt* prepareOne(sqlite3* handle, const QString& sql, QString* error)
 
 // WAL with normal syncing: a change is one append to the log, not a sync of
 // the whole file, which the loops that add or delete word by word need.
-// Pages are read through a memory map.
+// No memory map: the pages of a large table would all stay resident.
 void tuneForWriting(sqlite3* h)
 {
     sqlite3_exec(h, "pragma journal_mode=wal", nullptr, nullptr, nullptr);
     sqlite3_exec(h, "pragma synchronous=normal", nullptr, nullptr, nullptr);
-    sqlite3_exec(h, "pragma mmap_size=268435456", nullptr, nullptr, nullptr);
 }
 
 } // namespace
@@ -344,7 +343,8 @@ bool Database::createWordTable(const QString& name, QString* error)
     const bool done =
         execute(QStringLiteral("create table %1 (mot TEXT COLLATE %2)").arg(id, jet::kNoCase),
                 error) &&
-        execute(QStringLiteral("create index %1 on %2 (mot)").arg(index, id), error);
+        execute(QStringLiteral("create index %1 on %2 (mot, mot COLLATE BINARY)").arg(index, id),
+                error);
     if (!done) {
         execute(QStringLiteral("rollback to createtable"), nullptr);
         execute(QStringLiteral("release createtable"), nullptr);

@@ -44,7 +44,8 @@ public:
     // Runs one statement; a text holding a second statement is refused.
     bool execute(const QString& sql, QString* error);
     // Creates a word table: the single column `mot`, compared without case,
-    // with an index that keeps `order by mot` quick.
+    // with an index that gives the view's whole order (`mot`, then its exact
+    // spelling) with no sort.
     bool createWordTable(const QString& name, QString* error);
 
     QSqlDatabase connection() const { return db_; }
