@@ -89,8 +89,8 @@ bool cannotWrite(int code)
 }
 
 // One attempt at opening the file with the given URI parameters; on failure
-// the connection is removed and *code, *reason say why.
-QSqlDatabase openWith(const QFileInfo& info, const QString& parameters, int* code, QString* reason)
+// the connection is removed and *code, *text say why (the engine's text).
+QSqlDatabase openWith(const QFileInfo& info, const QString& parameters, int* code, QString* text)
 {
     const QString name = QStringLiteral("tavelin-db-%1").arg(connectionCounter.fetch_add(1) + 1);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -101,21 +101,21 @@ QSqlDatabase openWith(const QFileInfo& info, const QString& parameters, int* cod
     *code = SQLITE_OK;
     if (!db.open()) {
         *code = db.lastError().nativeErrorCode().toInt();
-        const QString text = db.lastError().databaseText().isEmpty()
-                                 ? db.lastError().driverText()
-                                 : db.lastError().databaseText();
-        *reason = databaseReason(*code ? *code : SQLITE_CANTOPEN, text);
+        if (*code == SQLITE_OK)
+            *code = SQLITE_CANTOPEN;
+        *text = db.lastError().databaseText().isEmpty() ? db.lastError().driverText()
+                                                        : db.lastError().databaseText();
     } else if (sqlite3* h = jet::nativeHandle(db); !h) {
         *code = SQLITE_ERROR;
-        *reason = QStringLiteral("pilote SQLite indisponible");
-    } else if (!jet::install(h, reason)) {
+        *text = QStringLiteral("pilote SQLite indisponible");
+    } else if (!jet::install(h, text)) {
         *code = SQLITE_ERROR;
     } else {
         // A file that is not SQLite, or a journal that cannot be read, only
         // shows it on the first read.
         *code = sqlite3_exec(h, "select count(*) from sqlite_schema", nullptr, nullptr, nullptr);
         if (*code != SQLITE_OK)
-            *reason = databaseReason(h, *code);
+            *text = engineText(h);
     }
     if (*code != SQLITE_OK)
         Database::closeConnection(db);
@@ -145,14 +145,14 @@ QSqlDatabase Database::openConnection(const QString& path, QString* error, Acces
     attempts << QStringLiteral("mode=ro") << QStringLiteral("mode=ro&immutable=1");
     QSqlDatabase db;
     int code = SQLITE_OK;
-    QString reason;
+    QString text;
     for (const QString& parameters : attempts) {
-        db = openWith(info, parameters, &code, &reason);
+        db = openWith(info, parameters, &code, &text);
         if (code == SQLITE_OK || !cannotWrite(code))
             break;
     }
     if (code != SQLITE_OK) {
-        setError(error, cannotOpen(path, reason));
+        setError(error, cannotOpen(path, databaseReason(code, text)));
         return {};
     }
     sqlite3* h = jet::nativeHandle(db);
