@@ -126,21 +126,21 @@ void BM_RefreshUnfiltered(benchmark::State& state)
 {
     refreshAgainstScan(state, wordTableQuery("mot"), BoundView::Program);
 }
-BENCHMARK(BM_RefreshUnfiltered)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_RefreshUnfiltered)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshLenAtLeast5(benchmark::State& state)
 {
     refreshAgainstScan(state, filteredWordTableQuery("mot", "len(mot) >= 5"),
                        BoundView::UserFilter);
 }
-BENCHMARK(BM_RefreshLenAtLeast5)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_RefreshLenAtLeast5)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshLikeInside(benchmark::State& state)
 {
     refreshAgainstScan(state, filteredWordTableQuery("mot", "mot like '*ab*'"),
                        BoundView::UserFilter);
 }
-BENCHMARK(BM_RefreshLikeInside)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_RefreshLikeInside)->Unit(benchmark::kMillisecond);
 
 // The refresh on each activation of the main window, nothing having changed.
 void BM_RefreshUnchanged(benchmark::State& state)
