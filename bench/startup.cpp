@@ -1,6 +1,7 @@
-// Start-up of the main window on a 300 000-word table `mot`: from making the
-// window to the first window shown with its welcome sound prepared, as the
-// program's entry does it; and the resident memory once started.
+// Start-up of the main window on a table `mot` of the shipped table's size
+// and of 1 000 000 words, side by side: from making the window to the first
+// window shown with its welcome sound prepared, as the program's entry does
+// it; and the resident memory once started on the large table.
 
 #include "app/startup.h"
 #include "engine/io/audiodevice.h"
@@ -19,17 +20,22 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
 namespace {
 
-constexpr int kWords = 300000;
+constexpr int kShippedWords = 3784;
+constexpr int kWords = 1000000;
 
-BigProgramFolder& folder()
+BigProgramFolder& folder(int words = kWords)
 {
-    static BigProgramFolder f(kWords, 5);
-    return f;
+    static std::map<int, std::unique_ptr<BigProgramFolder>> folders;
+    auto& f = folders[words];
+    if (!f)
+        f = std::make_unique<BigProgramFolder>(words, 5);
+    return *f;
 }
 
 // The program as its entry builds it, with the real sound devices.
@@ -40,10 +46,10 @@ struct Program
     NoPort port;
     std::unique_ptr<MainPF> w;
 
-    Program() : store(folder().dir.filePath("settings.ini"))
+    explicit Program(BigProgramFolder& f) : store(f.dir.filePath("settings.ini"))
     {
         MainServices services;
-        services.paths = folder().paths;
+        services.paths = f.paths;
         services.store = &store;
         services.dialogs = &dialogs;
         services.random = &programRandom();
@@ -75,7 +81,7 @@ void BM_ResidentMemoryAfterStartup(benchmark::State& state)
     const double before = residentMegabytes();
     std::unique_ptr<Program> p;
     for (auto _ : state)
-        p = std::make_unique<Program>();
+        p = std::make_unique<Program>(folder());
     state.counters["rss_mb"] = residentMegabytes();
     state.counters["rss_before_mb"] = before;
     state.counters["rows"] = kWords;
@@ -84,9 +90,9 @@ BENCHMARK(BM_ResidentMemoryAfterStartup)->Iterations(1)->Unit(benchmark::kMillis
 
 void BM_StartupToFirstWindow(benchmark::State& state)
 {
-    folder();
+    BigProgramFolder& f = folder(int(state.range(0)));
     for (auto _ : state) {
-        auto p = std::make_unique<Program>();
+        auto p = std::make_unique<Program>(f);
         benchmark::DoNotOptimize(p->w->isVisible());
         state.PauseTiming();
         p.reset();
@@ -94,7 +100,10 @@ void BM_StartupToFirstWindow(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_StartupToFirstWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstWindow)
+    ->Arg(kShippedWords)
+    ->Arg(kWords)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

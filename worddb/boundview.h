@@ -9,9 +9,11 @@
 
 struct sqlite3;
 
-// A view bound to a query of the word database: it holds the query's rows and
-// a current row, as the main window's data views do. Rows are read once per
-// refresh; deletions, additions and edits go to the table at once and are
+// A view bound to a query of the word database: it holds the order of the
+// query's rows and a current row, as the main window's data views do. Rows of
+// a table are kept as their rowids and their values read when asked; rows that
+// no rowid names (joins, expressions) are kept whole. The order is read once
+// per refresh; deletions, additions and edits go to the table at once and are
 // mirrored in the rows held, without reading the query again.
 class BoundView : public QObject
 {
@@ -30,17 +32,28 @@ public:
 
     // The database file; the connection opens at the next refresh.
     void setDatabase(const QString& path);
-    QString database() const { return path_; }
+    QString database() const { return m_path; }
 
     // The query run by the next refresh.
     void setRecordSource(const QString& sql, SourceTrust trust = Program);
-    QString recordSource() const { return source_; }
+    QString recordSource() const { return m_source; }
 
     // Runs the query; the current row becomes the first row. On failure the
     // view keeps its previous source, rows and position; *error holds the
-    // engine's text. An empty source empties the view. When the database has
+    // French reason. An empty source empties the view. When the database has
     // not changed since the same query last ran, the rows held are kept.
+    // A query that runs longer than the read time limit is abandoned.
     bool refresh(QString* error = nullptr);
+
+    // Same, but the rows are read in short slices from the event loop, so
+    // that a window can be shown meanwhile; filled() tells the end. Until
+    // then isFilling() is true, and anything that reads or moves the rows
+    // first reads the rest of them at once, so no count is ever partial.
+    // False (and no filled()) when the query is refused at once.
+    bool refreshLater(QString* error = nullptr);
+    bool isFilling() const { return m_fill != nullptr; }
+    // Reads the rest of the rows now; the result of the whole refresh.
+    bool finishFilling(QString* error = nullptr);
 
     // Number of rows the view holds.
     int recordCount() const;
@@ -56,7 +69,7 @@ public:
     bool eof() const;
 
     // Column names of the rows, in query order.
-    QStringList columnNames() const { return columns_; }
+    QStringList columnNames() const;
     // A column of the current row, by name (letter case ignored) or index;
     // empty when there is no current row. Right after deleteCurrent() the
     // deleted row's values are still read, as a bound label keeps showing them.
@@ -71,6 +84,9 @@ public:
     bool addNew(const QString& mot, QString* error = nullptr);
     // Writes one column of the current row.
     bool setValue(const QString& column, const QString& value, QString* error = nullptr);
+    // True when the database was opened read-only (a read-only folder or
+    // medium): deletions, additions and edits are then refused.
+    bool isReadOnly() const;
 
     // Moves to the first row matching `column = "text"` (a double quote
     // inside written twice; single quotes also accepted), letter case ignored.
@@ -83,11 +99,14 @@ public:
     bool beginChanges(QString* error = nullptr);
     bool endChanges(QString* error = nullptr);
 
-    QString caption() const { return caption_; }
-    void setCaption(const QString& caption) { caption_ = caption; }
+    QString caption() const { return m_caption; }
+    void setCaption(const QString& caption) { m_caption = caption; }
 
     // Leaves the current row, drops the rows and closes the connection.
     void close();
+
+    // The time a refresh may run before it is abandoned: 10 s; tests lower it.
+    static void setReadTimeLimit(int milliseconds);
 
 Q_SIGNALS:
     // The current row at `positionLeft` is about to be left (move, update,
@@ -95,9 +114,12 @@ Q_SIGNALS:
     void validate(int positionLeft);
     // The current row changed (another row, an edited value, or none).
     void currentChanged();
+    // A refreshLater() ended; on failure the previous rows are kept.
+    void filled(bool ok, const QString& error);
 
 private:
     struct Rows;
+    struct Fill;
     struct Statements;
     // What tells whether the database changed since a query ran.
     struct Stamp
@@ -110,32 +132,39 @@ private:
     bool readStamp(Stamp* stamp) const;
     bool ensureConnection(QString* error);
     void closeConnection();
+    bool startFill(QString* error);
+    bool fillSlice(qint64 budgetMs, QString* error);
+    void endFill(bool ok, const QString& error);
+    void settle() const;
+    void scheduleSlice();
+    void resetCurrent();
     bool hasCurrent() const;
     void leaveCurrent();
     int columnIndex(const QString& column) const;
     bool needTable(QString* error) const;
     bool runWrite(void* stmt, QString* error);
+    Statements& statements();
+    QStringList rowValues(int index) const;
+    QStringList readRow(qint64 rowid) const;
 
-    QString caption_;
-    QString path_;
-    QString openPath_;
-    QString source_;
-    SourceTrust trust_ = Program;
-    QString activeSource_;
-    SourceTrust activeTrust_ = Program;
+    QString m_caption;
+    QString m_path;
+    QString m_openPath;
+    QString m_source;
+    SourceTrust m_trust = Program;
+    QString m_activeSource;
+    SourceTrust m_activeTrust = Program;
 
-    Stamp stamp_;
-    bool stampValid_ = false;
+    Stamp m_stamp;
+    bool m_stampValid = false;
 
-    QSqlDatabase db_;
-    sqlite3* handle_ = nullptr;
+    QSqlDatabase m_db;
+    sqlite3* m_handle = nullptr;
 
-    std::unique_ptr<Rows> rows_;
-    std::unique_ptr<Statements> stmts_;
-    QStringList columns_;
-    QStringList originColumns_; // table column of each view column, empty if none
-    QString baseTable_;         // table the rows come from, empty if read-only
-    int rank_ = 0;              // position of the current row among live rows
-    bool onDeleted_ = false;
-    QStringList deletedValues_;
+    std::unique_ptr<Rows> m_rows;
+    std::unique_ptr<Fill> m_fill;
+    std::unique_ptr<Statements> m_stmts;
+    int m_rank = 0; // position of the current row among live rows
+    bool m_onDeleted = false;
+    QStringList m_deletedValues;
 };

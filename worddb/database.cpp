@@ -4,6 +4,7 @@
 #include "worddb/sqlquote.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -12,6 +13,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+
+#include <unistd.h>
 
 namespace {
 
@@ -39,8 +42,9 @@ sqlite3_stmt* prepareOne(sqlite3* handle, const QString& sql, QString* error)
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK) {
-        setError(error, engineText(handle));
+    const int rc = sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        setError(error, databaseReason(handle, rc));
         return nullptr;
     }
     if (tail && !QByteArray(tail).trimmed().isEmpty()) {
@@ -55,12 +59,11 @@ sqlite3_stmt* prepareOne(sqlite3* handle, const QString& sql, QString* error)
 
 // WAL with normal syncing: a change is one append to the log, not a sync of
 // the whole file, which the loops that add or delete word by word need.
-// Pages are read through a memory map.
+// No memory map: the pages of a large table would all stay resident.
 void tuneForWriting(sqlite3* h)
 {
     sqlite3_exec(h, "pragma journal_mode=wal", nullptr, nullptr, nullptr);
     sqlite3_exec(h, "pragma synchronous=normal", nullptr, nullptr, nullptr);
-    sqlite3_exec(h, "pragma mmap_size=268435456", nullptr, nullptr, nullptr);
 }
 
 } // namespace
@@ -71,6 +74,55 @@ Database::~Database()
 {
     close();
 }
+
+namespace {
+
+bool isWritable(const QString& path)
+{
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+bool cannotWrite(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+}
+
+// One attempt at opening the file with the given URI parameters; on failure
+// the connection is removed and *code, *text say why (the engine's text).
+QSqlDatabase openWith(const QFileInfo& info, const QString& parameters, int* code, QString* text)
+{
+    const QString name = QStringLiteral("tavelin-db-%1").arg(connectionCounter.fetch_add(1) + 1);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    url.setQuery(parameters);
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+    *code = SQLITE_OK;
+    if (!db.open()) {
+        *code = db.lastError().nativeErrorCode().toInt();
+        if (*code == SQLITE_OK)
+            *code = SQLITE_CANTOPEN;
+        *text = db.lastError().databaseText().isEmpty() ? db.lastError().driverText()
+                                                        : db.lastError().databaseText();
+    } else if (sqlite3* h = jet::nativeHandle(db); !h) {
+        *code = SQLITE_ERROR;
+        *text = QStringLiteral("pilote SQLite indisponible");
+    } else if (!jet::install(h, text)) {
+        *code = SQLITE_ERROR;
+    } else {
+        // A file that is not SQLite, or a journal that cannot be read, only
+        // shows it on the first read.
+        *code = sqlite3_exec(h, "select count(*) from sqlite_schema", nullptr, nullptr, nullptr);
+        if (*code != SQLITE_OK)
+            *text = engineText(h);
+    }
+    if (*code != SQLITE_OK)
+        Database::closeConnection(db);
+    return db;
+}
+
+} // namespace
 
 QSqlDatabase Database::openConnection(const QString& path, QString* error, Access access)
 {
@@ -83,39 +135,93 @@ QSqlDatabase Database::openConnection(const QString& path, QString* error, Acces
         setError(error, cannotOpen(path, QStringLiteral("ce n'est pas un fichier")));
         return {};
     }
-    const QString name = QStringLiteral("tavelin-db-%1").arg(connectionCounter.fetch_add(1) + 1);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    // mode=rw: the file is opened as it is, never created.
-    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-    url.setQuery(QStringLiteral("mode=rw"));
-    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
-    QString reason;
-    if (!db.open()) {
-        reason = db.lastError().driverText();
-        if (!db.lastError().databaseText().isEmpty())
-            reason = db.lastError().databaseText();
-    } else if (sqlite3* h = jet::nativeHandle(db); !h) {
-        reason = QStringLiteral("pilote SQLite indisponible");
-    } else if (!jet::install(h, &reason)) {
-        // reason set
-    } else {
-        // A file that is not SQLite only shows it on its first read.
-        const int rc =
-            sqlite3_exec(h, "select count(*) from sqlite_schema", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_NOTADB)
-            reason = QStringLiteral("ce fichier n'est pas une base de données");
-        else if (rc != SQLITE_OK)
-            reason = engineText(h);
-        else if (access == Access::ReadWrite)
-            tuneForWriting(h);
+    // mode=rw and mode=ro: the file is opened as it is, never created. A WAL
+    // database needs its side files next to it; in a folder that cannot take
+    // them (a read-only medium) it is read as immutable.
+    const bool writable = isWritable(info.absoluteFilePath()) && isWritable(info.absolutePath());
+    QStringList attempts;
+    if (writable)
+        attempts << QStringLiteral("mode=rw");
+    attempts << QStringLiteral("mode=ro") << QStringLiteral("mode=ro&immutable=1");
+    QSqlDatabase db;
+    int code = SQLITE_OK;
+    QString text;
+    for (const QString& parameters : attempts) {
+        db = openWith(info, parameters, &code, &text);
+        if (code == SQLITE_OK || !cannotWrite(code))
+            break;
     }
-    if (!reason.isEmpty()) {
-        setError(error, cannotOpen(path, reason));
-        closeConnection(db);
+    if (code != SQLITE_OK) {
+        setError(error, cannotOpen(path, databaseReason(code, text)));
         return {};
     }
+    sqlite3* h = jet::nativeHandle(db);
+    if (access == Access::ReadWrite && !isReadOnly(h))
+        tuneForWriting(h);
     return db;
+}
+
+bool Database::isReadOnly(sqlite3* handle)
+{
+    return handle && sqlite3_db_readonly(handle, "main") == 1;
+}
+
+QString databaseReason(sqlite3* handle, int code)
+{
+    return databaseReason(code, engineText(handle));
+}
+
+QString databaseReason(int code, const QString& engineText)
+{
+    QString reason;
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        reason = QStringLiteral("la base de données est occupée (verrouillée par un autre "
+                                "programme ou une autre fenêtre)");
+        break;
+    case SQLITE_READONLY:
+        reason = QStringLiteral("la base de données est en lecture seule");
+        break;
+    case SQLITE_NOTADB:
+        reason = QStringLiteral("ce fichier n'est pas une base de données");
+        break;
+    case SQLITE_CORRUPT:
+        reason = QStringLiteral("la base de données est endommagée");
+        break;
+    case SQLITE_CANTOPEN:
+        reason = QStringLiteral("le fichier ne peut pas être ouvert");
+        break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        reason = QStringLiteral("accès refusé");
+        break;
+    case SQLITE_FULL:
+        reason = QStringLiteral("le disque est plein");
+        break;
+    case SQLITE_IOERR:
+        reason = QStringLiteral("erreur de lecture ou d'écriture sur le disque");
+        break;
+    case SQLITE_NOMEM:
+        reason = QStringLiteral("mémoire insuffisante");
+        break;
+    case SQLITE_TOOBIG:
+        reason = QStringLiteral("une valeur de la requête est trop grande");
+        break;
+    case SQLITE_INTERRUPT:
+        reason = QStringLiteral("opération interrompue");
+        break;
+    default:
+        return engineText;
+    }
+    qWarning("SQLite : %s (code %d)", qUtf8Printable(engineText), code);
+    return reason;
+}
+
+QString unchangeableTableText()
+{
+    return QStringLiteral("la table ne peut pas être modifiée : la base de données est en "
+                          "lecture seule (dossier ou support protégé en écriture)");
 }
 
 void Database::closeConnection(QSqlDatabase& db)
@@ -186,7 +292,7 @@ QList<TableDef> Database::tableDefs(QString* error) const
         defs.append(def);
     }
     if (rc != SQLITE_DONE) {
-        setError(error, engineText(h));
+        setError(error, databaseReason(h, rc));
         defs.clear();
     }
     sqlite3_finalize(stmt);
@@ -207,7 +313,7 @@ bool Database::execute(const QString& sql, QString* error)
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
-        setError(error, engineText(h));
+        setError(error, databaseReason(h, rc));
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
 }
@@ -237,7 +343,8 @@ bool Database::createWordTable(const QString& name, QString* error)
     const bool done =
         execute(QStringLiteral("create table %1 (mot TEXT COLLATE %2)").arg(id, jet::kNoCase),
                 error) &&
-        execute(QStringLiteral("create index %1 on %2 (mot)").arg(index, id), error);
+        execute(QStringLiteral("create index %1 on %2 (mot, mot COLLATE BINARY)").arg(index, id),
+                error);
     if (!done) {
         execute(QStringLiteral("rollback to createtable"), nullptr);
         execute(QStringLiteral("release createtable"), nullptr);
@@ -260,15 +367,16 @@ bool validateDatabaseFile(const QString& path, QString* error)
     sqlite3_stmt* stmt = nullptr;
     bool hasRef = false;
     QString reason;
-    if (sqlite3_prepare_v2(
-            h, "select 1 from sqlite_schema where type = 'table' and name = 'ref' collate nocase",
-            -1, &stmt, nullptr) == SQLITE_OK) {
-        const int rc = sqlite3_step(stmt);
+    int rc = sqlite3_prepare_v2(
+        h, "select 1 from sqlite_schema where type = 'table' and name = 'ref' collate nocase", -1,
+        &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
         hasRef = rc == SQLITE_ROW;
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            reason = engineText(h);
+            reason = databaseReason(h, rc);
     } else {
-        reason = engineText(h);
+        reason = databaseReason(h, rc);
     }
     sqlite3_finalize(stmt);
     if (reason.isEmpty() && !hasRef)

@@ -44,17 +44,24 @@ public:
     // Runs one statement; a text holding a second statement is refused.
     bool execute(const QString& sql, QString* error);
     // Creates a word table: the single column `mot`, compared without case,
-    // with an index that keeps `order by mot` quick.
+    // with an index that gives the view's whole order (`mot`, then its exact
+    // spelling) with no sort.
     bool createWordTable(const QString& name, QString* error);
 
     QSqlDatabase connection() const { return db_; }
     sqlite3* handle() const;
+    // True when the file could only be opened for reading (a read-only
+    // folder or medium): the word tools then change nothing.
+    bool isReadOnly() const { return isReadOnly(handle()); }
+    static bool isReadOnly(sqlite3* handle);
 
     // Opens `path` as above on a fresh, uniquely named connection (shared with
     // the bound view and the grid model). On failure the connection is
     // already removed and the French reason is in *error.
     // ReadWrite tunes the connection for writing (WAL journal); AsItIs leaves
-    // the file exactly as it is, for reading it.
+    // the file exactly as it is, for reading it. A file that cannot be
+    // written, or whose folder cannot be (a WAL journal needs its side
+    // files), is opened read-only either way.
     enum class Access
     {
         ReadWrite,
@@ -68,6 +75,16 @@ private:
     QSqlDatabase db_;
     QString path_;
 };
+
+// The French reason of an engine error, for the common causes (busy or locked,
+// read-only, not a database, damaged, cannot open, disk full...); the engine's
+// own English text goes to standard error only. Other errors (a mistake in a
+// query) keep the engine's text, which names what is wrong.
+QString databaseReason(sqlite3* handle, int code);
+QString databaseReason(int code, const QString& engineText);
+
+// What the word tools say when the table cannot be changed.
+QString unchangeableTableText();
 
 // Checks a database file before start-up uses it: it exists, is an SQLite
 // database and holds table `ref`. The French reason names the file.

@@ -462,6 +462,145 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(dir_->filePath("absente.db")));
     }
 
+    // Positions stay right over many blocks of rows while rows are deleted
+    // in several of them and added after.
+    void deletionsAcrossManyRows()
+    {
+        QStringList all;
+        for (int i = 0; i < 300; ++i)
+            all << QString("w%1").arg(i, 3, 10, QChar('0'));
+        path_ = makeDatabase(*dir_, all);
+        BoundView view;
+        view.setDatabase(path_);
+        view.setRecordSource(wordTableQuery("mot"));
+        QVERIFY(view.refresh());
+        QStringList model = all;
+        for (int i = 0; i < 300; i += 3) {
+            const int position = model.indexOf(all[i]);
+            QVERIFY(view.setAbsolutePosition(position));
+            QCOMPARE(view.value("mot"), all[i]);
+            QVERIFY(view.deleteCurrent());
+            model.removeAt(position);
+        }
+        for (const QString& w : {"x1", "x2", "x3"}) {
+            QVERIFY(view.addNew(w));
+            model << w;
+        }
+        QCOMPARE(view.recordCount(), model.size());
+        QCOMPARE(words(view), model);
+        for (int position : {0, 63, 64, 127, 128, 199, int(model.size()) - 1}) {
+            QVERIFY(view.setAbsolutePosition(position));
+            QCOMPARE(view.value("mot"), model[position]);
+        }
+        QVERIFY(view.findFirst("mot = \"W298\""));
+        QCOMPARE(view.absolutePosition(), model.indexOf("w298"));
+        QVERIFY(!view.findFirst("mot = \"w297\""));
+    }
+
+    // A filter whose every row costs much, or whose rows never end, is
+    // abandoned; the view and the table stay as they were.
+    void costlyFilterAbandoned_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("blob of 1e7") << "length(randomblob(1e7)) > 0";
+        QTest::newRow("blob of 1e8") << "length(randomblob(1e8)) > 0";
+        QTest::newRow("endless rows")
+            << "mot in (with recursive c(x) as (select 1 union all select x + 1 from c) "
+               "select x from c)";
+        QTest::newRow("huge join")
+            << "(select count(*) from mot a, mot b, mot c, mot d, mot e, mot f, mot g, mot h) > 0";
+    }
+
+    void costlyFilterAbandoned()
+    {
+        QFETCH(QString, filter);
+        BoundView::setReadTimeLimit(300);
+        BoundView view;
+        view.setDatabase(path_);
+        view.setRecordSource(filteredWordTableQuery("mot", "mot like 'c*'"), BoundView::UserFilter);
+        QVERIFY(view.refresh());
+        view.setRecordSource(filteredWordTableQuery("mot", filter), BoundView::UserFilter);
+        QString error;
+        const bool ok = view.refresh(&error);
+        BoundView::setReadTimeLimit(10000);
+        QVERIFY(!ok);
+        QVERIFY2(error.contains("abandonnée") || error.contains("trop grande"), qPrintable(error));
+        QCOMPARE(view.recordCount(), 4);
+        QCOMPARE(tableWords(path_).size(), 9);
+        // The bounds end with the filter: a long word is still read whole.
+        const QString longWord(20000, QChar(0x00E9));
+        QVERIFY(view.addNew(longWord));
+        view.setRecordSource(filteredWordTableQuery("mot", "len(mot) > 10000"));
+        QVERIFY2(view.refresh(&error), qPrintable(error));
+        QCOMPARE(view.value("mot"), longWord);
+    }
+
+    // The start-up read of a view or `ref` that is a view over a huge join
+    // is bounded the same way.
+    void startupReadAbandoned()
+    {
+        {
+            Database db;
+            QVERIFY(db.open(path_, nullptr));
+            QVERIFY(db.execute("create view immense as select a.mot as mot from mot a, mot b, "
+                               "mot c, mot d, mot e, mot f, mot g",
+                               nullptr));
+        }
+        BoundView::setReadTimeLimit(300);
+        BoundView view;
+        view.setDatabase(path_);
+        view.setRecordSource("select * from immense order by mot");
+        QString error;
+        const bool ok = view.refresh(&error);
+        BoundView::setReadTimeLimit(10000);
+        QVERIFY(!ok);
+        QVERIFY2(error.contains("abandonnée"), qPrintable(error));
+        QCOMPARE(view.recordCount(), 0);
+    }
+
+    // refreshLater() reads in slices; reading the view meanwhile gets the
+    // whole count at once, and filled() comes once.
+    void refreshLater()
+    {
+        BoundView view;
+        view.setDatabase(path_);
+        view.setRecordSource(wordTableQuery("mot"));
+        QSignalSpy filled(&view, &BoundView::filled);
+        QVERIFY(view.refreshLater());
+        QVERIFY(view.isFilling());
+        QCOMPARE(view.recordCount(), 9);
+        QVERIFY(!view.isFilling());
+        QCOMPARE(view.value("mot"), QString("abri"));
+        QCOMPARE(filled.count(), 1);
+        QCOMPARE(filled.at(0).at(0).toBool(), true);
+
+        // Left to the event loop, and a failure that keeps the rows held.
+        view.setRecordSource(filteredWordTableQuery("mot", "mot like 'c*'"));
+        QVERIFY(view.refreshLater());
+        QVERIFY(filled.wait(5000));
+        QCOMPARE(view.recordCount(), 4);
+        BoundView::setReadTimeLimit(300);
+        view.setRecordSource(filteredWordTableQuery(
+                                 "mot", "mot in (with recursive c(x) as (select 1 union all "
+                                        "select x + 1 from c) select x from c)"),
+                             BoundView::UserFilter);
+        QVERIFY(view.refreshLater());
+        const bool ended = filled.wait(5000);
+        BoundView::setReadTimeLimit(10000);
+        QVERIFY(ended);
+        QCOMPARE(filled.last().at(0).toBool(), false);
+        QVERIFY(filled.last().at(1).toString().contains("abandonnée"));
+        QCOMPARE(view.recordCount(), 4);
+        QCOMPARE(view.recordSource(), filteredWordTableQuery("mot", "mot like 'c*'"));
+
+        // Refused at once: no signal.
+        const int before = filled.count();
+        view.setRecordSource(wordTableQuery("absente"));
+        QVERIFY(!view.refreshLater());
+        QCoreApplication::processEvents();
+        QCOMPARE(filled.count(), before);
+    }
+
     void readOnlyRows()
     {
         // Rows of a join or expression cannot be changed, but can be read.

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -204,6 +206,125 @@ private Q_SLOTS:
         QVERIFY(!db.createWordTable(name, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(tableNames(db), QStringList({"mot", "ref"}));
+    }
+
+    // The common engine errors are said in French, without the engine's text.
+    void frenchReasons_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("locked") << "locked" << "occupée" << "locked";
+        QTest::newRow("damaged") << "damaged" << "endommagée" << "malformed";
+    }
+
+    void frenchReasons()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        QFETCH(QString, english);
+        {
+            Database db;
+            QVERIFY(db.open(path_, nullptr));
+            for (int i = 0; i < 500; ++i)
+                QVERIFY(db.execute(QString("insert into mot (mot) values ('mot%1')").arg(i),
+                                   nullptr));
+        }
+        Database holder;
+        if (fault == "locked") {
+            QVERIFY(holder.open(path_, nullptr));
+            QVERIFY(holder.execute("begin exclusive", nullptr));
+        } else {
+            // The table's first page (after the schema page) made unreadable.
+            QFile f(path_);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(4096));
+            f.write(QByteArray(4096, char(0xFF)));
+        }
+        Database db;
+        QString error;
+        QVERIFY2(db.open(path_, &error), qPrintable(error));
+        const bool done = db.execute("delete from mot where mot = 'mot1'", &error) &&
+                          db.execute("select count(*) from mot where mot like '*'", &error);
+        QVERIFY(!done);
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY2(!error.contains(english), qPrintable(error));
+    }
+
+    // A database switched to WAL by a first start, then found in a folder
+    // that cannot be written: it opens read-only, its words are read, and
+    // the tools are told the table cannot be changed.
+    void walDatabaseInReadOnlyFolder_data()
+    {
+        QTest::addColumn<QString>("protection");
+        QTest::newRow("immutable folder") << "chattr";
+        QTest::newRow("read-only mount") << "mount";
+    }
+
+    void walDatabaseInReadOnlyFolder()
+    {
+        QFETCH(QString, protection);
+        {
+            Database db;
+            QVERIFY(db.open(path_, nullptr));
+            QVERIFY(db.execute("insert into mot (mot) values ('chat')", nullptr));
+            QVERIFY(db.execute("insert into mot (mot) values ('abri')", nullptr));
+            QSqlQuery q(db.connection());
+            QVERIFY(q.exec("pragma journal_mode") && q.next());
+            QCOMPARE(q.value(0).toString(), QString("wal"));
+        }
+        // Root ignores permissions: the folder is made immutable, or mounted
+        // again read-only elsewhere.
+        QString folder = dir_->path();
+        QTemporaryDir mountPoint;
+        struct Undo
+        {
+            QStringList command;
+            ~Undo()
+            {
+                if (!command.isEmpty())
+                    QProcess::execute(command.first(), command.mid(1));
+            }
+        } undo;
+        if (protection == "chattr") {
+            if (QProcess::execute("chattr", {"+i", folder}) != 0)
+                QSKIP("chattr +i needs root on a file system that supports it");
+            undo.command = QStringList{"chattr", "-i", folder};
+        } else {
+            if (QProcess::execute("mount", {"--bind", folder, mountPoint.path()}) != 0)
+                QSKIP("mount --bind needs root");
+            undo.command = QStringList{"umount", mountPoint.path()};
+            if (QProcess::execute("mount", {"-o", "remount,bind,ro", mountPoint.path()}) != 0)
+                QSKIP("read-only remount refused");
+            folder = mountPoint.path();
+        }
+        const QString path = folder + "/tvmot.db";
+        const QStringList before = QDir(folder).entryList(QDir::Files);
+
+        QString error;
+        QVERIFY2(validateDatabaseFile(path, &error), qPrintable(error));
+        Database db;
+        QVERIFY2(db.open(path, &error), qPrintable(error));
+        QVERIFY(db.isReadOnly());
+        QVERIFY(!db.execute("insert into mot (mot) values ('x')", &error));
+        QVERIFY2(error.contains("lecture seule"), qPrintable(error));
+
+        BoundView view;
+        view.setDatabase(path);
+        view.setRecordSource(wordTableQuery("mot"));
+        QVERIFY2(view.refresh(&error), qPrintable(error));
+        QCOMPARE(view.recordCount(), 2);
+        QCOMPARE(view.value("mot"), QString("abri"));
+        QVERIFY(view.isReadOnly());
+        QVERIFY(!view.deleteCurrent(&error));
+        QCOMPARE(error, unchangeableTableText());
+        QVERIFY(!view.addNew("x", &error));
+        QVERIFY(!view.setValue("mot", "x", &error));
+        QCOMPARE(error, unchangeableTableText());
+        QCOMPARE(view.recordCount(), 2);
+        view.close();
+        db.close();
+        QCOMPARE(QDir(folder).entryList(QDir::Files), before);
     }
 
     void connectionsAreSeparate()
