@@ -41,13 +41,22 @@ bool emptyCurrentView(WordToolsContext& context, const QString& table)
     if (!backup.ok())
         return false;
     BoundView& view = context.view;
-    QList<int> everyRow;
-    everyRow.reserve(view.recordCount());
-    for (int i = 0; i < view.recordCount(); ++i)
-        everyRow << i;
     QString error;
-    const bool ok = deleteViewRows(
-        view, everyRow, context.progressOf(QStringLiteral("Suppression des mots…")), &error);
+    bool ok;
+    if (view.recordSource() == wordTableQuery(table)) {
+        // The view, just read again by the backup, holds the whole table.
+        Database db;
+        ok = db.open(context.databaseFile, &error) &&
+             db.execute(QStringLiteral("delete from ") + quoteIdentifier(table), &error);
+        view.refresh(nullptr);
+    } else {
+        QList<int> everyRow;
+        everyRow.reserve(view.recordCount());
+        for (int i = 0; i < view.recordCount(); ++i)
+            everyRow << i;
+        ok = deleteViewRows(view, everyRow,
+                            context.progressOf(QStringLiteral("Suppression des mots…")), &error);
+    }
     context.host.showBanner();
     if (!ok) {
         context.dialogs.message(QStringLiteral("La table « %1 » n'a pas pu être entièrement "
