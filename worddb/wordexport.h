@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+struct WordToolsContext;
+
+// The export file's name: the table's name in a form that stays inside the
+// export folder, then DD-MM_hhmmss.txt ("mot17-02_143052.txt").
+QString exportFileName(const QString& table, const QDateTime& when);
+
+// One line per word, blanks at both ends removed, each ended by CR LF; in
+// Windows-1252, or all in UTF-8 when a word has a character Windows-1252
+// lacks.
+QByteArray exportFileBytes(const QStringList& words);
+
+struct ExportResult
+{
+    QString path;  // full path of the file, written or not
+    QString error; // French, naming the file and the reason; empty when written
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Writes `bytes` as `fileName` in `folder`, which is created when missing. The
+// file appears complete or not at all; a file of that name is replaced.
+ExportResult writeExportFile(const QString& folder, const QString& fileName,
+                             const QByteArray& bytes);
+
+// exportmot_Click: refreshes the current view and writes its words to a new
+// dated file, with the two messages. A failure is shown, followed by
+// `abandonNote` (what the operation that asked for the backup did not do).
+ExportResult exportCurrentView(WordToolsContext& context, const QString& table,
+                               const QString& abandonNote = {});
