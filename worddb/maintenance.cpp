@@ -1,6 +1,6 @@
 #include "worddb/maintenance.h"
 
-#include "shell/dialogs.h"
+#include "shell/prompts.h"
 #include "worddb/enginereason.h"
 #include "worddb/viewwalk.h"
 #include "worddb/wordtoolscontext.h"

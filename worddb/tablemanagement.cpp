@@ -1,6 +1,6 @@
 #include "worddb/tablemanagement.h"
 
-#include "shell/dialogs.h"
+#include "shell/prompts.h"
 #include "worddb/boundview.h"
 #include "worddb/database.h"
 #include "worddb/enginereason.h"

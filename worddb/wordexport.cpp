@@ -2,7 +2,7 @@
 
 #include "engine/encoding.h"
 #include "engine/synthesis.h"
-#include "shell/dialogs.h"
+#include "shell/prompts.h"
 #include "worddb/boundview.h"
 #include "worddb/viewwalk.h"
 #include "worddb/wordtoolscontext.h"

@@ -1,7 +1,7 @@
 #include "worddb/wordimport.h"
 
 #include "engine/encoding.h"
-#include "shell/dialogs.h"
+#include "shell/prompts.h"
 #include "shell/textload.h"
 #include "worddb/boundview.h"
 #include "worddb/database.h"
@@ -187,7 +187,7 @@ bool removeRepeatedWords(WordToolsContext& context, QString* error)
 
 void importWords(WordToolsContext& context, const QString& table)
 {
-    Dialogs& dialogs = context.dialogs;
+    Prompts& dialogs = context.dialogs;
     BoundView& view = context.view;
     dialogs.message(QStringLiteral("Avant l'import je fait une sauvegarde au cas ou !"));
     if (!exportCurrentView(context, table, QString::fromUtf8(kNothingImported)).ok())

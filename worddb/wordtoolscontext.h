@@ -6,7 +6,7 @@
 #include <functional>
 
 class BoundView;
-class Dialogs;
+class Prompts;
 
 // What the word tools need from the main window: the table chooser, the
 // captions, the banner, the grid editor and a place to show long work.
@@ -36,7 +36,7 @@ public:
 struct WordToolsContext
 {
     BoundView& view;
-    Dialogs& dialogs;
+    Prompts& dialogs;
     WordToolsHost& host;
     QString databaseFile;
     QString exportFolder;
