@@ -1,7 +1,6 @@
 #include "worddb/maintenance.h"
 
 #include "shell/prompts.h"
-#include "worddb/enginereason.h"
 #include "worddb/viewwalk.h"
 #include "worddb/wordtoolscontext.h"
 
@@ -13,7 +12,7 @@ void reportFailure(WordToolsContext& context, bool ok, const QString& error)
 {
     if (!ok)
         context.dialogs.message(QStringLiteral("La vue n'a pas pu être entièrement corrigée : %1.")
-                                    .arg(frenchEngineReason(error)));
+                                    .arg(error));
 }
 
 void deleteRows(WordToolsContext& context, const QList<int>& positions, const QString& what)

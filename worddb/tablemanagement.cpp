@@ -3,7 +3,6 @@
 #include "shell/prompts.h"
 #include "worddb/boundview.h"
 #include "worddb/database.h"
-#include "worddb/enginereason.h"
 #include "worddb/sqlquote.h"
 #include "worddb/viewwalk.h"
 #include "worddb/wordexport.h"
@@ -61,7 +60,7 @@ bool emptyCurrentView(WordToolsContext& context, const QString& table)
     if (!ok) {
         context.dialogs.message(QStringLiteral("La table « %1 » n'a pas pu être entièrement "
                                                "vidée : %2. Ses mots sont dans « %3 ».")
-                                    .arg(table, frenchEngineReason(error), backup.path));
+                                    .arg(table, error, backup.path));
         return false;
     }
     context.dialogs.message(QStringLiteral("La Table est maintenant vide"));
@@ -90,7 +89,7 @@ TableDeletion deleteCurrentTable(WordToolsContext& context, const QString& table
         context.host.showBanner();
         context.dialogs.message(QStringLiteral("La table « %1 » n'a pas pu être supprimée : %2. "
                                                "Ses mots sont dans « %3 ».")
-                                    .arg(table, frenchEngineReason(error), backup.path));
+                                    .arg(table, error, backup.path));
         return TableDeletion::Abandoned;
     }
     db.close();

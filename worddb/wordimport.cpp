@@ -5,7 +5,6 @@
 #include "shell/textload.h"
 #include "worddb/boundview.h"
 #include "worddb/database.h"
-#include "worddb/enginereason.h"
 #include "worddb/sqlquote.h"
 #include "worddb/wordexport.h"
 #include "worddb/wordtoolscontext.h"
@@ -26,7 +25,7 @@ const char* const kNothingImported = "Rien n'a été importé.";
 
 QString engineText(sqlite3* h)
 {
-    return frenchEngineReason(QString::fromUtf8(sqlite3_errmsg(h)));
+    return databaseReason(h, sqlite3_extended_errcode(h));
 }
 
 bool isBlank(const QString& word)
@@ -217,7 +216,7 @@ void importWords(WordToolsContext& context, const QString& table)
     if (!removeBlankWords(context, &error) || !removeRepeatedWords(context, &error))
         dialogs.message(QStringLiteral("Les mots vides ou en double n'ont pas tous pu être "
                                        "retirés de la table « %1 » : %2.")
-                            .arg(table, frenchEngineReason(error)));
+                            .arg(table, error));
     const int after = view.recordCount();
     dialogs.message(QStringLiteral("avant import %1 Après import %2").arg(before).arg(after));
     context.host.setViewCaption(QString::number(after));

@@ -173,7 +173,7 @@ private Q_SLOTS:
         const QString shown = f.dialogs.messages.last();
         QVERIFY2(shown.contains(note), qPrintable(shown));
         if (blocker == "lock") {
-            QVERIFY2(shown.contains("utilisée par un autre programme"), qPrintable(shown));
+            QVERIFY2(shown.contains("la base de données est occupée"), qPrintable(shown));
             QVERIFY2(shown.contains(f.backupPath("verbes")), qPrintable(shown));
             QCOMPARE(f.backupBytes("verbes"), QByteArray("aller\r\nvenir\r\n"));
         }

@@ -202,7 +202,7 @@ private Q_SLOTS:
         importWords(f.context, "mot");
         QVERIFY(other.execute("rollback", nullptr));
         const QString shown = f.dialogs.messages.last();
-        QVERIFY2(shown.contains("la base de données est utilisée par un autre programme"),
+        QVERIFY2(shown.contains("la base de données est occupée"),
                  qPrintable(shown));
         QVERIFY(shown.endsWith("Rien n'a été importé."));
         QCOMPARE(f.tableWords("mot"), QStringList{"chat"});
