@@ -7,6 +7,7 @@
 #include "engine/synthesis.h"
 
 #include "support/mockexam.h"
+#include "support/shippedtable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,6 +7,7 @@
 #include "engine/morsetiming.h"
 
 #include "support/mockexam.h"
+#include "support/shippedtable.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>

@@ -1,8 +1,5 @@
 #include "support/mockexam.h"
 
-#include "engine/codetable.h"
-#include "worddb/reftable.h"
-
 QString mockExam()
 {
     const char* const groups[] = {
@@ -20,16 +17,4 @@ QString mockExam()
     text += "il fait beau ce matin et le vent du nord souffle sur la mer nous irons voir le port "
             "puis la ville ce soir";
     return text;
-}
-
-const CodeTable& shippedCodeTable()
-{
-    static const CodeTable t = [] {
-        QString error;
-        const auto rows = readRefRows(QStringLiteral(TAVELIN_APPDIR "/db/tvmot.db"), &error);
-        if (!rows)
-            qFatal("%s", qPrintable(error));
-        return CodeTable(*rows);
-    }();
-    return t;
 }
