@@ -247,9 +247,7 @@ bool SafeFile::commit()
         discard();
         return false;
     }
-    if (!m_inPlace &&
-        ::rename(QFile::encodeName(m_temporary).constData(),
-                 QFile::encodeName(m_finalPath).constData()) != 0) {
+    if (!m_inPlace && !replaceTarget()) {
         failWith(errno);
         discard();
         return false;
@@ -258,6 +256,21 @@ bool SafeFile::commit()
     m_slot = -1;
     m_temporary.clear();
     return true;
+}
+
+// Swapping the two names, then removing the previous file under the
+// temporary name, is as atomic as a rename over the target, and ext4 does
+// not write the new file out to the disk at once as it does for that rename
+// (which tripled the time of a sound build).
+bool SafeFile::replaceTarget()
+{
+    const QByteArray from = QFile::encodeName(m_temporary);
+    const QByteArray to = QFile::encodeName(m_finalPath);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+        ::unlink(from.constData());
+        return true;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
 }
 
 void SafeFile::discard()

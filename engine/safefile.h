@@ -43,6 +43,7 @@ private:
     bool failWith(int errorNumber);
     bool openInPlace();
     bool openTemporary(const QString& realTarget, int mode);
+    bool replaceTarget();
 
     QString m_target;
     QString m_finalPath; // what the temporary is renamed to
