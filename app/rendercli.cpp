@@ -4,9 +4,12 @@
 #include "engine/morsetiming.h"
 #include "engine/numeric.h"
 #include "engine/settings.h"
+#include "engine/soundexport.h"
+#include "engine/soundformat.h"
 #include "engine/soundrequest.h"
 #include "engine/synthesis.h"
 #include "shell/appfolder.h"
+#include "shell/reasons.h"
 #include "shell/textload.h"
 #include "shell/appstate.h"
 #include "worddb/reftable.h"
@@ -54,6 +57,7 @@ struct Options
     std::optional<QString> text;
     std::optional<QString> file;
     std::optional<QString> user;
+    std::optional<QString> quality;
     QString appdir;
     std::map<QString, QString> values; // overrides, by settings key
     bool help = false;
@@ -70,7 +74,7 @@ std::optional<Options> parse(QStringList args, int* status)
         return o;
     }
     bool haveOut = false;
-    QStringList known = {"render", "text", "file", "user", "appdir", "debfin"};
+    QStringList known = {"render", "text", "file", "user", "appdir", "debfin", "qualite"};
     for (const char* k : kNumericKeys)
         known << QString::fromLatin1(k);
     for (const char* k : kTextKeys)
@@ -109,6 +113,8 @@ std::optional<Options> parse(QStringList args, int* status)
             o.file = *value;
         } else if (name == u"user") {
             o.user = *value;
+        } else if (name == u"qualite") {
+            o.quality = *value;
         } else if (name == u"appdir") {
             o.appdir = *value;
         } else if (name == u"debfin") {
@@ -167,8 +173,11 @@ int run(const QStringList& arguments)
         std::fputs(renderUsage().toUtf8().constData(), stdout);
         return 0;
     }
-
     QString error;
+    const std::optional<SoundFormat> format = soundFormatFor(o->out, o->quality, &error);
+    if (!format)
+        return usageError(error);
+
     const QString folder = resolveFolder(o->appdir, &error);
     if (folder.isEmpty()) {
         printErr(error);
@@ -179,20 +188,13 @@ int run(const QStringList& arguments)
     QString text;
     if (o->text) {
         text = *o->text;
-    } else if (o->file) {
-        const LoadedText loaded = loadTextFile(*o->file);
+    } else {
+        const LoadedText loaded = o->file ? loadTextFile(*o->file) : loadTextStream(0);
         if (!loaded.error.isEmpty()) {
             printErr(loaded.error);
             return 1;
         }
         text = loaded.text;
-    } else {
-        QFile in;
-        if (!in.open(stdin, QIODevice::ReadOnly)) {
-            printErr(QStringLiteral("Impossible de lire l'entrée standard."));
-            return 1;
-        }
-        text = joinLines(decodeText(in.readAll()));
     }
 
     SettingsStore store;
@@ -216,9 +218,11 @@ int run(const QStringList& arguments)
 
     SoundRequest req = soundRequest(settings, *timing.timing, text);
     req.soundFile = o->out;
-    const SoundResult res = buildSound(req, table);
+    const SoundResult res = exportSound(req, table, *format).sound;
     if (!res.ok) {
         printErr(res.error);
+        if (res.systemError != 0)
+            printErr(QStringLiteral("(%1)").arg(systemReason(res.systemError)));
         return 1;
     }
     return 0;
@@ -243,15 +247,24 @@ QString renderUsage()
     return QStringLiteral(
         "Utilisation : tavelin --render SORTIE.wav [--text TEXTE | --file FICHIER] [options]\n"
         "\n"
-        "Écrit le son Morse d'un texte dans le fichier SORTIE.wav (PCM 8 bits, mono,\n"
-        "8000 échantillons par seconde), exactement comme le programme prépare la\n"
-        "musique d'un exercice. Ni écran ni serveur de son ne sont nécessaires.\n"
+        "Écrit le son Morse d'un texte dans le fichier SORTIE, exactement comme le\n"
+        "programme prépare la musique d'un exercice. Ni écran ni serveur de son ne\n"
+        "sont nécessaires. Le format suit l'extension du nom :\n"
+        "  .wav    PCM mono, 8 bits à 8000 échantillons par seconde (le fichier du\n"
+        "          programme), ou 16 bits à 48 000 avec --qualite 48k16\n"
+        "  .flac   sans perte, 8 bits à 8000 ou 16 bits à 48 000 (--qualite)\n"
+        "  .ogg    Ogg Vorbis    .opus   Ogg Opus    .mp3   MPEG Layer III\n"
+        "  --qualite 8k8|48k16  la qualité d'un .wav ou d'un .flac (8k8 par défaut)\n"
+        "Hors du .wav d'origine, le son porte un titre (le début du texte) et\n"
+        "l'artiste « Tavelin ». Le fichier n'est remplacé qu'une fois le son complet ;\n"
+        "un périphérique ou un tube (/dev/stdout) reçoit le son tel quel.\n"
         "\n"
         "Le texte :\n"
         "  --text TEXTE       le texte lui-même\n"
         "  --file FICHIER     un fichier texte (UTF-8 ou Windows-1252) ; chaque suite\n"
         "                     de fins de ligne devient un espace\n"
-        "  (sans l'une ni l'autre, le texte est lu sur l'entrée standard, comme un fichier)\n"
+        "  (sans l'une ni l'autre, le texte est lu sur l'entrée standard, avec les\n"
+        "  mêmes limites qu'un fichier : 1 Mo, pas d'octet nul)\n"
         "\n"
         "Les réglages sont ceux qu'a mémorisés l'utilisateur :\n"
         "  --user NOM         l'utilisateur (par défaut, le dernier utilisateur)\n"
@@ -273,6 +286,7 @@ QString renderUsage()
         "Une valeur hors limites est ramenée à la limite, comme dans le panneau des\n"
         "réglages (une vitesse de 2 devient 3). Les nombres s'écrivent avec un point.\n"
         "\n"
-        "Code de sortie : 0 fichier écrit, 1 échec (base, texte ou fichier son),\n"
+        "Code de sortie : 0 fichier écrit, 1 échec (base, texte, texte sans aucun\n"
+        "caractère à jouer ou fichier son),\n"
         "2 option ou valeur incorrecte.\n");
 }

@@ -5,7 +5,9 @@
 #include "engine/io/audiodevice.h"
 #include "engine/codetable.h"
 #include "engine/morsetiming.h"
-#include "worddb/reftable.h"
+
+#include "support/mockexam.h"
+#include "support/shippedtable.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>
@@ -24,45 +26,12 @@
 
 namespace {
 
-// 30 letter groups and 6 digit groups, six to a line, an empty line, then a
-// plain-language text of 23 words: about four minutes at 12 words per minute.
-QString mockExam()
-{
-    const char* const groups[] = {
-        "QTRXV", "LMBEK", "ZUAWO", "PYCJN", "HFDGS", "IXQKT", "WENRB", "MOZAL", "VJUCY",
-        "GDPHF", "SKITX", "RQBWE", "NALOM", "CYVZU", "JHGPD", "FEXTS", "KIRQW", "BMONA",
-        "LUZCV", "YJGHP", "DFSEK", "TIXWR", "QNBAO", "MLZUV", "CYJPG", "HDFSE", "KTIRX",
-        "WQNBA", "OMLZU", "VCYJP", "83017", "29564", "70148", "36925", "51803", "94672"};
-    QString text;
-    for (int i = 0; i < 36; ++i) {
-        text += QString::fromLatin1(groups[i]) + ' ';
-        if (i % 6 == 5)
-            text += "\r\n";
-    }
-    text += "\r\n";
-    text += "il fait beau ce matin et le vent du nord souffle sur la mer nous irons voir le port "
-            "puis la ville ce soir";
-    return text;
-}
-
-const CodeTable& table()
-{
-    static const CodeTable t = [] {
-        QString error;
-        const auto rows = readRefRows(QStringLiteral(TAVELIN_APPDIR "/db/tvmot.db"), &error);
-        if (!rows)
-            qFatal("%s", qPrintable(error));
-        return CodeTable(*rows);
-    }();
-    return t;
-}
-
 SoundRequest examRequest(const QString& soundFile)
 {
     SoundRequest r;
     r.exerciseText = mockExam();
     r.debfin = true;
-    r.timing = *calcConfig(TimingInputs(), table()).timing;
+    r.timing = *calcConfig(TimingInputs(), shippedCodeTable()).timing;
     r.soundFile = soundFile;
     r.textCopyFile = soundFile.left(soundFile.size() - 3) + "txt";
     return r;
@@ -85,7 +54,7 @@ double tavelinSeconds()
         for (int i = 0; i < 21; ++i) {
             QElapsedTimer clock;
             clock.start();
-            buildSound(r, table());
+            buildSound(r, shippedCodeTable());
             times.push_back(clock.nsecsElapsed() / 1e9);
         }
         return median(times);
@@ -103,7 +72,7 @@ void BM_SoundBuildMockExam(benchmark::State& state, double edgeMs, std::optional
     r.snrDb = snrDb;
     qint64 bytes = 0;
     for (auto _ : state) {
-        const SoundResult res = buildSound(r, table());
+        const SoundResult res = buildSound(r, shippedCodeTable());
         bytes = res.dataLength;
         benchmark::DoNotOptimize(bytes);
     }
@@ -172,7 +141,7 @@ void BM_PlayToFirstSample(benchmark::State& state)
     QTemporaryDir dir;
     SoundRequest r = examRequest(dir.filePath("test.wav"));
     r.volume = 0; // nothing to hear
-    buildSound(r, table());
+    buildSound(r, shippedCodeTable());
     AudioWaveDevice dev;
     dev.setFileName(r.soundFile);
     dev.open();

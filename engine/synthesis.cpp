@@ -2,21 +2,18 @@
 
 #include "engine/codetable.h"
 #include "engine/noisemixer.h"
+#include "engine/safefile.h"
+#include "engine/soundsink.h"
+#include "engine/soundwriter.h"
 #include "engine/wavfile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -65,64 +62,12 @@ SampleBlocks makeBlocks(const BlockLengths& n, double volume, double frequency, 
     return b;
 }
 
-QString writeError(const QString& file, const QString& reason)
+// A text whose characters all lack a code would give nothing but silence.
+bool hasSoundableCharacter(const QString& text, const CodeTable& table)
 {
-    return QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(file, reason);
+    return std::any_of(text.begin(), text.end(),
+                       [&](QChar c) { return c != u' ' && !table.lookup(c).isEmpty(); });
 }
-
-// Writes beside the target under a name of its own and renames it over the
-// target once complete, so that no reader ever sees a partial file under the
-// target's name. Unlike QSaveFile it does not wait for the disk: these files
-// are rebuilt at every preparation, and waiting would triple the build time.
-class ReplacingFile
-{
-public:
-    explicit ReplacingFile(const QString& target) : m_target(target) {}
-    ~ReplacingFile()
-    {
-        if (m_file.isOpen() || !m_committed)
-            m_file.remove();
-    }
-
-    bool open()
-    {
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            m_file.setFileName(QStringLiteral("%1.%2.part")
-                                   .arg(m_target)
-                                   .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0')));
-            if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-                return true;
-            if (m_file.error() != QFileDevice::OpenError || !QFileInfo(m_file).dir().exists())
-                break;
-        }
-        m_error = m_file.errorString();
-        return false;
-    }
-    QFile& file() { return m_file; }
-
-    bool commit()
-    {
-        m_file.close();
-        if (m_file.error() != QFileDevice::NoError) {
-            m_error = m_file.errorString();
-            return false;
-        }
-        if (std::rename(QFile::encodeName(m_file.fileName()).constData(),
-                        QFile::encodeName(m_target).constData()) != 0) {
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
-        m_committed = true;
-        return true;
-    }
-    QString errorString() const { return m_error.isEmpty() ? m_file.errorString() : m_error; }
-
-private:
-    QString m_target;
-    QFile m_file;
-    QString m_error;
-    bool m_committed = false;
-};
 
 // Gathers the blocks into large writes, the hiss mixed in when there is one.
 class ChunkedWriter : public QIODevice
@@ -256,32 +201,49 @@ QByteArray textCopyBytes(const QString& text)
 
 SoundResult buildSound(const SoundRequest& req, const CodeTable& table)
 {
+    const std::unique_ptr<SoundSink> wave = makeSoundWriter(req.soundFile, SoundFormat{});
+    return buildSound(req, table, *wave);
+}
+
+SoundResult buildSound(const SoundRequest& req, const CodeTable& table, SoundSink& sound)
+{
     SoundResult res;
     res.text =
         sourceText(req.exerciseText, req.selStart, req.selLength, req.debfin, req.deb, req.fin);
     res.ok = true;
-    auto failed = [&res](const QString& message) {
-        if (res.ok)
+    auto failed = [&res](const QString& message, int systemError) {
+        if (res.ok) {
             res.error = message;
+            res.systemError = systemError;
+        }
         res.ok = false;
     };
 
-    if (!req.textCopyFile.isEmpty()) {
-        QFile::remove(req.textCopyFile);
-        ReplacingFile copy(req.textCopyFile);
-        const QByteArray bytes = textCopyBytes(res.text.trimmed);
-        if (!copy.open() || copy.file().write(bytes) != bytes.size() || !copy.commit())
-            failed(writeError(req.textCopyFile, copy.errorString()));
+    const QString exercise =
+        sourceText(req.exerciseText, req.selStart, req.selLength, false, {}, {}).source;
+    if (!exercise.isEmpty() && !hasSoundableCharacter(exercise, table)) {
+        failed(QStringLiteral("Le texte ne contient aucun caractère qui puisse être joué en "
+                              "Morse : il n'y a rien à faire entendre."),
+               0);
+        return res;
     }
 
-    QFile::remove(req.soundFile);
+    if (!req.textCopyFile.isEmpty()) {
+        SafeFile copy(req.textCopyFile);
+        const QByteArray bytes = textCopyBytes(res.text.trimmed);
+        if (!copy.open() || !copy.write(bytes.constData(), bytes.size()) || !copy.commit())
+            failed(copy.error(), copy.systemError());
+    }
+
     const BlockLengths lengths = blockLengths(req.timing, req.sup);
     std::array<bool, 5> used{};
     const qint64 total = measure(res.text.source, table, lengths, &used);
     if (total > kMaxDataLength) {
-        failed(QStringLiteral("Le son du fichier %1 serait trop long (plus de 4 Go) : "
-                              "raccourcissez le texte ou les espaces.")
-                   .arg(req.soundFile));
+        failed(soundTooLongMessage(req.soundFile), 0);
+        return res;
+    }
+    if (!sound.begin(total)) {
+        failed(sound.error(), sound.systemError());
         return res;
     }
     // Only the kinds the text uses are built: an unused gap may be absurdly long.
@@ -289,26 +251,17 @@ SoundResult buildSound(const SoundRequest& req, const CodeTable& table)
     std::optional<NoiseMixer> noise;
     if (req.snrDb)
         noise.emplace(req.volume, *req.snrDb);
-
-    ReplacingFile out(req.soundFile);
-    if (!out.open()) {
-        failed(writeError(req.soundFile, out.errorString()));
-        return res;
-    }
-    QFile& f = out.file();
-    // The header is written last, over this placeholder, with the length written.
-    bool ok = f.write(QByteArray(wav::kHeaderSize, ' ')) == wav::kHeaderSize;
+    SoundSinkDevice device(sound);
+    bool ok = true;
     {
-        ChunkedWriter chunks(f, noise ? &*noise : nullptr);
-        ok = ok && writeSamples(chunks, res.text.source, table, blocks) && chunks.flushAll();
+        ChunkedWriter chunks(device, noise ? &*noise : nullptr);
+        ok = writeSamples(chunks, res.text.source, table, blocks) && chunks.flushAll();
     }
-    const qint64 dataLength = f.pos() - wav::kHeaderSize;
-    ok = ok && f.seek(0) && f.write(wavHeader(quint32(dataLength))) == wav::kHeaderSize;
-    // A file that is not complete is removed, never renamed to its target.
-    if (!ok || !out.commit()) {
-        failed(writeError(req.soundFile, out.errorString()));
+    // The previous file stays until the new one is complete.
+    if (!ok || !sound.finish()) {
+        failed(sound.error(), sound.systemError());
         return res;
     }
-    res.dataLength = dataLength;
+    res.dataLength = total;
     return res;
 }

@@ -10,6 +10,7 @@
 
 class CodeTable;
 class QIODevice;
+class SoundSink;
 
 // One value for each element kind.
 template <typename T> struct PerElement
@@ -84,12 +85,16 @@ struct SoundResult
     SourceText text; // the trimmed text to write back, its selection and the source
     bool ok = false;
     QString error;         // French, naming the file and the reason
+    int systemError = 0;   // the errno behind error, for standard error; 0 if none
     qint64 dataLength = 0; // bytes of samples written
 };
 
-// Writes the text copy and the sound file. Each replaces the previous one as
-// a whole; when a write fails its file is left missing, never incomplete.
+// Writes the text copy and the sound file. Each replaces the previous one
+// only once complete; when a write fails the previous file is left as it
+// was. A text none of whose characters has a code is refused.
 SoundResult buildSound(const SoundRequest& request, const CodeTable& table);
+// The same, the samples going to sound instead of request.soundFile.
+SoundResult buildSound(const SoundRequest& request, const CodeTable& table, SoundSink& sound);
 
 // The text copy's bytes: Windows-1252, or UTF-8 when a character of the text
 // has no Windows-1252 form.

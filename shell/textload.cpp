@@ -1,7 +1,16 @@
 #include "shell/textload.h"
 
+#include "shell/reasons.h"
+
 #include <QFile>
 #include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString decodeText(const QByteArray& bytes)
 {
@@ -31,20 +40,81 @@ QString joinLines(const QString& text)
     return out;
 }
 
+namespace {
+
+QByteArray readUpTo(int fd, qint64 limit, int* error)
+{
+    QByteArray bytes;
+    qint64 done = 0;
+    while (done < limit) {
+        bytes.resize(std::min<qint64>(limit, done + 64 * 1024));
+        const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            *error = errno;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+// What: "Le fichier « x »" or "L'entrée standard".
+LoadedText checkedText(const QByteArray& bytes, qint64 maxBytes, const QString& what)
+{
+    if (qint64(bytes.size()) > maxBytes)
+        return {{}, QStringLiteral("%1 dépasse la taille permise pour un exercice (%2 Ko).")
+                        .arg(what)
+                        .arg(maxBytes / 1024)};
+    if (bytes.contains('\0'))
+        return {{}, QStringLiteral("%1 contient des octets nuls : ce n'est pas un texte.").arg(what)};
+    return {joinLines(decodeText(bytes)), {}};
+}
+
+QString unreadable(const QString& what, int error)
+{
+    return QStringLiteral("Impossible de lire %1 : %2").arg(what, frenchReason(error));
+}
+
+} // namespace
+
+QString notARegularFile(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    const QString kind = S_ISDIR(st.st_mode)    ? QStringLiteral("un dossier")
+                         : S_ISFIFO(st.st_mode) ? QStringLiteral("un tube")
+                         : S_ISSOCK(st.st_mode) ? QStringLiteral("une prise réseau")
+                                                : QStringLiteral("un périphérique");
+    return QStringLiteral("« %1 » n'est pas un fichier ordinaire mais %2 : il ne peut pas servir "
+                          "de texte d'exercice.")
+        .arg(path, kind);
+}
+
 LoadedText loadTextFile(const QString& path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("Impossible de lire le fichier « %1 » : %2")
-                        .arg(path, file.errorString())};
-    if (file.size() > maxBytes)
-        return {{}, QStringLiteral("Le fichier « %1 » est trop gros (%2 Ko) pour un exercice : "
-                                   "la limite est de %3 Ko.")
-                        .arg(path)
-                        .arg(file.size() / 1024)
-                        .arg(maxBytes / 1024)};
-    const QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.contains('\0'))
-        return {{}, QStringLiteral("Le fichier « %1 » n'est pas un fichier texte.").arg(path)};
-    return {joinLines(decodeText(bytes)), {}};
+    if (const QString refusal = notARegularFile(path); !refusal.isEmpty())
+        return {{}, refusal};
+    const QString what = QStringLiteral("le fichier « %1 »").arg(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {{}, unreadable(what, errno)};
+    int error = 0;
+    const QByteArray bytes = readUpTo(fd, maxBytes + 1, &error);
+    ::close(fd);
+    if (error != 0)
+        return {{}, unreadable(what, error)};
+    return checkedText(bytes, maxBytes, QStringLiteral("Le fichier « %1 »").arg(path));
+}
+
+LoadedText loadTextStream(int fd, qint64 maxBytes)
+{
+    int error = 0;
+    const QByteArray bytes = readUpTo(fd, maxBytes + 1, &error);
+    if (error != 0)
+        return {{}, unreadable(QStringLiteral("l'entrée standard"), error)};
+    return checkedText(bytes, maxBytes, QStringLiteral("L'entrée standard"));
 }

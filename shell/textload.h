@@ -13,7 +13,17 @@ struct LoadedText
 
 inline constexpr qint64 kMaxTextFileBytes = 1024 * 1024;
 
+// A path that is not a regular file (a FIFO would wait for a writer, a
+// device never end) is refused before it is opened.
 LoadedText loadTextFile(const QString& path, qint64 maxBytes = kMaxTextFileBytes);
+
+// The same limits for what an open descriptor gives (standard input): at
+// most maxBytes + 1 bytes are read.
+LoadedText loadTextStream(int fd, qint64 maxBytes = kMaxTextFileBytes);
+
+// Empty when path names a regular file (or nothing); otherwise the French
+// refusal naming it.
+QString notARegularFile(const QString& path);
 
 // Bytes as text: UTF-8 when valid, otherwise Windows-1252.
 QString decodeText(const QByteArray& bytes);

@@ -3,11 +3,14 @@
 #include "app/rendercli.h"
 #include "engine/settings.h"
 #include "engine/synthesis.h"
-#include "worddb/reftable.h"
+#include "support/shippedtable.h"
 
 #include <QtTest>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Controls = QMap<QString, QString>;
@@ -22,11 +25,7 @@ QByteArray expectedSound(const QString& text, const QMap<QString, QString>& cont
     auto get = [&](const char* key) {
         return controls.value(key, settings::defaultFor(QString::fromLatin1(key)));
     };
-    QString error;
-    const auto rows = readRefRows(kAppDir + "/db/tvmot.db", &error);
-    if (!rows)
-        qFatal("%s", qPrintable(error));
-    const CodeTable table(*rows);
+    const CodeTable& table = shippedCodeTable();
     TimingInputs in;
     in.vitesse = get("vitesse");
     in.mot = get("mot");
@@ -58,6 +57,76 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+const QString kProgram = kAppDir + "/tavelin";
+const QByteArray kPrevious = "previous sound";
+
+struct Run
+{
+    int status = -1; // -1: ended by a signal
+    QByteArray out;
+    QString err;
+};
+
+// The built program, as a user would run it: optionally through a shell
+// prefix (ulimit), with a file as its standard input, and a signal sent once
+// a temporary file appears beside the target.
+Run runProgram(QStringList args, const QString& shellPrefix = {}, const QString& input = {},
+               int signal = 0, const QString& watchedFolder = {})
+{
+    args << "--appdir" << kAppDir;
+    QProcess p;
+    if (!input.isEmpty())
+        p.setStandardInputFile(input);
+    if (shellPrefix.isEmpty())
+        p.start(kProgram, args);
+    else
+        p.start("sh", QStringList{"-c", shellPrefix + "; exec \"$0\" \"$@\"", kProgram} + args);
+    if (!p.waitForStarted())
+        qFatal("cannot start %s", qPrintable(kProgram));
+    if (signal != 0) {
+        QElapsedTimer clock;
+        clock.start();
+        auto partial = [&] {
+            return !QDir(watchedFolder).entryList({"*.part"}, QDir::Files).isEmpty();
+        };
+        while (!partial() && clock.elapsed() < 20000 && p.state() == QProcess::Running)
+            QThread::msleep(5);
+        ::kill(pid_t(p.processId()), signal);
+    }
+    p.waitForFinished(60000);
+    Run r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// A tiny filesystem, when this process may mount one (root); removed after.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString& options)
+    {
+        m_ok = QProcess::execute("mount", {"-t", "tmpfs", "-o", options, "tavelin-test",
+                                           m_dir.path()}) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_ok)
+            QProcess::execute("umount", {m_dir.path()});
+    }
+    bool ok() const { return m_ok; }
+    QString path() const { return m_dir.path(); }
+    bool remountReadOnly()
+    {
+        return QProcess::execute("mount", {"-o", "remount,ro", m_dir.path()}) == 0;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+};
+
 } // namespace
 
 class TestRenderCli : public QObject
@@ -72,6 +141,12 @@ private Q_SLOTS:
     void refused_data();
     void refused();
     void help();
+    void failedRenderKeepsThePreviousFile_data();
+    void failedRenderKeepsThePreviousFile();
+    void targetThatIsNotARegularFile_data();
+    void targetThatIsNotARegularFile();
+    void standardInputLimits_data();
+    void standardInputLimits();
 
 private:
     int render(QStringList args);
@@ -193,6 +268,13 @@ void TestRenderCli::refused_data()
         << QStringList{"--render", out, "--file", "/nonexistent"} << 1;
     QTest::newRow("output folder missing")
         << QStringList{"--render", "/nonexistent/out.wav", "--text", "e"} << 1;
+    QTest::newRow("nothing to sound")
+        << QStringList{"--render", out, "--text", "### ~~", "--debfin", "1"} << 1;
+    QTest::newRow("text file is a fifo") << QStringList{"--render", out, "--file", "FIFO"} << 1;
+    QTest::newRow("unknown extension")
+        << QStringList{"--render", m_work.filePath("x.mp4"), "--text", "e"} << 2;
+    QTest::newRow("bad quality")
+        << QStringList{"--render", out, "--text", "e", "--qualite", "96k24"} << 2;
     QTest::newRow("program folder missing")
         << QStringList{"--render", out, "--text", "e", "--appdir", "/nonexistent"} << 1;
 }
@@ -202,6 +284,11 @@ void TestRenderCli::refused()
     QFETCH(QStringList, args);
     QFETCH(int, status);
     args.replaceInStrings(QRegularExpression("^OUT$"), m_out);
+    // A FIFO that nobody writes to: opening it would wait for ever.
+    const QString fifo = m_work.filePath("texte.fifo");
+    QFile::remove(fifo);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    args.replaceInStrings(QRegularExpression("^FIFO$"), fifo);
     // The last --appdir wins, so a test can name a missing one.
     QStringList full{"tavelin"};
     full << "--appdir" << kAppDir << args;
@@ -214,6 +301,163 @@ void TestRenderCli::help()
     QCOMPARE(render({"--render", "--help"}), 0);
     QVERIFY(renderUsage().contains("--vitesse"));
     QVERIFY(!QFile::exists(m_out));
+}
+
+// Each failure, on a target that holds a previous sound: the previous file is
+// as it was and nothing else is left in its folder.
+void TestRenderCli::failedRenderKeepsThePreviousFile_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("shellPrefix");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("disk"); // mount options of a small disk, empty: the test folder
+    QTest::addColumn<QString>("said");
+    const QStringList longRender{"--vitesse", "3", "--text", QString("paris ").repeated(3000)};
+    QTest::newRow("refused") << QStringList{"--sup", "1000000000", "--text", "e e"} << ""
+                             << 0 << "" << "plus de 4 Go";
+    QTest::newRow("file-size limit")
+        << longRender << "ulimit -f 100" << 0 << "" << "taille maximale permise";
+    QTest::newRow("SIGTERM") << longRender << "" << SIGTERM << "" << "";
+    QTest::newRow("SIGHUP") << longRender << "" << SIGHUP << "" << "";
+    QTest::newRow("SIGINT") << longRender << "" << SIGINT << "" << "";
+    QTest::newRow("nothing to sound")
+        << QStringList{"--text", "###"} << "" << 0 << "" << "aucun caractère";
+    QTest::newRow("full disk") << longRender << "" << 0 << "size=64k" << "le disque est plein";
+    QTest::newRow("read-only disk") << QStringList{"--text", "e"} << "" << 0 << "size=64k,ro"
+                                    << "le support est en lecture seule";
+}
+
+void TestRenderCli::failedRenderKeepsThePreviousFile()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, shellPrefix);
+    QFETCH(int, signal);
+    QFETCH(QString, disk);
+    QFETCH(QString, said);
+    std::unique_ptr<SmallDisk> small;
+    QTemporaryDir work;
+    QString folder = work.path();
+    if (!disk.isEmpty()) {
+        const bool readOnly = disk.endsWith(",ro");
+        small = std::make_unique<SmallDisk>(readOnly ? disk.chopped(3) : disk);
+        if (!small->ok())
+            QSKIP("no small filesystem can be mounted here (needs root)");
+        folder = small->path();
+    }
+    const QString target = folder + "/out.wav";
+    {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kPrevious);
+    }
+    if (small && disk.endsWith(",ro"))
+        QVERIFY(small->remountReadOnly());
+
+    const Run r =
+        runProgram(QStringList{"--render", target, "--user", "zoé"} + args, shellPrefix, {},
+                   signal, folder);
+    if (signal != 0) {
+        QCOMPARE(r.status, -1);
+    } else {
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    }
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), kPrevious);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"out.wav"});
+}
+
+void TestRenderCli::targetThatIsNotARegularFile_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("null device") << "/dev/null" << 0 << "";
+    QTest::newRow("standard output") << "/dev/stdout" << 0 << "";
+    QTest::newRow("fifo with a reader") << "FIFO" << 0 << "";
+    QTest::newRow("fifo without a reader") << "LONELY" << 1 << "aucun programme ne lit ce tube";
+    QTest::newRow("directory") << "DIR" << 1 << "c'est un dossier";
+    QTest::newRow("full device") << "/dev/full" << 1 << "le disque est plein";
+}
+
+void TestRenderCli::targetThatIsNotARegularFile()
+{
+    QFETCH(QString, target);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    QTemporaryDir work;
+    QProcess reader;
+    const QString received = work.filePath("received");
+    if (target == "FIFO" || target == "LONELY") {
+        const QString fifo = work.filePath("tube");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (target == "FIFO") {
+            reader.setStandardOutputFile(received);
+            reader.start("cat", {fifo});
+            QVERIFY(reader.waitForStarted());
+            QThread::msleep(100); // cat opens the FIFO
+        }
+        target = fifo;
+    } else if (target == "DIR") {
+        target = work.filePath("dossier");
+        QVERIFY(QDir().mkdir(target));
+    }
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &before), 0);
+
+    const Run r = runProgram({"--render", target, "--user", "zoé", "--text", "e"});
+    QCOMPARE(r.status, status);
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &after), 0);
+    QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    QCOMPARE(after.st_ino, before.st_ino);
+
+    const QByteArray sound = expectedSound("e", {});
+    if (target == "/dev/stdout")
+        QCOMPARE(r.out, sound);
+    if (reader.state() != QProcess::NotRunning) {
+        QVERIFY(reader.waitForFinished(10000));
+        QCOMPARE(readAll(received), sound);
+    }
+    QStringList left = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    left.removeAll("tube");
+    left.removeAll("dossier");
+    left.removeAll("received");
+    QCOMPARE(left, QStringList());
+}
+
+void TestRenderCli::standardInputLimits_data()
+{
+    QTest::addColumn<QByteArray>("input"); // "ZERO": the endless /dev/zero
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("text") << QByteArray("cq\ncq") << 0 << "";
+    QTest::newRow("endless zeros") << QByteArray("ZERO") << 1 << "taille permise";
+    QTest::newRow("over 1 MB") << QByteArray(1024 * 1024 + 1, 'e') << 1 << "taille permise";
+    QTest::newRow("NUL bytes") << QByteArray("cq\0cq", 5) << 1 << "octets nuls";
+}
+
+void TestRenderCli::standardInputLimits()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    QString file = "/dev/zero";
+    if (input != "ZERO") {
+        file = m_work.filePath("stdin.txt");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(input);
+    }
+    const Run r = runProgram({"--render", m_out, "--user", "zoé"}, {}, file);
+    QCOMPARE(r.status, status);
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    if (status == 0)
+        QCOMPARE(readAll(m_out), expectedSound("cq cq", {}));
+    else
+        QVERIFY(!QFile::exists(m_out));
 }
 
 QTEST_GUILESS_MAIN(TestRenderCli)

@@ -126,7 +126,8 @@ void TestSynthesis::dataLength_data()
     QTest::newRow("fractional dash") << "t" << false << 1.0 << 242.5 << qint64(1940);
     QTest::newRow("SUP 0 drops the gaps") << "e e" << false << 0.0 << 291.0 << qint64(1552);
     QTest::newRow("negative SUP drops the gaps") << "ee" << false << -1.0 << 291.0 << qint64(1552);
-    QTest::newRow("only unknown characters") << "###" << false << 1.0 << 291.0 << qint64(2 * 2328);
+    QTest::newRow("unknown characters keep their gaps")
+        << "e##" << false << 1.0 << 291.0 << qint64(776 + 2 * 2328);
     // "e" framed by "VVV" and "+": V V V, word gap, e, word gap, +.
     const qint64 v = 3 * 776 + 2328 + 3 * 776;
     const qint64 plus = 776 + 2328 + 776 + 2328 + 776 + 4 * 776;
@@ -225,10 +226,10 @@ void TestSynthesis::textCopy_data()
     QTest::newRow("whole text, not the selection") << "abcd" << 2 << QByteArray("abcd");
     QTest::newRow("line breaks kept") << "ab\r\ncd" << 0 << QByteArray("ab\r\ncd");
     QTest::newRow("accents in windows-1252")
-        << QString::fromUtf8("é à") << 0 << QByteArray("\xe9 \xe0");
+        << QString::fromUtf8("é à e") << 0 << QByteArray("\xe9 \xe0 e");
     // A character Windows-1252 lacks: the whole copy is UTF-8, nothing lost.
     QTest::newRow("beyond windows-1252")
-        << QString::fromUtf8("é ł") << 0 << QByteArray("\xc3\xa9 \xc5\x82");
+        << QString::fromUtf8("é ł e") << 0 << QByteArray("\xc3\xa9 \xc5\x82 e");
     QTest::newRow("empty") << "" << 0 << QByteArray();
 }
 
@@ -263,6 +264,7 @@ void TestSynthesis::tooLongIsRefused()
 {
     SoundRequest r = request("e");
     QVERIFY(buildSound(r, m_table).ok);
+    const QByteArray previous = readAll(r.soundFile);
     // A megabyte of pasted text would need more than a wave file can hold.
     QString big;
     while (big.size() < 1024 * 1024)
@@ -271,8 +273,8 @@ void TestSynthesis::tooLongIsRefused()
     const SoundResult res = buildSound(r, m_table);
     QVERIFY(!res.ok);
     QVERIFY2(res.error.contains("trop long"), qPrintable(res.error));
-    // The previous sound is gone rather than passed off as this one.
-    QVERIFY(!QFile::exists(r.soundFile));
+    // The previous sound stays as it was; the build says it failed.
+    QCOMPARE(readAll(r.soundFile), previous);
     QCOMPARE(readAll(r.textCopyFile).size(), big.trimmed().size());
 }
 
@@ -280,6 +282,7 @@ void TestSynthesis::writeFailureLeavesNothing()
 {
     SoundRequest r = request("e");
     QVERIFY(buildSound(r, m_table).ok);
+    const QByteArray previous = readAll(r.soundFile);
     // The disk refuses more than 20 000 bytes per file, in the middle of the sound.
     r.exerciseText = "paris paris paris";
     struct rlimit saved;
@@ -292,7 +295,7 @@ void TestSynthesis::writeFailureLeavesNothing()
     setrlimit(RLIMIT_FSIZE, &saved);
     QVERIFY(!res.ok);
     QVERIFY2(res.error.contains(r.soundFile), qPrintable(res.error));
-    QVERIFY(!QFile::exists(r.soundFile));
+    QCOMPARE(readAll(r.soundFile), previous);
     QCOMPARE(QDir(m_dir.path()).entryList({"*.part"}, QDir::Files), QStringList());
 }
 

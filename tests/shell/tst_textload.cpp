@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestTextLoad : public QObject
 {
     Q_OBJECT
@@ -64,6 +66,34 @@ private Q_SLOTS:
     {
         const LoadedText loaded = loadTextFile(m_dir.filePath("absent.txt"));
         QVERIFY(loaded.error.contains("absent.txt"));
+        QVERIFY2(loaded.error.contains("n'existe pas"), qPrintable(loaded.error));
+    }
+
+    // Refused by what they are, before any open: a FIFO would block until a
+    // writer came, a device would never end.
+    void notRegularFiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "FIFO" << "un tube";
+        QTest::newRow("directory") << "DIR" << "un dossier";
+        QTest::newRow("device") << "/dev/zero" << "un périphérique";
+    }
+    void notRegularFiles()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, kind);
+        if (path == "FIFO") {
+            path = m_dir.filePath("tube");
+            QFile::remove(path);
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (path == "DIR") {
+            path = m_dir.path();
+        }
+        const LoadedText loaded = loadTextFile(path);
+        QVERIFY(loaded.text.isEmpty());
+        QVERIFY2(loaded.error.contains(path) && loaded.error.contains(kind),
+                 qPrintable(loaded.error));
     }
 
     void storedColors_data()

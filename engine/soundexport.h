@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/soundformat.h"
+#include "engine/synthesis.h"
+
+#include <functional>
+
+// Called as the export goes, with the part done (0 to 1); returning false
+// cancels it.
+using ExportProgress = std::function<bool(double done)>;
+
+struct ExportResult
+{
+    SoundResult sound;
+    bool cancelled = false; // then sound.error says so, and no file was replaced
+};
+
+// The sound of the request written to request.soundFile in format, tagged
+// with the start of the exercise text. A failed or cancelled export leaves
+// the previous file as it was and nothing under a temporary name.
+ExportResult exportSound(const SoundRequest& request, const CodeTable& table,
+                         const SoundFormat& format, const ExportProgress& progress = {});

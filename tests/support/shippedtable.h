@@ -1,0 +1,6 @@
+#pragma once
+
+class CodeTable;
+
+// The code table of the built program folder's word database.
+const CodeTable& shippedCodeTable();
