@@ -6,9 +6,10 @@
 
 namespace {
 
-constexpr int kUnreached = INT_MAX / 2;
-// Below this many cells a sub-rectangle is solved whole, with its trace.
-constexpr long long kWholeCells = 1 << 14;
+constexpr int kUnreached = INT_MAX / 4;
+// Up to this many cells (one byte each) a box keeps its whole trace; beyond,
+// it is halved first.
+constexpr long long kTraceCells = 1 << 25;
 
 using Sequence = std::vector<char32_t>;
 
@@ -18,11 +19,78 @@ struct Box
     int i0, i1, j0, j1;
 };
 
-// The band: the diagonals j - i allowed, in the grid's own coordinates.
+// Diagonals d = j - i, from lo to hi.
 struct Band
 {
     int lo, hi;
 };
+
+// How a cell was reached, in the order ties are broken.
+enum Step : std::uint8_t { Diagonal, Up, Left };
+
+// The costs of one row of the grid, by diagonal, with an unreached cell on
+// either side so that the sweep needs no bounds test.
+struct Row
+{
+    int lo = 0;
+    std::vector<int> cost;
+    int at(int d) const
+    {
+        const int k = d - lo + 1;
+        return k >= 0 && k < int(cost.size()) ? cost[std::size_t(k)] : kUnreached;
+    }
+};
+
+// The diagonals of `band` that cross `box`.
+Band clip(Band band, Box box)
+{
+    return {std::max(band.lo, box.j0 - box.i1), std::min(band.hi, box.j1 - box.i0)};
+}
+
+// The cheapest costs from the box's top left corner down to its last row,
+// moving inside the band; with `steps`, each cell's step is kept, row by row.
+Row sweep(const Sequence& a, const Sequence& b, Box box, Band band, std::uint8_t* steps)
+{
+    const Band in = clip(band, box);
+    const int width = in.hi - in.lo + 1;
+    Row prev{in.lo, std::vector<int>(std::size_t(width + 2), kUnreached)};
+    Row cur = prev;
+    for (int d = std::max(in.lo, box.j0 - box.i0); d <= std::min(in.hi, box.j1 - box.i0); ++d) {
+        prev.cost[std::size_t(d - in.lo + 1)] = d - (box.j0 - box.i0);
+        if (steps)
+            steps[d - in.lo] = Left;
+    }
+    for (int i = box.i0 + 1; i <= box.i1; ++i) {
+        const char32_t ai = a[std::size_t(i - 1)];
+        std::uint8_t* rowSteps = steps ? steps + std::size_t(i - box.i0) * std::size_t(width) : nullptr;
+        int* c = cur.cost.data() + 1 - in.lo;
+        const int* p = prev.cost.data() + 1 - in.lo;
+        const char32_t* bi = b.data() + i - 1; // bi[d] is the copied character left of cell d
+        int first = std::max(in.lo, box.j0 - i);
+        const int last = std::min(in.hi, box.j1 - i);
+        // The cells the band leaves behind in this row read as unreached.
+        c[first - 1] = kUnreached;
+        c[last + 1] = kUnreached;
+        if (first == box.j0 - i) { // the box's first column: only from above
+            c[first] = p[first + 1] + 1;
+            if (rowSteps)
+                rowSteps[first - in.lo] = Up;
+            ++first;
+        }
+        for (int d = first; d <= last; ++d) {
+            const int diagonal = p[d] + (ai == bi[d] ? 0 : 1);
+            const int up = p[d + 1] + 1;
+            const int left = c[d - 1] + 1;
+            c[d] = std::min(diagonal, std::min(up, left));
+            if (rowSteps)
+                rowSteps[d - in.lo] = diagonal <= up && diagonal <= left ? Diagonal
+                                      : up <= left                      ? Up
+                                                                        : Left;
+        }
+        std::swap(prev, cur);
+    }
+    return prev;
+}
 
 class Aligner
 {
@@ -38,13 +106,25 @@ public:
         const int m = int(m_b.size());
         const int gap = std::abs(m - n);
         // A path that strays t + 1 diagonals beyond the corners' costs at least
-        // gap + 2t + 2, so a cost below that inside the band is the best.
-        for (int t = 8;; t *= 2) {
-            m_band = {std::max(-n, std::min(0, m - n) - t), std::min(m, std::max(0, m - n) + t)};
-            const bool whole = m_band.lo == -n && m_band.hi == m;
-            const int cost = costRow(m_a, m_b, {0, n, 0, m}, m_band)[m];
-            if (whole || cost < gap + 2 * t + 2)
+        // gap + 2t + 2. So a cost found inside a band that is below that is
+        // the best; and any cost found bounds how far the best path can stray.
+        auto bandOf = [&](int t) {
+            return Band{std::max(-n, std::min(0, m - n) - t), std::min(m, std::max(0, m - n) + t)};
+        };
+        // Each pass is as dear as its band is wide: the band grows fourfold,
+        // and jumps to the width a cost found makes sure of once that is near.
+        for (int t = 8;; t *= 4) {
+            m_band = bandOf(t);
+            if (m_band.lo == -n && m_band.hi == m)
                 break;
+            const int cost = sweep(m_a, m_b, {0, n, 0, m}, m_band, nullptr).at(m - n);
+            if (cost < gap + 2 * t + 2)
+                break;
+            const int enough = (cost - gap) / 2;
+            if (enough <= 4 * t) {
+                m_band = bandOf(enough);
+                break;
+            }
         }
         m_edits.reserve(std::size_t(std::max(n, m)) + 16);
         solve({0, n, 0, m});
@@ -52,43 +132,6 @@ public:
     }
 
 private:
-    // The cheapest cost from the box's top left corner to each cell of its
-    // last row, moving inside the band; kUnreached outside it.
-    static std::vector<int> costRow(const Sequence& a, const Sequence& b, Box box, Band band)
-    {
-        const int width = box.j1 - box.j0 + 1;
-        std::vector<int> prev(std::size_t(width), kUnreached);
-        std::vector<int> cur(static_cast<std::size_t>(width));
-        int pFirst = box.j0;
-        int pLast = std::min(box.j1, box.i0 + band.hi);
-        for (int j = pFirst; j <= pLast; ++j)
-            prev[std::size_t(j - box.j0)] = j - box.j0;
-        for (int i = box.i0 + 1; i <= box.i1; ++i) {
-            const int first = std::max(box.j0, i + band.lo);
-            const int last = std::min(box.j1, i + band.hi);
-            const char32_t ai = a[std::size_t(i - 1)];
-            for (int j = first; j <= last; ++j) {
-                const std::size_t k = std::size_t(j - box.j0);
-                int best = kUnreached;
-                if (j > box.j0 && j - 1 >= pFirst && j - 1 <= pLast)
-                    best = prev[k - 1] + (ai == b[std::size_t(j - 1)] ? 0 : 1);
-                if (j >= pFirst && j <= pLast)
-                    best = std::min(best, prev[k] + 1);
-                if (j > first)
-                    best = std::min(best, cur[k - 1] + 1);
-                cur[k] = best;
-            }
-            std::swap(prev, cur);
-            pFirst = first;
-            pLast = last;
-        }
-        // Only the last row's band holds costs; the rest of the vector is stale.
-        std::vector<int> row(std::size_t(width), kUnreached);
-        std::copy(prev.begin() + (pFirst - box.j0), prev.begin() + (pLast - box.j0) + 1,
-                  row.begin() + (pFirst - box.j0));
-        return row;
-    }
-
     void solve(Box box)
     {
         const int rows = box.i1 - box.i0;
@@ -101,20 +144,26 @@ private:
             m_edits.insert(m_edits.end(), std::size_t(rows), Edit::Missing);
             return;
         }
-        if (rows == 1 || (long long)(rows + 1) * (cols + 1) <= kWholeCells) {
-            solveWhole(box);
+        const Band in = clip(m_band, box);
+        if (rows == 1 || (long long)(rows + 1) * (in.hi - in.lo + 1) <= kTraceCells) {
+            trace(box);
             return;
         }
+        // Halving: the best path crosses the middle row where the costs from
+        // both corners add up least.
         const int mid = box.i0 + rows / 2;
         const int n = int(m_a.size());
         const int m = int(m_b.size());
-        const std::vector<int> ahead = costRow(m_a, m_b, {box.i0, mid, box.j0, box.j1}, m_band);
-        const std::vector<int> behind = costRow(m_ra, m_rb, {n - box.i1, n - mid, m - box.j1, m - box.j0},
-                                                {(m - n) - m_band.hi, (m - n) - m_band.lo});
+        const Row ahead = sweep(m_a, m_b, {box.i0, mid, box.j0, box.j1}, m_band, nullptr);
+        const Row behind = sweep(m_ra, m_rb, {n - box.i1, n - mid, m - box.j1, m - box.j0},
+                                 {(m - n) - m_band.hi, (m - n) - m_band.lo}, nullptr);
         int split = box.j0;
-        int best = kUnreached * 2;
-        for (int j = box.j0; j <= box.j1; ++j) {
-            const int total = ahead[std::size_t(j - box.j0)] + behind[std::size_t(box.j1 - j)];
+        int best = INT_MAX;
+        for (int d = in.lo; d <= in.hi; ++d) {
+            const int j = mid + d;
+            if (j < box.j0 || j > box.j1)
+                continue;
+            const int total = ahead.at(d) + behind.at((m - n) - d);
             if (total < best) {
                 best = total;
                 split = j;
@@ -124,41 +173,34 @@ private:
         solve({mid, box.i1, split, box.j1});
     }
 
-    // The whole grid of a small box, then its trace from the far corner.
-    void solveWhole(Box box)
+    // The box's steps kept whole, then followed back from its far corner.
+    void trace(Box box)
     {
-        const int rows = box.i1 - box.i0;
-        const int cols = box.j1 - box.j0;
-        const std::size_t w = std::size_t(cols + 1);
-        std::vector<int> d(std::size_t(rows + 1) * w);
-        auto at = [&](int i, int j) -> int& { return d[std::size_t(i) * w + std::size_t(j)]; };
-        auto differs = [&](int i, int j) {
-            return m_a[std::size_t(box.i0 + i - 1)] == m_b[std::size_t(box.j0 + j - 1)] ? 0 : 1;
-        };
-        for (int j = 0; j <= cols; ++j)
-            at(0, j) = j;
-        for (int i = 1; i <= rows; ++i) {
-            at(i, 0) = i;
-            for (int j = 1; j <= cols; ++j)
-                at(i, j) = std::min({at(i - 1, j - 1) + differs(i, j), at(i - 1, j) + 1, at(i, j - 1) + 1});
-        }
-        std::vector<Edit> trace;
-        int i = rows;
-        int j = cols;
-        while (i > 0 || j > 0) {
-            if (i > 0 && j > 0 && at(i, j) == at(i - 1, j - 1) + differs(i, j)) {
-                trace.push_back(differs(i, j) ? Edit::Wrong : Edit::Same);
+        const Band in = clip(m_band, box);
+        const std::size_t width = std::size_t(in.hi - in.lo + 1);
+        std::vector<std::uint8_t> steps(std::size_t(box.i1 - box.i0 + 1) * width);
+        sweep(m_a, m_b, box, m_band, steps.data());
+        std::vector<Edit> back;
+        int i = box.i1;
+        int j = box.j1;
+        while (i > box.i0 || j > box.j0) {
+            switch (steps[std::size_t(i - box.i0) * width + std::size_t(j - i - in.lo)]) {
+            case Diagonal:
+                back.push_back(m_a[std::size_t(i - 1)] == m_b[std::size_t(j - 1)] ? Edit::Same
+                                                                                  : Edit::Wrong);
                 --i;
                 --j;
-            } else if (i > 0 && at(i, j) == at(i - 1, j) + 1) {
-                trace.push_back(Edit::Missing);
+                break;
+            case Up:
+                back.push_back(Edit::Missing);
                 --i;
-            } else {
-                trace.push_back(Edit::Extra);
+                break;
+            default:
+                back.push_back(Edit::Extra);
                 --j;
             }
         }
-        m_edits.insert(m_edits.end(), trace.rbegin(), trace.rend());
+        m_edits.insert(m_edits.end(), back.rbegin(), back.rend());
     }
 
     const Sequence& m_a;

@@ -154,6 +154,9 @@ private Q_SLOTS:
         QTest::newRow("long, many, two letters") << 1500 << 600 << 2 << 0;
         QTest::newRow("long, all changed") << 800 << 2000 << 4 << 0;
         QTest::newRow("long, shifted") << 1300 << 10 << 26 << 300;
+        QTest::newRow("shifted by 40 %") << 1000 << 10 << 26 << 400;
+        // Too big to keep whole: the path is found by halving.
+        QTest::newRow("unrelated, halved") << 9000 << 0 << 4 << 9000;
     }
     void fewestEdits()
     {
