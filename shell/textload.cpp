@@ -1,6 +1,7 @@
 #include "shell/textload.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 QString decodeText(const QByteArray& bytes)
@@ -33,6 +34,19 @@ QString joinLines(const QString& text)
 
 LoadedText loadTextFile(const QString& path, qint64 maxBytes)
 {
+    LoadedText loaded = readTextFile(path, maxBytes);
+    loaded.text = joinLines(loaded.text);
+    return loaded;
+}
+
+LoadedText readTextFile(const QString& path, qint64 maxBytes)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {{}, QStringLiteral("Le fichier « %1 » n'existe pas.").arg(path)};
+    // Reading a pipe or a device could wait or run for ever.
+    if (!info.isFile())
+        return {{}, QStringLiteral("« %1 » n'est pas un fichier ordinaire.").arg(path)};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {{}, QStringLiteral("Impossible de lire le fichier « %1 » : %2")
@@ -46,5 +60,5 @@ LoadedText loadTextFile(const QString& path, qint64 maxBytes)
     const QByteArray bytes = file.read(maxBytes + 1);
     if (bytes.contains('\0'))
         return {{}, QStringLiteral("Le fichier « %1 » n'est pas un fichier texte.").arg(path)};
-    return {joinLines(decodeText(bytes)), {}};
+    return {decodeText(bytes), {}};
 }

@@ -15,6 +15,11 @@ inline constexpr qint64 kMaxTextFileBytes = 1024 * 1024;
 
 LoadedText loadTextFile(const QString& path, qint64 maxBytes = kMaxTextFileBytes);
 
+// The same file read with its lines kept as they are. A missing file, one
+// that is not a regular file (a folder, a pipe, a device), one above
+// `maxBytes` or one holding a NUL byte is refused with a French message.
+LoadedText readTextFile(const QString& path, qint64 maxBytes = kMaxTextFileBytes);
+
 // Bytes as text: UTF-8 when valid, otherwise Windows-1252.
 QString decodeText(const QByteArray& bytes);
 
