@@ -1,10 +1,13 @@
 // Marking copies (a full exam, long texts) and the progress figures over a
 // long history.
 
+#include "correction/history.h"
 #include "correction/marking.h"
+#include "correction/progress.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +57,9 @@ void BM_MarkFullExam(benchmark::State& state)
     const QString copy = withErrors(random, sent, 20);
     for (auto _ : state)
         benchmark::DoNotOptimize(markCopy(sent, copy));
-    state.counters["sent"] = double(sent.size());
+    const Marking m = markCopy(sent, copy);
+    state.counters["sent"] = double(m.parts[0].sentCount + m.parts[1].sentCount);
+    state.counters["errors"] = double(m.parts[0].errors + m.parts[1].errors);
 }
 BENCHMARK(BM_MarkFullExam)->Unit(benchmark::kMicrosecond);
 
@@ -79,6 +84,50 @@ void BM_MarkUnrelatedCopy(benchmark::State& state)
         benchmark::DoNotOptimize(markCopy(sent, copy));
 }
 BENCHMARK(BM_MarkUnrelatedCopy)->Unit(benchmark::kMillisecond);
+
+constexpr int kStoredAttempts = 2000;
+
+// A history of 2 000 marked exams of one learner, each with about 20 errors.
+const QString& bigHistory()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = HistoryStore::historyPath(dir.path());
+        HistoryStore store(file);
+        if (!store.open().isEmpty())
+            qFatal("history not opened");
+        QRandomGenerator random(17);
+        const QDateTime start(QDate(2024, 1, 1), QTime(18, 0), Qt::UTC);
+        for (int k = 0; k < kStoredAttempts; ++k) {
+            QString sent;
+            for (int g = 0; g < 36; ++g)
+                sent += letters(random, 5) + u' ';
+            sent += QStringLiteral("\r\n\r\n") + plainText(random, 180);
+            const Marking m = markCopy(sent, withErrors(random, sent, 20));
+            if (!store.record(attemptFromMarking(m, "Anne", start.addSecs(3600 * k), kExamKind, 12, 700))
+                     .isEmpty())
+                qFatal("attempt not stored");
+        }
+        return file;
+    }();
+    return path;
+}
+
+// What the progress window reads and computes when it opens.
+void BM_ProgressOf2000Attempts(benchmark::State& state)
+{
+    const QString& path = bigHistory();
+    for (auto _ : state) {
+        HistoryStore store(path);
+        store.open();
+        const QList<Attempt> attempts = store.attempts("Anne");
+        const Progress p = progressOf(attempts, store.errorsOfLast("Anne", kProgressAttempts));
+        if (p.chart.size() != kStoredAttempts)
+            state.SkipWithError("attempts missing");
+        benchmark::DoNotOptimize(p);
+    }
+}
+BENCHMARK(BM_ProgressOf2000Attempts)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -49,6 +49,8 @@ Band clip(Band band, Box box)
 
 // The cheapest costs from the box's top left corner down to its last row,
 // moving inside the band; with `steps`, each cell's step is kept, row by row.
+// Each row is swept twice: from above (no cell waits for its neighbour, so
+// the compiler can do several at once), then from the left.
 Row sweep(const Sequence& a, const Sequence& b, Box box, Band band, std::uint8_t* steps)
 {
     const Band in = clip(band, box);
@@ -62,30 +64,31 @@ Row sweep(const Sequence& a, const Sequence& b, Box box, Band band, std::uint8_t
     }
     for (int i = box.i0 + 1; i <= box.i1; ++i) {
         const char32_t ai = a[std::size_t(i - 1)];
-        std::uint8_t* rowSteps = steps ? steps + std::size_t(i - box.i0) * std::size_t(width) : nullptr;
-        int* c = cur.cost.data() + 1 - in.lo;
-        const int* p = prev.cost.data() + 1 - in.lo;
+        int* __restrict c = cur.cost.data() + 1 - in.lo;
+        const int* __restrict p = prev.cost.data() + 1 - in.lo;
         const char32_t* bi = b.data() + i - 1; // bi[d] is the copied character left of cell d
         int first = std::max(in.lo, box.j0 - i);
         const int last = std::min(in.hi, box.j1 - i);
         // The cells the band leaves behind in this row read as unreached.
         c[first - 1] = kUnreached;
         c[last + 1] = kUnreached;
-        if (first == box.j0 - i) { // the box's first column: only from above
+        const bool firstColumn = first == box.j0 - i; // reached only from above
+        if (firstColumn) {
             c[first] = p[first + 1] + 1;
-            if (rowSteps)
-                rowSteps[first - in.lo] = Up;
             ++first;
         }
-        for (int d = first; d <= last; ++d) {
-            const int diagonal = p[d] + (ai == bi[d] ? 0 : 1);
-            const int up = p[d + 1] + 1;
-            const int left = c[d - 1] + 1;
-            c[d] = std::min(diagonal, std::min(up, left));
-            if (rowSteps)
-                rowSteps[d - in.lo] = diagonal <= up && diagonal <= left ? Diagonal
-                                      : up <= left                      ? Up
-                                                                        : Left;
+        for (int d = first; d <= last; ++d)
+            c[d] = std::min(p[d] + (ai == bi[d] ? 0 : 1), p[d + 1] + 1);
+        for (int d = first; d <= last; ++d)
+            c[d] = std::min(c[d], c[d - 1] + 1);
+        if (steps) {
+            std::uint8_t* rowSteps = steps + std::size_t(i - box.i0) * std::size_t(width) - in.lo;
+            if (firstColumn)
+                rowSteps[first - 1] = Up;
+            for (int d = first; d <= last; ++d)
+                rowSteps[d] = c[d] == p[d] + (ai == bi[d] ? 0 : 1) ? Diagonal
+                              : c[d] == p[d + 1] + 1               ? Up
+                                                                   : Left;
         }
         std::swap(prev, cur);
     }
