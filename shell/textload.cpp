@@ -70,7 +70,7 @@ LoadedText checkedText(const QByteArray& bytes, qint64 maxBytes, const QString& 
                         .arg(maxBytes / 1024)};
     if (bytes.contains('\0'))
         return {{}, QStringLiteral("%1 contient des octets nuls : ce n'est pas un texte.").arg(what)};
-    return {joinLines(decodeText(bytes)), {}};
+    return {decodeText(bytes), {}};
 }
 
 QString unreadable(const QString& what, int error)
@@ -96,6 +96,13 @@ QString notARegularFile(const QString& path)
 
 LoadedText loadTextFile(const QString& path, qint64 maxBytes)
 {
+    LoadedText loaded = readTextFile(path, maxBytes);
+    loaded.text = joinLines(loaded.text);
+    return loaded;
+}
+
+LoadedText readTextFile(const QString& path, qint64 maxBytes)
+{
     if (const QString refusal = notARegularFile(path); !refusal.isEmpty())
         return {{}, refusal};
     const QString what = QStringLiteral("le fichier « %1 »").arg(path);
@@ -116,5 +123,7 @@ LoadedText loadTextStream(int fd, qint64 maxBytes)
     const QByteArray bytes = readUpTo(fd, maxBytes + 1, &error);
     if (error != 0)
         return {{}, unreadable(QStringLiteral("l'entrée standard"), error)};
-    return checkedText(bytes, maxBytes, QStringLiteral("L'entrée standard"));
+    LoadedText loaded = checkedText(bytes, maxBytes, QStringLiteral("L'entrée standard"));
+    loaded.text = joinLines(loaded.text);
+    return loaded;
 }

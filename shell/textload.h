@@ -21,6 +21,9 @@ LoadedText loadTextFile(const QString& path, qint64 maxBytes = kMaxTextFileBytes
 // most maxBytes + 1 bytes are read.
 LoadedText loadTextStream(int fd, qint64 maxBytes = kMaxTextFileBytes);
 
+// The same file read with its lines kept as they are, under the same limits.
+LoadedText readTextFile(const QString& path, qint64 maxBytes = kMaxTextFileBytes);
+
 // Empty when path names a regular file (or nothing); otherwise the French
 // refusal naming it.
 QString notARegularFile(const QString& path);
