@@ -56,7 +56,7 @@ void PlaybackController::playStart()
             m_interference[i]->play();
         }
     }
-    m_window.playStarted();
+    m_window.soundStarted();
 }
 
 void PlaybackController::statusUpdate()
@@ -72,7 +72,7 @@ void PlaybackController::statusUpdate()
     m_endPending = false;
 
     m_window.setPlayerIdle(true);
-    m_window.playEnded();
+    m_window.soundEnded();
     keyOff();
     const bool correction = m_window.correctionAtEnd();
     const bool loop = m_window.wordLoopOn();

@@ -25,8 +25,8 @@ public:
     virtual void setPlayerIdle(bool idle) = 0;
     virtual void startCorrection() = 0;
     // The learner's play has started, or the sound has ended: where the focus goes.
-    virtual void playStarted() = 0;
-    virtual void playEnded() = 0;
+    virtual void soundStarted() = 0;
+    virtual void soundEnded() = 0;
 };
 
 // The rules around the exercise sound: what follows its end (once per

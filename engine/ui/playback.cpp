@@ -306,13 +306,13 @@ void Playback::startCorrection()
     m_window.cjouer->trigger();
 }
 
-void Playback::playStarted()
+void Playback::soundStarted()
 {
     if (MainPF::isShown(m_window.EXO))
         m_window.keyboardAnswer->setFocus();
 }
 
-void Playback::playEnded()
+void Playback::soundEnded()
 {
     if (MainPF::isShown(m_window.keyboardAnswer))
         m_window.keyboardAnswer->setFocus();

@@ -77,8 +77,8 @@ private:
     bool interferenceChosen(int which) const override;
     void setPlayerIdle(bool idle) override;
     void startCorrection() override;
-    void playStarted() override;
-    void playEnded() override;
+    void soundStarted() override;
+    void soundEnded() override;
 
     void storeCheck(const char* key, bool checked);
     void showTime();

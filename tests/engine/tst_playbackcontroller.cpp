@@ -18,8 +18,8 @@ struct FakePlaybackWindow : PlaybackWindow
     bool interferenceChosen(int which) const override { return interference[which]; }
     void setPlayerIdle(bool idle) override { playerIdle = idle; }
     void startCorrection() override { ++corrections; }
-    void playStarted() override {}
-    void playEnded() override {}
+    void soundStarted() override {}
+    void soundEnded() override {}
 
     bool keying = false;
     bool correction = false;
