@@ -246,12 +246,6 @@ void Playback::playStart()
     m_rules.playStart();
 }
 
-void Playback::PLAYER_StatusUpdate()
-{
-    showTime();
-    m_rules.statusUpdate();
-}
-
 void Playback::showTime()
 {
     const WaveDevice* player = m_window.playerDevice;

@@ -39,7 +39,6 @@ public:
 
     // Notifications of PLAYER.
     void playStart() override; // the learner's play; the word loop runs it after its own "play"
-    void PLAYER_StatusUpdate();
     void PLAYER_StopClick();
     void PLAYER_PrevClick();
 
