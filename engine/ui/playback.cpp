@@ -26,10 +26,12 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-Playback::Playback(MainPF& window) : QObject(&window), m_window(window)
+Playback::Playback(MainPF& window)
+    : QObject(&window), m_window(window),
+      m_rules(*this, *window.playerDevice, {window.qrm1, window.qrm2, window.qrm3}, window.portcom,
+              *window.nextWordTimer, [&dialogs = window.dialogs](const QString& text) { dialogs.message(text); },
+              this)
 {
-    startCorrection = [this] { m_window.cjouer->trigger(); };
-
     connect(m_window.prepareButton, &QPushButton::clicked, this, [this] { prepareSound(); });
     connect(m_window.Preparer, &QAction::triggered, this, [this] { prepareSound(); });
     connect(m_window.jouer, &QAction::triggered, this, [this] { jouer_Click(); });
@@ -49,9 +51,8 @@ Playback::Playback(MainPF& window) : QObject(&window), m_window(window)
     connect(m_window.PLAYER, &TransportBar::playPressed, this, [this] { playStart(); });
     connect(m_window.PLAYER, &TransportBar::stopPressed, this, [this] { PLAYER_StopClick(); });
     connect(m_window.PLAYER, &TransportBar::rewindPressed, this, [this] { PLAYER_PrevClick(); });
-    connect(m_window.playerDevice, &WaveDevice::status, this, [this] { PLAYER_StatusUpdate(); });
-    // However it was started, a sound that played to its end has its end handled.
-    connect(m_window.playerDevice, &WaveDevice::completed, this, [this] { m_endPending = true; });
+    // The time shows before the controller handles the status.
+    connect(m_window.playerDevice, &WaveDevice::status, this, [this] { showTime(); });
 
     connect(m_window.VITESSE, &QComboBox::editTextChanged, this, [this] { VITESSE_Change(); });
     connect(m_window.VITESSE, &QComboBox::activated, this, [this] { VITESSE_Click(); });
@@ -64,7 +65,7 @@ Playback::Playback(MainPF& window) : QObject(&window), m_window(window)
     // Keying enabled again: a port that failed is worth a new report.
     connect(m_window.Activecom, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
-            m_reportedPortError.clear();
+            m_rules.keyingEnabledAgain();
     });
     for (QWidget* box : std::initializer_list<QWidget*>{m_window.VITESSE, m_window.MOT, m_window.CS, m_window.CL, m_window.CM})
         box->installEventFilter(this);
@@ -109,19 +110,9 @@ bool Playback::eventFilter(QObject* watched, QEvent* event)
 
 // --- preparation and transport ---------------------------------------------
 
-void Playback::cutOff()
-{
-    // A sound cut short by the program has no end to wait for: the
-    // transmitter it keyed is released now rather than left on the air.
-    if (m_window.playerDevice->isPlaying()) {
-        m_endPending = false;
-        keyOff();
-    }
-}
-
 void Playback::buildSound()
 {
-    cutOff();
+    m_rules.cutOff();
     m_window.playerDevice->close();
     const MorseTiming& t = timing();
 
@@ -158,8 +149,7 @@ void Playback::prepareSound()
 
 void Playback::jouer_Click()
 {
-    m_window.playerDevice->play();
-    m_endPending = true;
+    m_rules.play();
 }
 
 void Playback::pause_Click()
@@ -174,21 +164,14 @@ void Playback::pstop_Click()
 
 void Playback::EXO_Change()
 {
-    cutOff();
-    m_window.playerDevice->stop();
+    m_rules.textChanged();
     m_window.prepareButton->show();
     m_window.PLAYER->hide();
 }
 
-void Playback::stopInterference()
-{
-    for (WaveDevice* q : {m_window.qrm1, m_window.qrm2, m_window.qrm3})
-        q->stop();
-}
-
 void Playback::EXO_Click()
 {
-    stopInterference();
+    m_rules.stopInterference();
 }
 
 void Playback::EXO_MouseUp(Qt::MouseButton button)
@@ -205,21 +188,18 @@ void Playback::playCurrentWord()
 {
     m_window.EXO->setText(m_window.currentWord->text());
     prepareSound();
-    m_window.playerDevice->play();
-    m_endPending = true;
+    m_rules.play();
 }
 
 void Playback::testSettings()
 {
-    cutOff();
-    m_window.playerDevice->stop();
+    m_rules.textChanged();
     m_window.testSettingsButton->hide();
     calcConfig();
     m_window.EXO->setText(m_window.MOT->currentText());
     m_window.EXO->setSelection(0, int(m_window.EXO->text().size()));
     buildSound();
-    m_window.playerDevice->play();
-    m_endPending = true;
+    m_rules.play();
     m_window.testSettingsButton->show();
 }
 
@@ -254,70 +234,73 @@ void Playback::qrm3Toggled()
 
 void Playback::playStart()
 {
-    m_window.state.playerIdle = false;
-    m_endPending = true;
-    keyOn();
-    const std::pair<QCheckBox*, WaveDevice*> qrms[] = {
-        {m_window.qrm1Check, m_window.qrm1}, {m_window.qrm2Check, m_window.qrm2}, {m_window.qrm3Check, m_window.qrm3}};
-    for (const auto& [box, device] : qrms) {
-        if (box->isChecked()) {
-            device->rewind();
-            device->play();
-        }
-    }
-    if (MainPF::isShown(m_window.EXO))
-        m_window.keyboardAnswer->setFocus();
+    m_rules.playStart();
 }
 
-void Playback::PLAYER_StatusUpdate()
+void Playback::showTime()
 {
-    WaveDevice* player = m_window.playerDevice;
-    const qint64 length = player->length();
-    const qint64 position = player->position();
-    m_window.TRB->setText(timeText(position) + QStringLiteral(" - ") + timeText(length));
-    if (player->isPlaying())
-        m_endPending = true;
-    // The end is handled once per playback; a sound of length 0 at rest is
-    // always at its end and is not ended again every 250 ms.
-    if (position != length || !m_endPending)
-        return;
-    m_endPending = false;
-
-    m_window.state.playerIdle = true;
-    if (MainPF::isShown(m_window.keyboardAnswer))
-        m_window.keyboardAnswer->setFocus();
-    keyOff();
-    if (m_window.Fcorrection->isChecked() && m_window.motenboucle->isChecked()) {
-        m_window.nextWordTimer->stop();
-        startCorrection();
-    }
-    if (!m_window.Fcorrection->isChecked() && m_window.motenboucle->isChecked())
-        m_window.nextWordTimer->start();
-    if (m_window.Fcorrection->isChecked() && !m_window.motenboucle->isChecked()) {
-        m_window.nextWordTimer->stop();
-        startCorrection();
-    }
-    if (!m_window.Fcorrection->isChecked() && !m_window.motenboucle->isChecked()) {
-        m_window.nextWordTimer->stop();
-        stopInterference();
-    }
-    player->stop();
-    player->rewind();
+    const WaveDevice* player = m_window.playerDevice;
+    m_window.TRB->setText(timeText(player->position()) + QStringLiteral(" - ") + timeText(player->length()));
 }
 
 void Playback::PLAYER_StopClick()
 {
-    m_endPending = false;
-    keyOff();
-    stopInterference();
-    m_window.playerDevice->rewind();
-    m_window.motenboucle->setChecked(false);
+    m_rules.stopPressed();
 }
 
 void Playback::PLAYER_PrevClick()
 {
-    for (WaveDevice* q : {m_window.qrm1, m_window.qrm2, m_window.qrm3})
-        q->rewind();
+    m_rules.rewindPressed();
+}
+
+// --- what the controller reads and asks ------------------------------------------
+
+bool Playback::keyingEnabled() const
+{
+    return m_window.Activecom->isChecked();
+}
+
+bool Playback::correctionAtEnd() const
+{
+    return m_window.Fcorrection->isChecked();
+}
+
+bool Playback::wordLoopOn() const
+{
+    return m_window.motenboucle->isChecked();
+}
+
+void Playback::stopWordLoop()
+{
+    m_window.motenboucle->setChecked(false);
+}
+
+bool Playback::interferenceChosen(int which) const
+{
+    const QCheckBox* boxes[] = {m_window.qrm1Check, m_window.qrm2Check, m_window.qrm3Check};
+    return boxes[which]->isChecked();
+}
+
+void Playback::setPlayerIdle(bool idle)
+{
+    m_window.state.playerIdle = idle;
+}
+
+void Playback::startCorrection()
+{
+    m_window.cjouer->trigger();
+}
+
+void Playback::soundStarted()
+{
+    if (MainPF::isShown(m_window.EXO))
+        m_window.keyboardAnswer->setFocus();
+}
+
+void Playback::soundEnded()
+{
+    if (MainPF::isShown(m_window.keyboardAnswer))
+        m_window.keyboardAnswer->setFocus();
 }
 
 // --- timing ------------------------------------------------------------------
@@ -432,15 +415,13 @@ void Playback::VOL_Change()
 
 void Playback::NCOM_Change()
 {
-    keyOff();
     const std::optional<QString> kept = clampPortText(m_window.NCOM->currentText());
     if (kept) {
+        m_rules.keyOff();
         clampCombo(m_window.NCOM, kept);
         return;
     }
-    const QString text = m_window.NCOM->currentText().trimmed();
-    m_window.portcom.setPort(text.startsWith(u'/') ? text : QString::number(readWhole(text)));
-    m_reportedPortError.clear();
+    m_rules.choosePort(m_window.NCOM->currentText());
 }
 
 void Playback::NCOM_Click()
@@ -450,21 +431,10 @@ void Playback::NCOM_Click()
 
 void Playback::keyOn()
 {
-    if (!m_window.Activecom->isChecked() || m_window.portcom.isOpen())
-        return;
-    QString error;
-    if (m_window.portcom.open(&error)) {
-        m_reportedPortError.clear();
-        return;
-    }
-    if (error != m_reportedPortError) {
-        m_reportedPortError = error;
-        m_window.dialogs.message(error);
-    }
+    m_rules.keyOn();
 }
 
 void Playback::keyOff()
 {
-    if (m_window.portcom.isOpen())
-        m_window.portcom.close();
+    m_rules.keyOff();
 }

@@ -1,29 +1,25 @@
 #pragma once
 
 #include "engine/morsetiming.h"
+#include "engine/playbackcontroller.h"
 #include "shell/ui/actions.h"
 
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class MainPF;
 
-// The playback controller of the main window: it prepares the exercise sound,
-// plays, pauses and stops it, shows its time, starts and stops the
-// interference sounds and the transmitter keying with it, and decides what
-// follows its end. It also runs the timing calculation of the settings panel
-// and the port-number rules.
-class Playback : public QObject, public SoundActions
+// The playback handlers of the main window: they prepare the exercise sound,
+// play, pause and stop it and show its time; the rules of its start and end
+// (interference, keying, what follows) are the controller's. They also run
+// the timing calculation of the settings panel and the port-number rules.
+class Playback : public QObject, public SoundActions, private PlaybackWindow
 {
     Q_OBJECT
 public:
     explicit Playback(MainPF& window);
-
-    // Starts correction playback; by default the "Corrections" → "Jouer" entry.
-    std::function<void()> startCorrection;
 
     // Preparation and transport.
     void prepareSound() override;
@@ -43,7 +39,6 @@ public:
 
     // Notifications of PLAYER.
     void playStart() override; // the learner's play; the word loop runs it after its own "play"
-    void PLAYER_StatusUpdate();
     void PLAYER_StopClick();
     void PLAYER_PrevClick();
 
@@ -63,28 +58,32 @@ public:
     // The timing of the last accepted calculation.
     const MorseTiming& timing();
 
-    // Keying.
+    // Keying (the controller's rules).
     void NCOM_Change();
     void NCOM_Click();
-    // PTT on when keying is enabled and the port is closed. A port that
-    // cannot be opened is reported once (until it opens or its number
-    // changes); keying then stays off and the sound goes on.
     void keyOn() override;
-    // PTT off if the port is open.
     void keyOff() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // PlaybackWindow
+    bool keyingEnabled() const override;
+    bool correctionAtEnd() const override;
+    bool wordLoopOn() const override;
+    void stopWordLoop() override;
+    bool interferenceChosen(int which) const override;
+    void setPlayerIdle(bool idle) override;
+    void startCorrection() override;
+    void soundStarted() override;
+    void soundEnded() override;
+
     void storeCheck(const char* key, bool checked);
-    void stopInterference();
-    void cutOff(); // the sound is stopped or closed by the program
+    void showTime();
     void clampCombo(class QComboBox* box, const std::optional<QString>& kept);
 
     MainPF& m_window;
+    PlaybackController m_rules;
     std::optional<MorseTiming> m_timing;
-    // A playback is under way whose end has not been handled yet.
-    bool m_endPending = false;
-    QString m_reportedPortError;
 };

@@ -1,37 +1,45 @@
 #pragma once
 
+#include "exercises/ui/viewwords.h"
+#include "exercises/wordloopcontroller.h"
+
 #include <QObject>
 
 class MainPF;
 
-// The two single-word drills of the main window: the word loop (a word is
-// played, then the next one after a delay, until the entry is unticked) and
-// the keyboard words (the next word comes when the last one is typed back).
-// Both are driven by nextWordTimer and list the words played in playedWords.
-class WordLoop : public QObject
+// The two single-word drills of the main window, over the controller: the
+// word loop entry, the delay box, the keyboard-word entry, its answer box
+// and its skip button. The words played are listed in playedWords.
+class WordLoop : public QObject, private WordLoopWindow
 {
     Q_OBJECT
 public:
     explicit WordLoop(MainPF& window);
 
+    WordLoopController& drills() { return m_drills; }
+
     void motenboucle_Click(); // toggles the loop itself
-    void nextWord();      // the next word
     void delaimot_Change();
     void delaimot_Click();
     void delaimot_LostFocus();
     void motclavier_Click();
-    void checkKeyboardAnswer();
-    void skipKeyboardWord();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // keyboardAnswer := the current word, so that its change handling takes it as
-    // the right answer, also when the text would not change.
-    void answerWithCurrentWord();
+    // WordLoopWindow
+    void showWord(const QString& word) override;
+    void prepareSound() override;
+    void playStart() override;
+    QString delayText() const override;
+    QString currentWord() const override;
+    void clearAnswer() override;
+
     void hideForCache();
     void applyDelay(bool clampLow);
 
     MainPF& m_window;
+    ViewWords m_view;
+    WordLoopController m_drills;
 };

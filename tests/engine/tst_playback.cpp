@@ -28,15 +28,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void endOfSound_data();
-    void endOfSound();
-    void endHandledOncePerPlayback();
-    void endOfSoundStartedAnyWay_data();
-    void endOfSoundStartedAnyWay();
-    void playStartsInterferenceAndKeying_data();
-    void playStartsInterferenceAndKeying();
-    void portFailureIsReportedOnce();
-    void stopAndRewindButtons();
+    void transportWiring();
     void textChangeMakesSoundStale();
     void clickStopsInterference();
     void prepareBuildsTheSound();
@@ -54,7 +46,6 @@ private Q_SLOTS:
     void refusedTimingKeepsThePrevious();
     void portNumber_data();
     void portNumber();
-    void portChangeReleasesKeying();
 
 private:
     FakeDevice* dev(WaveDevice* d) const { return static_cast<FakeDevice*>(d); }
@@ -68,7 +59,6 @@ private:
     RandomSource random;
     std::unique_ptr<MainPF> w;
     Playback* p = nullptr;
-    int corrections = 0;
 };
 
 void TestPlayback::init()
@@ -92,8 +82,6 @@ void TestPlayback::init()
     w->playerDevice->setFileName(w->paths.SoundFile);
     p = new Playback(*w);
     w->sound = p;
-    corrections = 0;
-    p->startCorrection = [this] { ++corrections; };
     // The settings of a first start, loaded into the bound window.
     for (const char* key : {"vitesse", "mot", "frequence", "volume", "ct", "cs", "cl", "cm", "grmin",
                             "grmax", "deb", "fin", "sup", "ncom"})
@@ -115,200 +103,41 @@ qint64 TestPlayback::soundDataLength() const
     return f.exists() ? f.size() - 44 : -1;
 }
 
-void TestPlayback::endOfSound_data()
+// The window's controls reach the controller: the play and stop buttons, the
+// options read at the end, the port box and the keying box.
+void TestPlayback::transportWiring()
 {
-    QTest::addColumn<bool>("fcorrection");
-    QTest::addColumn<bool>("loop");
-    QTest::addColumn<int>("corrections");
-    QTest::addColumn<bool>("timer4");
-    QTest::addColumn<bool>("qrmStopped");
-    QTest::newRow("correction and loop") << true << true << 1 << false << false;
-    QTest::newRow("loop only") << false << true << 0 << true << false;
-    QTest::newRow("correction only") << true << false << 1 << false << false;
-    QTest::newRow("neither") << false << false << 0 << false << true;
-}
-
-void TestPlayback::endOfSound()
-{
-    QFETCH(bool, fcorrection);
-    QFETCH(bool, loop);
-    QFETCH(int, corrections);
-    QFETCH(bool, timer4);
-    QFETCH(bool, qrmStopped);
-
-    w->Fcorrection->setChecked(fcorrection);
-    w->motenboucle->setChecked(loop);
+    QSignalSpy corrections(w->cjouer, &QAction::triggered);
+    w->Fcorrection->setChecked(true);
+    w->motenboucle->setChecked(true);
     w->Activecom->setChecked(true);
-    w->nextWordTimer->setInterval(100000);
-    if (!timer4)
-        w->nextWordTimer->start(); // the end must disarm it
-    player()->setLength(42000);
+    w->qrm1Check->setChecked(true);
+    player()->setLength(1000);
     player()->open();
     w->PLAYER->playButton()->click();
     QVERIFY(!w->state.playerIdle);
     QVERIFY(port.isOpen());
-
-    player()->setPosition(20000);
-    player()->raiseStatus();
-    QVERIFY(port.isOpen());
-    QCOMPARE(this->corrections, 0);
-
-    player()->commands.clear();
-    player()->setPosition(42000);
+    QCOMPARE(dev(w->qrm1)->commands, (QStringList{"rewind", "play"}));
+    player()->setPosition(1000);
     player()->raiseStatus();
     QVERIFY(w->state.playerIdle);
     QVERIFY(!port.isOpen());
-    QCOMPARE(this->corrections, corrections);
-    QCOMPARE(w->nextWordTimer->isActive(), timer4);
-    QCOMPARE(dev(w->qrm1)->commands.contains("stop"), qrmStopped);
-    QCOMPARE(dev(w->qrm3)->commands.contains("stop"), qrmStopped);
-    QCOMPARE(player()->commands, (QStringList{"stop", "rewind"}));
-    QCOMPARE(player()->position(), qint64(0));
-}
+    QCOMPARE(corrections.size(), 1);
 
-void TestPlayback::endHandledOncePerPlayback()
-{
-    // An empty exercise, or a device that failed to open: length 0.
-    w->Fcorrection->setChecked(true);
-    player()->open();
-    for (int i = 0; i < 4; ++i)
-        player()->raiseStatus();
-    QCOMPARE(corrections, 0); // at rest, nothing ends
-
-    w->PLAYER->playButton()->click();
-    for (int i = 0; i < 4; ++i)
-        player()->raiseStatus();
-    QCOMPARE(corrections, 1);
-    QVERIFY(w->state.playerIdle);
-
-    w->PLAYER->playButton()->click();
-    player()->raiseStatus();
-    player()->raiseStatus();
-    QCOMPARE(corrections, 2);
-}
-
-void TestPlayback::endOfSoundStartedAnyWay_data()
-{
-    QTest::addColumn<int>("how");
-    QTest::newRow("menu Jouer") << 0;
-    QTest::newRow("word loop: play, then the play start") << 1;
-    QTest::newRow("another window's play command") << 2;
-    QTest::newRow("a sound too short for a status") << 3;
-}
-
-void TestPlayback::endOfSoundStartedAnyWay()
-{
-    QFETCH(int, how);
-    w->Fcorrection->setChecked(true);
-    player()->setLength(500);
-    player()->open();
-    switch (how) {
-    case 0:
-        p->jouer_Click();
-        break;
-    case 1:
-        player()->play();
-        p->playStart();
-        break;
-    case 2:
-        player()->play();
-        player()->raiseStatus();
-        break;
-    case 3:
-        player()->play();
-        player()->stop();
-        player()->raiseCompleted();
-        break;
-    }
-    player()->setPosition(500);
-    player()->raiseStatus();
-    player()->raiseStatus();
-    QCOMPARE(corrections, 1);
-}
-
-void TestPlayback::playStartsInterferenceAndKeying_data()
-{
-    QTest::addColumn<bool>("q1");
-    QTest::addColumn<bool>("q2");
-    QTest::addColumn<bool>("q3");
-    QTest::addColumn<bool>("activecom");
-    QTest::addColumn<bool>("byMenu");
-    QTest::newRow("Q2 only") << false << true << false << false << false;
-    QTest::newRow("all three, keying") << true << true << true << true << false;
-    QTest::newRow("menu Jouer starts neither") << true << true << true << true << true;
-}
-
-void TestPlayback::playStartsInterferenceAndKeying()
-{
-    QFETCH(bool, q1);
-    QFETCH(bool, q2);
-    QFETCH(bool, q3);
-    QFETCH(bool, activecom);
-    QFETCH(bool, byMenu);
-    w->qrm1Check->setChecked(q1);
-    w->qrm2Check->setChecked(q2);
-    w->qrm3Check->setChecked(q3);
-    w->Activecom->setChecked(activecom);
-    player()->setLength(1000);
-    player()->open();
-    if (byMenu)
-        w->jouer->trigger();
-    else
-        w->PLAYER->playButton()->click();
-    QVERIFY(player()->isPlaying());
-    const QStringList restart{"rewind", "play"};
-    QCOMPARE(dev(w->qrm1)->commands, q1 && !byMenu ? restart : QStringList());
-    QCOMPARE(dev(w->qrm2)->commands, q2 && !byMenu ? restart : QStringList());
-    QCOMPARE(dev(w->qrm3)->commands, q3 && !byMenu ? restart : QStringList());
-    QCOMPARE(port.isOpen(), activecom && !byMenu);
-    QCOMPARE(w->state.playerIdle, byMenu);
-}
-
-void TestPlayback::portFailureIsReportedOnce()
-{
-    w->Activecom->setChecked(true);
-    w->qrm1Check->setChecked(true);
     port.fails = true;
-    player()->setLength(1000);
-    player()->open();
-    p->playStart();
-    p->playStart();
-    QCOMPARE(dialogs.messages.size(), 1);
-    QVERIFY(dialogs.messages.first().contains(port.port()));
-    QVERIFY(!port.isOpen());
-    // The sound and its interference go on.
-    QCOMPARE(dev(w->qrm1)->commands.count("play"), 2);
-    // A new port number is worth a new report.
-    w->NCOM->setEditText("2");
-    p->playStart();
-    QCOMPARE(dialogs.messages.size(), 2);
-    port.fails = false;
-    p->playStart();
-    QVERIFY(port.isOpen());
-}
-
-void TestPlayback::stopAndRewindButtons()
-{
-    w->Activecom->setChecked(true);
-    w->motenboucle->setChecked(true);
-    player()->setLength(5000);
-    player()->open();
     w->PLAYER->playButton()->click();
-    player()->setPosition(2000);
-    QVERIFY(port.isOpen());
+    QCOMPARE(dialogs.messages.size(), 1);
+    w->NCOM->setEditText("2");
+    QCOMPARE(port.port(), QString("2"));
+    w->PLAYER->playButton()->click();
+    QCOMPARE(dialogs.messages.size(), 2);
+    w->Activecom->setChecked(false);
+    w->Activecom->setChecked(true);
+    w->PLAYER->playButton()->click();
+    QCOMPARE(dialogs.messages.size(), 3);
 
-    w->PLAYER->rewindButton()->click();
-    for (WaveDevice* q : {w->qrm1, w->qrm2, w->qrm3})
-        QCOMPARE(dev(q)->commands.last(), QString("rewind"));
-
-    player()->setPosition(2000);
     w->PLAYER->stopButton()->click();
-    QVERIFY(!port.isOpen());
     QVERIFY(!w->motenboucle->isChecked());
-    QCOMPARE(player()->position(), qint64(0));
-    QCOMPARE(player()->commands.mid(player()->commands.size() - 2), (QStringList{"stop", "rewind"}));
-    for (WaveDevice* q : {w->qrm1, w->qrm2, w->qrm3})
-        QCOMPARE(dev(q)->commands.last(), QString("stop"));
 }
 
 void TestPlayback::textChangeMakesSoundStale()
@@ -587,28 +416,6 @@ void TestPlayback::portNumber()
     w->NCOM->setEditText(typed);
     QCOMPARE(w->NCOM->currentText(), kept);
     QCOMPARE(this->port.port(), port);
-}
-
-void TestPlayback::portChangeReleasesKeying()
-{
-    w->Activecom->setChecked(true);
-    w->NCOM->setEditText("1");
-    player()->setLength(1000);
-    player()->open();
-    p->playStart();
-    QCOMPARE(port.events, QStringList{"open 1"});
-    w->NCOM->setEditText("3");
-    QVERIFY(!port.isOpen());
-    p->playStart();
-    QCOMPARE(port.events, (QStringList{"open 1", "close", "open 3"}));
-    // Clearing keying does not release the port; the next close point does.
-    w->Activecom->setChecked(false);
-    QVERIFY(port.isOpen());
-    player()->setPosition(1000);
-    player()->raiseStatus();
-    QVERIFY(!port.isOpen());
-    p->playStart();
-    QVERIFY(!port.isOpen());
 }
 
 QTEST_MAIN(TestPlayback)

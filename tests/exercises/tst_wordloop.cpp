@@ -2,7 +2,6 @@
 #include "engine/settings.h"
 #include "exercises/randomsource.h"
 #include "exercises/ui/wordloop.h"
-#include "exercises/words.h"
 #include "shell/ui/exercisetextbox.h"
 #include "shell/appstate.h"
 #include "support/window.h"
@@ -73,37 +72,6 @@ private Q_SLOTS:
     void init() { start({{"mot", {"bonjour", "salut", "the"}}}); }
     void cleanup() { t.reset(); }
 
-    void delayIsClamped_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("kept");
-        QTest::newRow("below") << "20"
-                               << "50";
-        QTest::newRow("nothing") << ""
-                                 << "50";
-        QTest::newRow("not a number") << "abc"
-                                      << "50";
-        QTest::newRow("above") << "20000"
-                               << "10000";
-        QTest::newRow("lowest") << "50"
-                                << "50";
-        QTest::newRow("highest") << "10000"
-                                 << "10000";
-        QTest::newRow("within") << "3000"
-                                << "3000";
-    }
-
-    void delayIsClamped()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, kept);
-        w().delaimot->setEditText(QStringLiteral("777"));
-        w().delaimot->setEditText(text);
-        QCOMPARE(w().delaimot->currentText(), kept);
-        QCOMPARE(w().nextWordTimer->interval(), kept.toInt());
-        QCOMPARE(stored("delaimot"), kept);
-    }
-
     void delayChosenFromList()
     {
         const int row = w().delaimot->findText(QStringLiteral("5000"));
@@ -160,7 +128,7 @@ private Q_SLOTS:
         const QStringList words{"bonjour", "salut", "the"};
         for (int i = 0; i < words.size(); ++i) {
             player->commands.clear();
-            loop->nextWord();
+            loop->drills().nextWord();
             QVERIFY(!w().nextWordTimer->isActive());
             QCOMPARE(w().nextWordTimer->interval(), 3000);
             QCOMPARE(w().EXO->text(), words[i]);
@@ -176,15 +144,6 @@ private Q_SLOTS:
             QVERIFY(t->w->state.playerIdle);
             QVERIFY(w().nextWordTimer->isActive());
         }
-    }
-
-    void loopWithCorrectionWaitsForTheReplay()
-    {
-        w().Fcorrection->setChecked(true);
-        w().motenboucle->trigger();
-        loop->nextWord();
-        endOfSound();
-        QVERIFY(!w().nextWordTimer->isActive());
     }
 
     void untickingShowsTheList_data()
@@ -220,7 +179,7 @@ private Q_SLOTS:
     {
         w().delaimot->setEditText(QStringLiteral("3000"));
         w().motenboucle->trigger();
-        loop->nextWord();
+        loop->drills().nextWord();
         endOfSound();
         QVERIFY(w().nextWordTimer->isActive());
         t->handlers.playback->PLAYER_StopClick();
@@ -284,36 +243,6 @@ private Q_SLOTS:
         QVERIFY(!MainPF::isShown(w().EXO));
         QVERIFY(MainPF::isShown(w().Web));
         QCOMPARE(listed(), QStringList{"bonjour"});
-    }
-
-    void emptyView_data()
-    {
-        QTest::addColumn<bool>("keyboard");
-        QTest::newRow("loop tick") << false;
-        QTest::newRow("keyboard words") << true;
-    }
-
-    void emptyView()
-    {
-        QFETCH(bool, keyboard);
-        start({{"mot", {}}});
-        const QString before = w().EXO->text();
-        player->commands.clear();
-        if (keyboard) {
-            w().motclavier->trigger();
-        } else {
-            w().motenboucle->trigger();
-            loop->nextWord();
-        }
-        QCOMPARE(t->dialogs.messages, QStringList{QString::fromUtf8(exercises::kNoWordsMessage)});
-        QVERIFY(listed().isEmpty());
-        QCOMPARE(w().EXO->text(), before);
-        QVERIFY(!player->commands.contains(QStringLiteral("play")));
-        QVERIFY(!w().nextWordTimer->isActive());
-        // Nothing typed is no answer: no word, no second message.
-        QTest::keyClicks(w().keyboardAnswer, QStringLiteral("a"));
-        w().keyboardAnswer->clear();
-        QCOMPARE(t->dialogs.messages.size(), 1);
     }
 };
 
