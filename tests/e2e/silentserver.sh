@@ -32,21 +32,10 @@ log "main window after $((SECONDS - started)) s"
 COPY="$APP/tmp/test.txt"
 wait_file_change "$COPY" "" 15 || fail "no $COPY after start-up"
 
-box=
-for _ in $(seq 50); do
-    box=$(other_windows | head -n1)
-    [ -n "$box" ] && break
-    sleep 0.2
-done
-[ -n "$box" ] || fail "the silent server is not reported"
+wait_message
+[ -n "$BOX" ] || fail "the silent server is not reported"
 screenshot silentserver-message.png
-timeout 10 xdotool windowfocus --sync "$box" || fail "cannot focus the message"
-timeout 10 xdotool key Return
-for _ in $(seq 50); do
-    [ -z "$(other_windows)" ] && break
-    sleep 0.2
-done
-[ -z "$(other_windows)" ] || fail "the message did not close"
+close_message
 
 # The window answers the keyboard before, across and after the first 30 s
 # wait and the retries: each Ctrl+J writes new groups within seconds.
