@@ -1,6 +1,7 @@
 #include "engine/io/audiodevice.h"
 #include "app/rendercli.h"
 #include "engine/io/serialport.h"
+#include "engine/io/soundserver.h"
 #include "engine/settings.h"
 #include "exercises/randomsource.h"
 #include "shell/appfolder.h"
@@ -137,6 +138,14 @@ int main(int argc, char* argv[])
     MainPF window(services);
     dialogs.setParent(&window);
     const Handlers handlers = wireHandlers(window);
+    // A server that accepts the connection but does not answer: the window
+    // comes up without sound, says so once, and the sound comes when it answers.
+    QObject::connect(&SoundServer::instance(), &SoundServer::slow, &window, [&window] {
+        const QString text = QStringLiteral("Le serveur de son ne répond pas : le programme "
+                                            "continue sans son, qui viendra dès qu'il répondra.");
+        print(stderr, QStringLiteral("tavelin : %1\n").arg(text));
+        window.dialogs.message(text);
+    });
     if (!handlers.startup->Form_Load())
         return 1;
     const int status = app.exec();

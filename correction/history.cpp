@@ -1,6 +1,7 @@
 #include "correction/history.h"
 
 #include "engine/settings.h"
+#include "shell/reasons.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,7 +194,7 @@ bool HistoryStore::setAside(QString* asideName, QString* why)
         name = stem + QStringLiteral("-%1").arg(n);
     QFile file(m_path);
     if (!file.rename(name)) {
-        *why = file.errorString();
+        *why = fileReason(file);
         return false;
     }
     // A journal left by a crash belongs to the file it was written for.

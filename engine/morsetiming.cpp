@@ -197,3 +197,13 @@ std::optional<QString> clampPortText(const QString& text)
     }
     return changed ? std::optional<QString>(t) : std::nullopt;
 }
+
+std::optional<QString> clampGroupLengthText(const QString& text)
+{
+    const double v = readNumber(text);
+    if (v < kShortestGroup)
+        return QString::number(kShortestGroup);
+    if (v > kLongestGroup)
+        return QString::number(kLongestGroup);
+    return std::nullopt;
+}

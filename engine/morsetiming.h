@@ -71,3 +71,7 @@ std::optional<QString> clampVolumeText(const QString& text);    // 1..127
 // The port number: below 1 -> "1", above 10 -> "9". A device path (starting
 // with "/") is taken as it is.
 std::optional<QString> clampPortText(const QString& text);
+// The length of a variable group, as its lists offer it: 2..12.
+inline constexpr int kShortestGroup = 2;
+inline constexpr int kLongestGroup = 12;
+std::optional<QString> clampGroupLengthText(const QString& text);

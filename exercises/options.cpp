@@ -1,5 +1,6 @@
 #include "exercises/options.h"
 
+#include "engine/morsetiming.h"
 #include "engine/numeric.h"
 #include "exercises/randomsource.h"
 
@@ -37,8 +38,10 @@ int reinforcedPlace(RandomSource& random)
 
 int groupLength(RandomSource& random, const QString& minText, const QString& maxText)
 {
-    const double max = readWhole(maxText);
-    const double min = readWhole(minText);
+    // The boxes are clamped; the bound here only keeps a text that never went
+    // through them from asking for groups of millions of characters.
+    const double max = std::min(readWhole(maxText), kLongestGroup);
+    const double min = std::min(readWhole(minText), kLongestGroup);
     const double length = random.floorTimes(max - min + 1) + min;
     return static_cast<int>(std::clamp(length, -1.0, 2147483647.0));
 }
@@ -60,7 +63,7 @@ QStringList countChoices()
 QStringList lengthChoices()
 {
     QStringList list;
-    for (int n = 2; n <= 12; ++n)
+    for (int n = kShortestGroup; n <= kLongestGroup; ++n)
         list << QString::number(n);
     return list;
 }

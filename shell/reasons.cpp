@@ -1,6 +1,10 @@
 #include "shell/reasons.h"
 
+#include <QFileDevice>
+#include <QFileInfo>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 QString frenchReason(int e)
@@ -62,3 +66,25 @@ QString systemReason(int e)
     return QString::fromLocal8Bit(std::strerror(e));
 }
 
+
+QString frenchReasonOf(const QString& what, const QString& systemText, int e,
+                       const QString& fallback)
+{
+    std::fprintf(stderr, "tavelin : %s : %s\n", what.toLocal8Bit().constData(),
+                 systemText.toLocal8Bit().constData());
+    // errno is often left over from an unrelated call: only Qt's own text
+    // tells that it is the failure's.
+    if (e != 0 && systemText.contains(systemReason(e), Qt::CaseInsensitive))
+        return frenchReason(e);
+    return fallback;
+}
+
+QString fileReason(const QFileDevice& file)
+{
+    const int e = errno;
+    // Qt refuses a directory itself, with no error number.
+    const QString fallback = QFileInfo(file.fileName()).isDir()
+                                 ? frenchReason(EISDIR)
+                                 : QStringLiteral("le fichier ne peut pas être lu ou écrit");
+    return frenchReasonOf(file.fileName(), file.errorString(), e, fallback);
+}

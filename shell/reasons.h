@@ -9,3 +9,16 @@ QString frenchReason(int errorNumber);
 // The system's own text for the error number, as strerror gives it.
 QString systemReason(int errorNumber);
 
+
+class QFileDevice;
+
+// The French reason of a failure Qt reported with the system's English text.
+// errorNumber is errno as it was just after the failure; it is used only when
+// Qt's text is that number's own, otherwise the reason is `fallback`. The
+// English text goes to standard error, after `what`.
+QString frenchReasonOf(const QString& what, const QString& systemText, int errorNumber,
+                       const QString& fallback);
+
+// The French reason a QFile operation has just failed: call it at once, as it
+// reads errno.
+QString fileReason(const QFileDevice& file);

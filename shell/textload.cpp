@@ -80,18 +80,27 @@ QString unreadable(const QString& what, int error)
 
 } // namespace
 
+namespace {
+
+QString notRegularRefusal(const QString& path, mode_t mode)
+{
+    const QString kind = S_ISDIR(mode)    ? QStringLiteral("un dossier")
+                         : S_ISFIFO(mode) ? QStringLiteral("un tube")
+                         : S_ISSOCK(mode) ? QStringLiteral("une prise réseau")
+                                          : QStringLiteral("un périphérique");
+    return QStringLiteral("« %1 » n'est pas un fichier ordinaire mais %2 : il ne peut pas servir "
+                          "de texte d'exercice.")
+        .arg(path, kind);
+}
+
+} // namespace
+
 QString notARegularFile(const QString& path)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
         return {};
-    const QString kind = S_ISDIR(st.st_mode)    ? QStringLiteral("un dossier")
-                         : S_ISFIFO(st.st_mode) ? QStringLiteral("un tube")
-                         : S_ISSOCK(st.st_mode) ? QStringLiteral("une prise réseau")
-                                                : QStringLiteral("un périphérique");
-    return QStringLiteral("« %1 » n'est pas un fichier ordinaire mais %2 : il ne peut pas servir "
-                          "de texte d'exercice.")
-        .arg(path, kind);
+    return notRegularRefusal(path, st.st_mode);
 }
 
 LoadedText loadTextFile(const QString& path, qint64 maxBytes)
@@ -106,9 +115,15 @@ LoadedText readTextFile(const QString& path, qint64 maxBytes)
     if (const QString refusal = notARegularFile(path); !refusal.isEmpty())
         return {{}, refusal};
     const QString what = QStringLiteral("le fichier « %1 »").arg(path);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Without waiting, in case a FIFO took the file's place since the check.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return {{}, unreadable(what, errno)};
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {{}, notRegularRefusal(path, st.st_mode)};
+    }
     int error = 0;
     const QByteArray bytes = readUpTo(fd, maxBytes + 1, &error);
     ::close(fd);

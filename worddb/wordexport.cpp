@@ -3,6 +3,7 @@
 #include "engine/encoding.h"
 #include "engine/synthesis.h"
 #include "shell/prompts.h"
+#include "shell/reasons.h"
 #include "worddb/boundview.h"
 #include "worddb/viewwalk.h"
 #include "worddb/wordtoolscontext.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
 
 namespace {
 
@@ -55,16 +58,9 @@ ExportResult failed(const QString& path, const QString& reason)
 
 QString writeReason(const QSaveFile& file)
 {
-    switch (file.error()) {
-    case QFileDevice::PermissionsError:
-        return QStringLiteral("permission refusée");
-    case QFileDevice::ResourceError:
-    case QFileDevice::WriteError:
-        return QStringLiteral("écriture impossible, le disque est peut-être plein (%1)")
-            .arg(file.errorString());
-    default:
-        return file.errorString();
-    }
+    if (file.error() == QFileDevice::PermissionsError)
+        return frenchReason(EACCES);
+    return fileReason(file);
 }
 
 } // namespace

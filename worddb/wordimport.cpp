@@ -2,6 +2,7 @@
 
 #include "engine/encoding.h"
 #include "shell/prompts.h"
+#include "shell/reasons.h"
 #include "shell/textload.h"
 #include "worddb/boundview.h"
 #include "worddb/database.h"
@@ -86,7 +87,7 @@ ImportFile readImportFile(const QString& path, qint64 maxBytes)
     if (!file.open(QIODevice::ReadOnly))
         return {{},
                 QStringLiteral("Impossible de lire le fichier « %1 » : %2.")
-                    .arg(path, file.errorString())};
+                    .arg(path, fileReason(file))};
     if (file.size() > maxBytes)
         return {{},
                 QStringLiteral("Le fichier « %1 » est trop gros (%2 Mo) : un import est "
@@ -98,7 +99,7 @@ ImportFile readImportFile(const QString& path, qint64 maxBytes)
     if (file.error() != QFileDevice::NoError)
         return {{},
                 QStringLiteral("Impossible de lire le fichier « %1 » : %2.")
-                    .arg(path, file.errorString())};
+                    .arg(path, fileReason(file))};
     if (bytes.contains('\0'))
         return {{}, QStringLiteral("Le fichier « %1 » n'est pas un fichier texte.").arg(path)};
     return {splitImportLines(decodeText(bytes)), {}};

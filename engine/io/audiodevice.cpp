@@ -1,5 +1,7 @@
 #include "engine/io/audiodevice.h"
 
+#include "engine/io/soundserver.h"
+
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QMediaDevices>
@@ -19,6 +21,11 @@ AudioWaveDevice::AudioWaveDevice(QObject* parent) : WaveDevice(parent)
     m_feedTimer.setInterval(kFeedIntervalMs);
     m_feedTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_feedTimer, &QTimer::timeout, this, &AudioWaveDevice::pump);
+    // Opened while the server had not answered: opened again once it has.
+    connect(&SoundServer::instance(), &SoundServer::contacted, this, [this] {
+        if (m_open && m_awaitingServer)
+            open();
+    });
 }
 
 AudioWaveDevice::~AudioWaveDevice()
@@ -61,6 +68,7 @@ void AudioWaveDevice::open()
     m_open = true;
     m_position = 0;
     m_usable = false;
+    m_awaitingServer = false;
     m_openError.clear();
     m_info = WavInfo();
 
@@ -78,6 +86,11 @@ void AudioWaveDevice::open()
     }
     m_info = *info;
 
+    if (!SoundServer::instance().reached()) {
+        m_awaitingServer = true;
+        m_openError = QStringLiteral("le serveur de son ne répond pas encore");
+        return;
+    }
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
         m_openError = QStringLiteral("aucun serveur de son");

@@ -16,7 +16,8 @@ class QAudioSink;
 // that a short sound is not held back by the server's pre-buffering; the end
 // is the moment the server has taken the last sample. Without a sound server,
 // or on a file that cannot be read, the sound has length 0: playing it ends at
-// once and nothing is heard.
+// once and nothing is heard. Until the server has answered a first time
+// (SoundServer), an open gives length 0 and is made again when it answers.
 class AudioWaveDevice : public WaveDevice
 {
     Q_OBJECT
@@ -59,6 +60,7 @@ private:
     bool m_open = false;
     bool m_playing = false;
     QString m_openError;
+    bool m_awaitingServer = false;
     double m_volume = 1;
 
     QFile m_file;

@@ -1,6 +1,9 @@
 #include "engine/io/serialport.h"
 
 #include "engine/numeric.h"
+#include "shell/reasons.h"
+
+#include <cerrno>
 
 SerialKeyingPort::SerialKeyingPort()
 {
@@ -37,7 +40,9 @@ bool SerialKeyingPort::open(QString* error)
 {
     if (m_port.isOpen())
         return true;
+    errno = 0;
     if (!m_port.open(QIODevice::ReadWrite)) {
+        const int e = errno;
         QString reason;
         switch (m_port.error()) {
         case QSerialPort::DeviceNotFoundError:
@@ -47,7 +52,8 @@ bool SerialKeyingPort::open(QString* error)
             reason = QStringLiteral("il est occupé par un autre programme ou son accès est refusé");
             break;
         default:
-            reason = m_port.errorString();
+            reason = frenchReasonOf(m_device, m_port.errorString(), e,
+                                    QStringLiteral("le système refuse de l'ouvrir"));
             break;
         }
         m_port.clearError();

@@ -10,14 +10,17 @@
 #include "shell/ui/mainpf.h"
 #include "shell/ui/textfiles.h"
 #include "shell/appstate.h"
+#include "shell/ui/typing.h"
 #include "shell/ui/views.h"
-#include "shell/ui/actions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHash>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -41,6 +44,39 @@ SettingsPanel::SettingsPanel(MainPF& window) : QObject(&window), m_window(window
     connect(m_window.blinkTimer, &QTimer::timeout, this, &SettingsPanel::blinkTick);
     connect(m_window.utilchanger, &QAction::triggered, this, &SettingsPanel::utilchanger_Click);
     connect(m_window.Fcorrection, &QCheckBox::toggled, this, &SettingsPanel::Fcorrection_Click);
+    for (QComboBox* box : {m_window.GRMIN, m_window.GRMAX}) {
+        connect(box, &QComboBox::editTextChanged, this, [this, box] { clampGroupLength(box, false); });
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+    }
+}
+
+bool SettingsPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // While the window is being destroyed its controls are no longer whole.
+    if (m_window.metaObject() != &MainPF::staticMetaObject)
+        return false;
+    if (event->type() == QEvent::FocusOut) {
+        // Moving between a list and its line edit is no leaving.
+        const QWidget* now = QApplication::focusWidget();
+        for (QComboBox* box : {m_window.GRMIN, m_window.GRMAX})
+            if ((watched == box || watched == box->lineEdit()) && now != box && now != box->lineEdit())
+                clampGroupLength(box, true);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SettingsPanel::clampGroupLength(QComboBox* box, bool leaving)
+{
+    const QString text = box->currentText();
+    const std::optional<QString> kept = clampGroupLengthText(text);
+    // "1" on the way to "12" is raised only once the box is left.
+    if (!kept || (!leaving && mayGrow(box) && readNumber(*kept) > readNumber(text)))
+        return;
+    box->setEditText(*kept);
+    // Selected, so that the next keystroke replaces the clamped value.
+    if (!leaving)
+        box->lineEdit()->selectAll();
 }
 
 void SettingsPanel::restorparamuser()

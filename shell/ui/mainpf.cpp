@@ -434,10 +434,8 @@ QWidget* MainPF::buildSettingsPanel()
 
     auto* groupsBox = new QGroupBox(QStringLiteral("Groupes de longueur variable"));
     auto* groupsForm = new QFormLayout(groupsBox);
-    GRMIN = new QComboBox;
-    GRMAX = new QComboBox;
-    GRMIN->setEditable(true);
-    GRMAX->setEditable(true);
+    GRMIN = editableList();
+    GRMAX = editableList();
     groupsForm->addRow(QStringLiteral("Mini"), GRMIN);
     groupsForm->addRow(QStringLiteral("Maxi"), GRMAX);
     panel->addWidget(groupsBox, 2, 1);

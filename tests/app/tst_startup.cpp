@@ -2,6 +2,8 @@
 #include "app/startup.h"
 #include "shell/appstate.h"
 #include "support/window.h"
+#include "worddb/boundview.h"
+#include "worddb/database.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -145,6 +148,42 @@ private Q_SLOTS:
         t.dialogs.files.enqueue(std::nullopt);
         QTest::keyClick(t.w->EXO, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(spy.count(), 1);
+    }
+
+    // The word database, switched to WAL by the first start, then found in a
+    // folder nothing can be written in: the program starts, shows the words
+    // and refuses changes in French.
+    void walDatabaseInReadOnlyFolderStarts()
+    {
+        TestWindow t;
+        {
+            Database db;
+            QVERIFY(db.open(t.paths.DatabaseFile, nullptr));
+            QSqlQuery q(db.connection());
+            QVERIFY(q.exec("pragma journal_mode") && q.next());
+            QCOMPARE(q.value(0).toString(), QString("wal"));
+        }
+        const QString folder = QFileInfo(t.paths.DatabaseFile).path();
+        // Root ignores permissions: the folder is made immutable.
+        if (QProcess::execute("chattr", {"+i", folder}) != 0)
+            QSKIP("chattr +i needs root on a file system that supports it");
+        struct Undo
+        {
+            QString folder;
+            ~Undo() { QProcess::execute("chattr", {"-i", folder}); }
+        } undo{folder};
+        const QStringList before = QDir(folder).entryList(QDir::Files);
+
+        QVERIFY(t.load());
+        QVERIFY2(t.dialogs.messages.isEmpty(), qPrintable(t.dialogs.messages.join('\n')));
+        QCOMPARE(t.w->currentView->recordCount(), 3);
+        QVERIFY(t.w->currentView->isReadOnly());
+        QString error;
+        QVERIFY(!t.w->currentView->deleteCurrent(&error));
+        QCOMPARE(error, unchangeableTableText());
+        QCOMPARE(t.w->currentView->recordCount(), 3);
+        t.w.reset();
+        QCOMPARE(QDir(folder).entryList(QDir::Files), before);
     }
 };
 

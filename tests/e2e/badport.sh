@@ -16,25 +16,13 @@ wait_file_change "$APP/tmp/test.txt" "" 15 || fail "no tmp/test.txt after start-
 
 # Correction replay keys the transmitter for each character.
 keys ctrl+F1
-box=
-for _ in $(seq 50); do
-    box=$(other_windows | head -n1)
-    [ -n "$box" ] && break
-    sleep 0.2
-done
-[ -n "$box" ] ||
-    fail "no message when the port cannot be opened"
-log "message window: $(timeout 5 xdotool getwindowname "$box" || true)"
+wait_message
+[ -n "$BOX" ] || fail "no message when the port cannot be opened"
+log "message window: $(timeout 5 xdotool getwindowname "$BOX" || true)"
 screenshot badport-message.png
 program_running || fail "program ended when the port could not be opened"
 
-timeout 10 xdotool windowfocus --sync "$box" || fail "cannot focus the message"
-timeout 10 xdotool key Return
-for _ in $(seq 50); do
-    [ -z "$(other_windows)" ] && break
-    sleep 0.2
-done
-[ -z "$(other_windows)" ] || fail "the message did not close"
+close_message
 # The replay goes on without keying: the same failure is not told again for
 # every character.
 sleep 3

@@ -214,6 +214,27 @@ other_windows() {
         grep -vx -e "$WIN" -e "${root:-none}" || true
 }
 
+# wait_message: sets BOX to the first other window within 10 s (empty if none).
+wait_message() {
+    BOX=
+    for _ in $(seq 50); do
+        BOX=$(other_windows | head -n1)
+        [ -n "$BOX" ] && return 0
+        sleep 0.2
+    done
+}
+
+# close_message: Return in BOX, then no other window is left.
+close_message() {
+    timeout 10 xdotool windowfocus --sync "$BOX" || fail "cannot focus the message"
+    timeout 10 xdotool key Return
+    for _ in $(seq 50); do
+        [ -z "$(other_windows)" ] && return 0
+        sleep 0.2
+    done
+    fail "the message did not close"
+}
+
 # keys KEY...: typed into the main window.
 keys() {
     timeout 10 xdotool windowfocus --sync "$WIN" || fail "cannot give the window the keyboard"

@@ -151,7 +151,8 @@ void TestMorseTiming::clamps_data()
         Speed,
         Frequency,
         Volume,
-        Port
+        Port,
+        GroupLength
     };
     QTest::newRow("speed 2") << int(Speed) << "2"
                              << "3";
@@ -183,6 +184,23 @@ void TestMorseTiming::clamps_data()
                              << "";
     QTest::newRow("port device path") << int(Port) << "/dev/ttyUSB0"
                                       << "";
+    // A group length of 500 000 froze the window; the lists offer 2..12.
+    QTest::newRow("group 500000") << int(GroupLength) << "500000"
+                                  << "12";
+    QTest::newRow("group 2000000000") << int(GroupLength) << "2000000000"
+                                      << "12";
+    QTest::newRow("group 13") << int(GroupLength) << "13"
+                              << "12";
+    QTest::newRow("group 12") << int(GroupLength) << "12"
+                              << "";
+    QTest::newRow("group 2") << int(GroupLength) << "2"
+                             << "";
+    QTest::newRow("group 1") << int(GroupLength) << "1"
+                             << "2";
+    QTest::newRow("group -5") << int(GroupLength) << "-5"
+                              << "2";
+    QTest::newRow("group text") << int(GroupLength) << "abc"
+                                << "2";
 }
 
 void TestMorseTiming::clamps()
@@ -191,7 +209,8 @@ void TestMorseTiming::clamps()
     QFETCH(QString, text);
     QFETCH(QString, result);
     std::optional<QString> (*const fns[])(const QString&) = {clampSpeedText, clampFrequencyText,
-                                                             clampVolumeText, clampPortText};
+                                                             clampVolumeText, clampPortText,
+                                                             clampGroupLengthText};
     const std::optional<QString> got = fns[which](text);
     QCOMPARE(got.value_or(QString()), result);
 }

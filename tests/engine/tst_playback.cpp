@@ -33,6 +33,7 @@ private Q_SLOTS:
     void clickStopsInterference();
     void prepareBuildsTheSound();
     void selectionIsTheSource();
+    void nothingToSoundIsSaid();
     void mouseUp_data();
     void mouseUp();
     void parameterTest();
@@ -189,6 +190,23 @@ void TestPlayback::prepareBuildsTheSound()
     const qint64 v = 3 * 776 + 2328 + 3 * 776;
     const qint64 plus = 776 + 2328 + 776 + 2328 + 776 + 4 * 776;
     QCOMPARE(soundDataLength(), 3 * v + 2 * 2328 + 6984 + 776 + 6984 + plus);
+}
+
+// A text without one character that has a code made minutes of silence
+// without a word: it is said, and the previous sound stays.
+void TestPlayback::nothingToSoundIsSaid()
+{
+    w->debfin->setChecked(false);
+    w->EXO->setText("e");
+    w->prepareButton->click();
+    QCOMPARE(soundDataLength(), qint64(776));
+    dialogs.messages.clear();
+    w->EXO->setText("### ¤¤ ###");
+    w->prepareButton->click();
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(dialogs.messages.first().contains("aucun caractère qui puisse être joué"),
+             qPrintable(dialogs.messages.first()));
+    QCOMPARE(soundDataLength(), qint64(776));
 }
 
 void TestPlayback::selectionIsTheSource()

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,7 +13,8 @@ class TestSerialPort : public QObject
 private Q_SLOTS:
     void device_data();
     void device();
-    void missingPort();
+    void refusedPorts_data();
+    void refusedPorts();
     void pseudoTerminal();
 };
 
@@ -39,15 +41,42 @@ void TestSerialPort::device()
     QCOMPARE(port.port(), device);
 }
 
-void TestSerialPort::missingPort()
+void TestSerialPort::refusedPorts_data()
 {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "/dev/tavelin-no-such-port" << "ce port n'existe pas";
+    // Qt's text for these is the system's English ("Inappropriate ioctl for device").
+    QTest::newRow("not a terminal") << "/dev/null" << "ce n'est pas un port série";
+    QTest::newRow("regular file") << "FILE" << "ce n'est pas un port série";
+    QTest::newRow("tube") << "FIFO" << "ce n'est pas un port série";
+    QTest::newRow("folder") << "DIR" << "c'est un dossier";
+}
+
+void TestSerialPort::refusedPorts()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    if (device == "FILE") {
+        device = dir.filePath("fichier");
+        QFile f(device);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (device == "FIFO") {
+        device = dir.filePath("tube");
+        QCOMPARE(::mkfifo(QFile::encodeName(device).constData(), 0600), 0);
+    } else if (device == "DIR") {
+        device = dir.path();
+    }
     SerialKeyingPort port;
-    port.setPort("/dev/tavelin-no-such-port");
+    port.setPort(device);
     QString error;
     QVERIFY(!port.open(&error));
     QVERIFY(!port.isOpen());
-    QVERIFY2(error.contains("/dev/tavelin-no-such-port"), qPrintable(error));
-    QVERIFY2(error.contains("n'existe pas"), qPrintable(error));
+    QVERIFY2(error.contains(device), qPrintable(error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    for (const char* english : {"ioctl", "directory", "No such"})
+        QVERIFY2(!error.contains(english), qPrintable(error));
     // Closing a port that never opened does nothing.
     port.close();
     QVERIFY(!port.isOpen());

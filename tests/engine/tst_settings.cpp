@@ -110,6 +110,36 @@ private Q_SLOTS:
         QCOMPARE(again.get("Anne", "vitesse"), QString("12"));
         QCOMPARE(again.get("Bruno", "qrm10"), QString("0"));
     }
+
+    // What the store or the command line gives goes through the control's
+    // clamp: a stored group length of 2 000 000 000 never returned.
+    void loadedAndAppliedValuesAreClamped_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("grmax 500000") << "grmax" << "500000" << "12";
+        QTest::newRow("grmax 2000000000") << "grmax" << "2000000000" << "12";
+        QTest::newRow("grmin 2000000000") << "grmin" << "2000000000" << "12";
+        QTest::newRow("grmin 0") << "grmin" << "0" << "2";
+        QTest::newRow("grmin text") << "grmin" << "cinq" << "2";
+        QTest::newRow("grmax in range") << "grmax" << "9" << "9";
+        QTest::newRow("volume 500") << "volume" << "500" << "127";
+    }
+
+    void loadedAndAppliedValuesAreClamped()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, given);
+        QFETCH(QString, kept);
+        const QByteArray k = key.toLatin1();
+        SettingsStore store(file());
+        store.save("Anne", key, given);
+        QCOMPARE(Settings::load(store, "Anne").text(k.constData()), kept);
+        Settings applied;
+        applied.apply(k.constData(), given);
+        QCOMPARE(applied.text(k.constData()), kept);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestSettings)

@@ -145,6 +145,48 @@ private Q_SLOTS:
         QCOMPARE(t.w->VITESSE->currentText(), QString("12"));
     }
 
+    // "Mini" and "Maxi" keep to their lists' 2..12 from the store, the keyboard
+    // and the list: a length of 500 000 froze the window at the next groups.
+    void groupLengthsKeepToTheirLists()
+    {
+        TestWindow t;
+        t.store->save("défaut", "grmin", "0");
+        t.store->save("défaut", "grmax", "2000000000");
+        QVERIFY(t.load());
+        QCOMPARE(t.w->GRMIN->currentText(), QString("2"));
+        QCOMPARE(t.w->GRMAX->currentText(), QString("12"));
+        t.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
+        t.w->reglager->trigger();
+
+        QLineEdit* max = t.w->GRMAX->lineEdit();
+        max->setFocus();
+        max->selectAll();
+        max->insert("500000"); // pasted
+        QCOMPARE(t.w->GRMAX->currentText(), QString("12"));
+        // 1 on the way to 10 waits; 13 is lowered at once; left at 1, it is raised.
+        max->selectAll();
+        QTest::keyClicks(max, "10");
+        QCOMPARE(t.w->GRMAX->currentText(), QString("10"));
+        max->selectAll();
+        QTest::keyClicks(max, "13");
+        QCOMPARE(t.w->GRMAX->currentText(), QString("12"));
+        max->selectAll();
+        QTest::keyClicks(max, "1");
+        QCOMPARE(t.w->GRMAX->currentText(), QString("1"));
+        t.w->GRMIN->lineEdit()->setFocus();
+        QCOMPARE(t.w->GRMAX->currentText(), QString("2"));
+        t.w->GRMIN->lineEdit()->selectAll();
+        QTest::keyClicks(t.w->GRMIN->lineEdit(), "0");
+        QCOMPARE(t.w->GRMIN->currentText(), QString("2"));
+
+        t.w->GRMIN->setCurrentIndex(t.w->GRMIN->findText("12"));
+        QCOMPARE(t.w->GRMIN->currentText(), QString("12"));
+        t.w->memoriseButton->click();
+        QCOMPARE(t.store->get("défaut", "grmin"), QString("12"));
+        QCOMPARE(t.store->get("défaut", "grmax"), QString("2"));
+    }
+
     void validateButtonBlinks()
     {
         TestWindow t;

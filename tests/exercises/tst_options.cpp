@@ -123,6 +123,11 @@ void TestOptions::groupLength_data()
                                         << "3" << 0.0f << 5;
     QTest::newRow("no number") << "abc"
                                << "0" << 0.7f << 0;
+    // Texts that never went through the boxes' clamp are bounded at 12.
+    QTest::newRow("max 2000000000") << "5"
+                                    << "2000000000" << 0.99f << 12;
+    QTest::newRow("both 500000") << "500000"
+                                 << "500000" << 0.5f << 12;
 }
 
 void TestOptions::groupLength()

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestTextFiles : public QObject
 {
     Q_OBJECT
@@ -78,6 +80,44 @@ private Q_SLOTS:
         // The blank the append mode added is trimmed by the sound build.
         QCOMPARE(t.w->EXO->text(), QString("garde"));
         QVERIFY(t.dialogs.messages.last().contains(path));
+    }
+
+    // A FIFO blocks its opener until someone writes to it: refused before it
+    // is opened, whichever way it is taken, and its stored name does not
+    // hang the next dialog.
+    void fifoIsRefusedBeforeOpening_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("chosen in the dialog") << "dialog";
+        QTest::newRow("in the text folder's list") << "list";
+        QTest::newRow("stored, dialog cancelled") << "stored";
+    }
+    void fifoIsRefusedBeforeOpening()
+    {
+        QFETCH(QString, how);
+        TestWindow t;
+        const QString fifo = t.paths.textFolder() + "/tube.txt";
+        QDir().mkpath(t.paths.textFolder());
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (how == "stored")
+            t.store->save("défaut", "fichier1", fifo);
+        QVERIFY(t.load());
+        t.w->EXO->setText("garde");
+        t.w->ajout->setChecked(true);
+        t.dialogs.messages.clear();
+        if (how == "dialog")
+            t.dialogs.files.enqueue(fifo);
+        if (how == "list")
+            t.w->textFiles->openListedFile("tube.txt");
+        else
+            t.w->ouvrir->trigger(); // the fake dialog answers "cancel" when it has no file
+        QCOMPARE(t.w->EXO->text().trimmed(), QString("garde"));
+        // Whatever the dialog shows on a cancel, only a French refusal names the tube.
+        for (const QString& m : t.dialogs.messages)
+            if (m.contains(fifo))
+                QVERIFY2(m.contains("n'est pas un fichier ordinaire mais un tube"), qPrintable(m));
+        if (how != "stored")
+            QVERIFY(t.dialogs.messages.join('\n').contains("n'est pas un fichier ordinaire"));
     }
 };
 
