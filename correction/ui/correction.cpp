@@ -90,6 +90,8 @@ void Correction::disarm()
 
 void Correction::cjouer_Click()
 {
+    if (m_window.state.examRunning)
+        return;
     if (MainPF::isShown(m_window.playedWords)) {
         m_window.EXO->setText(QString());
         for (int i = 0; i < m_window.playedWords->count(); ++i) {

@@ -149,6 +149,8 @@ void Playback::buildSound()
 
 void Playback::prepareSound()
 {
+    if (m_window.state.examRunning)
+        return;
     buildSound();
     m_window.prepareButton->hide();
     m_window.PLAYER->show();
@@ -158,17 +160,23 @@ void Playback::prepareSound()
 
 void Playback::jouer_Click()
 {
+    if (m_window.state.examRunning)
+        return;
     m_window.playerDevice->play();
     m_endPending = true;
 }
 
 void Playback::pause_Click()
 {
+    if (m_window.state.examRunning)
+        return;
     m_window.playerDevice->pause();
 }
 
 void Playback::pstop_Click()
 {
+    if (m_window.state.examRunning)
+        return;
     m_window.playerDevice->stop();
 }
 
@@ -188,11 +196,15 @@ void Playback::stopInterference()
 
 void Playback::EXO_Click()
 {
+    if (m_window.state.examRunning)
+        return;
     stopInterference();
 }
 
 void Playback::EXO_MouseUp(Qt::MouseButton button)
 {
+    if (m_window.state.examRunning)
+        return;
     if (button != Qt::LeftButton)
         return;
     buildSound();
@@ -203,6 +215,8 @@ void Playback::EXO_MouseUp(Qt::MouseButton button)
 
 void Playback::playCurrentWord()
 {
+    if (m_window.state.examRunning)
+        return;
     m_window.EXO->setText(m_window.currentWord->text());
     prepareSound();
     m_window.playerDevice->play();
@@ -211,6 +225,8 @@ void Playback::playCurrentWord()
 
 void Playback::testSettings()
 {
+    if (m_window.state.examRunning)
+        return;
     cutOff();
     m_window.playerDevice->stop();
     m_window.testSettingsButton->hide();

@@ -94,6 +94,8 @@ void WordLoop::hideForCache()
 
 void WordLoop::motenboucle_Click()
 {
+    if (m_window.state.examRunning)
+        return;
     m_window.nextWordTimer->setInterval(1);
     m_window.motenboucle->setChecked(!m_window.motenboucle->isChecked());
     if (m_window.motenboucle->isChecked()) {
@@ -181,6 +183,8 @@ void WordLoop::answerWithCurrentWord()
 
 void WordLoop::motclavier_Click()
 {
+    if (m_window.state.examRunning)
+        return;
     m_window.playedWords->clear();
     m_window.playedWords->show();
     // Their own handling runs and stores them.
