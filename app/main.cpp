@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "shell/appstate.h"
 #include "app/wiring.h"
+#include "correction/notercli.h"
 #include "worddb/database.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTextStream>
 #include <QTranslator>
 
 #include <cstdio>
@@ -33,6 +35,10 @@ QString usage()
                "  tavelin [--appdir DOSSIER]     lance le programme\n"
                "  tavelin --render FICHIER.wav [options]\n"
                "                                 écrit un exercice en Morse dans un fichier son\n"
+               "  tavelin --noter ENVOYE.txt COPIE.txt [--limite N]\n"
+               "                                 note une copie tapée dans un fichier : erreurs par\n"
+               "                                 partie, texte marqué, verdict (code de sortie 0 si\n"
+               "                                 admis, 1 si ajourné, 2 si les fichiers sont illisibles)\n"
                "  tavelin --help                 affiche cette aide\n"
                "  tavelin --version              affiche la version\n"
                "\n"
@@ -75,6 +81,12 @@ int main(int argc, char* argv[])
     if (args.contains(QStringLiteral("--render"))) {
         QCoreApplication app(argc, argv);
         return renderCommand(args);
+    }
+    if (const qsizetype noter = args.indexOf(QStringLiteral("--noter")); noter >= 0) {
+        QCoreApplication app(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return markingCommand(args.mid(noter + 1), out, err);
     }
     QString appdir;
     for (qsizetype i = 0; i < args.size(); ++i) {

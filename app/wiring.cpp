@@ -2,6 +2,8 @@
 
 #include "app/startup.h"
 #include "correction/ui/correction.h"
+#include "correction/ui/exammode.h"
+#include "correction/ui/grading.h"
 #include "engine/ui/playback.h"
 #include "engine/ui/settingspanel.h"
 #include "exercises/ui/exercisehandlers.h"
@@ -24,6 +26,8 @@ Handlers wireHandlers(MainPF& w)
     h.settingsPanel = new SettingsPanel(w);
     h.exercises = new ExerciseHandlers(w);
     h.wordLoop = new WordLoop(w);
+    h.grading = new Grading(w);
+    h.exam = new ExamMode(w, *h.grading);
     h.startup = new Startup(w, *h.settingsPanel);
     return h;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 class Correction;
+class ExamMode;
 class ExerciseHandlers;
+class Grading;
 class MainPF;
 class Playback;
 class SettingsPanel;
@@ -19,6 +21,8 @@ struct Handlers
     WordTables* tables = nullptr;
     Playback* playback = nullptr;
     Correction* correction = nullptr;
+    Grading* grading = nullptr;
+    ExamMode* exam = nullptr;
     SettingsPanel* settingsPanel = nullptr;
     ExerciseHandlers* exercises = nullptr;
     WordLoop* wordLoop = nullptr;

@@ -1,11 +1,13 @@
-// Marking copies (a full exam, long texts) and the progress figures over a
-// long history.
+// Marking copies (a full exam, long texts), the progress figures over a
+// long history, and the progress window opened on it.
 
 #include "correction/history.h"
 #include "correction/marking.h"
 #include "correction/progress.h"
 
-#include <QCoreApplication>
+#include "correction/ui/progresswindow.h"
+
+#include <QApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -129,11 +131,26 @@ void BM_ProgressOf2000Attempts(benchmark::State& state)
 }
 BENCHMARK(BM_ProgressOf2000Attempts)->Unit(benchmark::kMillisecond);
 
+// "Progrès…": the reads, the figures, the window built, shown and drawn once.
+void BM_OpenProgressWindow2000Attempts(benchmark::State& state)
+{
+    const QString& path = bigHistory();
+    for (auto _ : state) {
+        HistoryStore store(path);
+        store.open();
+        const Progress p = progressOf(store.attempts("Anne"), store.errorsOfLast("Anne", kProgressAttempts));
+        ProgressWindow window;
+        window.show(p, QStringLiteral("Anne"));
+        benchmark::DoNotOptimize(window.grab());
+    }
+}
+BENCHMARK(BM_OpenProgressWindow2000Attempts)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

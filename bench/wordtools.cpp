@@ -35,6 +35,7 @@ public:
         return std::nullopt;
     }
     std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
+    bool question(const QString&, const QString&) override { return false; }
     std::optional<QString> openFile(const QString&, const QString&) override
     {
         return std::nullopt;

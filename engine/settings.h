@@ -66,6 +66,8 @@ inline constexpr SettingDef kFields[] = {
     {"color2", "16777215"},
     {"color3", "16711680"},
     {"lasttable", "mot"},
+    // Errors allowed in each part of a marked copy; set in the exam window.
+    {"limiteerreurs", "4"},
 };
 
 // The definition of a key of kFields; null for any other key.

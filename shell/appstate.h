@@ -30,4 +30,7 @@ struct AppState
     QString currentTable;
     bool playerIdle = true;
     QString keyQueue; // keys waiting to be sent by the keyboard window
+    // An exam has the sound to itself: while it runs, every entry or click
+    // that would change, stop or rewind the sound or the settings does nothing.
+    bool examRunning = false;
 };

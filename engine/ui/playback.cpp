@@ -140,6 +140,8 @@ void Playback::buildSound()
 
 void Playback::prepareSound()
 {
+    if (m_window.state.examRunning)
+        return;
     buildSound();
     m_window.prepareButton->hide();
     m_window.PLAYER->show();
@@ -149,16 +151,22 @@ void Playback::prepareSound()
 
 void Playback::jouer_Click()
 {
+    if (m_window.state.examRunning)
+        return;
     m_rules.play();
 }
 
 void Playback::pause_Click()
 {
+    if (m_window.state.examRunning)
+        return;
     m_window.playerDevice->pause();
 }
 
 void Playback::pstop_Click()
 {
+    if (m_window.state.examRunning)
+        return;
     m_window.playerDevice->stop();
 }
 
@@ -171,11 +179,15 @@ void Playback::EXO_Change()
 
 void Playback::EXO_Click()
 {
+    if (m_window.state.examRunning)
+        return;
     m_rules.stopInterference();
 }
 
 void Playback::EXO_MouseUp(Qt::MouseButton button)
 {
+    if (m_window.state.examRunning)
+        return;
     if (button != Qt::LeftButton)
         return;
     buildSound();
@@ -186,6 +198,8 @@ void Playback::EXO_MouseUp(Qt::MouseButton button)
 
 void Playback::playCurrentWord()
 {
+    if (m_window.state.examRunning)
+        return;
     m_window.EXO->setText(m_window.currentWord->text());
     prepareSound();
     m_rules.play();
@@ -193,6 +207,8 @@ void Playback::playCurrentWord()
 
 void Playback::testSettings()
 {
+    if (m_window.state.examRunning)
+        return;
     m_rules.textChanged();
     m_window.testSettingsButton->hide();
     calcConfig();

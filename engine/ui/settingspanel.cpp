@@ -124,6 +124,8 @@ void SettingsPanel::setMenusVisible(bool visible)
 
 void SettingsPanel::reglager_Click()
 {
+    if (m_window.state.examRunning)
+        return;
     m_window.Fcorrection->setChecked(false);
     m_window.exercisePanel->hide();
     m_window.settingsFrame->show();
@@ -169,6 +171,8 @@ void SettingsPanel::blinkTick()
 
 void SettingsPanel::utilchanger_Click()
 {
+    if (m_window.state.examRunning)
+        return;
     const auto answer = m_window.dialogs.input(
         QStringLiteral("Entrez un nom d'utilisateur different de ceux déjà existant ce-ci vous "
                        "permetre de retrouver vos propres paramètres "));

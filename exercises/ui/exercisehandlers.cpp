@@ -68,7 +68,10 @@ ExerciseHandlers::ExerciseHandlers(MainPF& window)
         {m_window.doubleespace, &ExerciseHandlers::doubleespace_Click},
     };
     for (const auto& [action, handler] : entries)
-        connect(action, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
+        connect(action, &QAction::triggered, this, [this, h = handler] {
+            if (!m_window.state.examRunning)
+                (this->*h)();
+        });
     // `ajout` is a checkable entry: choosing it toggles its mark by itself.
 }
 

@@ -11,4 +11,6 @@ class Dialogs : public Prompts
 public:
     // The colour dialog; nullopt when cancelled.
     virtual std::optional<QColor> chooseColor(const QColor& current) = 0;
+    // A question answered "Oui" (true) or "Non".
+    virtual bool question(const QString& text, const QString& title = {}) = 0;
 };

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 void QtDialogs::message(const QString& text, const QString& title)
 {
@@ -31,6 +32,15 @@ std::optional<QColor> QtDialogs::chooseColor(const QColor& current)
     if (!c.isValid())
         return std::nullopt;
     return c;
+}
+
+bool QtDialogs::question(const QString& text, const QString& title)
+{
+    QMessageBox box(QMessageBox::Question, title.isEmpty() ? QApplication::applicationName() : title,
+                    text, QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Oui"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Non"));
+    return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<QString> QtDialogs::openFile(const QString& filter, const QString& proposed)

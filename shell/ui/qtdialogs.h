@@ -15,6 +15,7 @@ public:
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& proposed) override;
     std::optional<QColor> chooseColor(const QColor& current) override;
+    bool question(const QString& text, const QString& title) override;
     std::optional<QString> openFile(const QString& filter, const QString& proposed) override;
 
 private:

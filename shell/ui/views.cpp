@@ -168,6 +168,8 @@ void Views::showAssociationPage()
 
 void Views::cls_Click()
 {
+    if (m_window.state.examRunning)
+        return;
     m_window.EXO->setText(QString());
 }
 

@@ -29,6 +29,12 @@ std::optional<QString> FakeDialogs::input(const QString& prompt, const QString&,
     return inputs.isEmpty() ? std::nullopt : inputs.dequeue();
 }
 
+bool FakeDialogs::question(const QString& text, const QString&)
+{
+    questions << text;
+    return !answers.isEmpty() && answers.dequeue();
+}
+
 std::optional<QColor> FakeDialogs::chooseColor(const QColor&)
 {
     return colors.isEmpty() ? std::nullopt : colors.dequeue();

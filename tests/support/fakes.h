@@ -73,10 +73,13 @@ public:
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& proposed) override;
     std::optional<QColor> chooseColor(const QColor& current) override;
+    bool question(const QString& text, const QString& title) override;
     std::optional<QString> openFile(const QString& filter, const QString& proposed) override;
 
     QStringList messages;
     QStringList prompts;
+    QStringList questions;
+    QQueue<bool> answers; // "Non" once empty
     QQueue<std::optional<QString>> inputs;
     QQueue<std::optional<QColor>> colors;
     QQueue<std::optional<QString>> files;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "correction/progress.h"
+
+#include <QWidget>
+
+class QChartView;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// A learner's progress: the errors of each part over the attempts, the exam
+// pass rate, the characters ranked by error rate with their confusions, and
+// the two buttons that act on the progression.
+class ProgressWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ProgressWindow(QWidget* parent = nullptr);
+
+    void show(const Progress& progress, const QString& user);
+    const Progress& progress() const { return m_progress; }
+
+    QChartView* chartView;
+    QLabel* passRateLabel;
+    QTableWidget* characterTable;
+    QPushButton* reinforceButton; // sets the weakest character as the reinforced one
+    QPushButton* proposeButton;   // proposes the next character of the progression
+
+Q_SIGNALS:
+    void reinforceRequested(const QString& character);
+    void proposeRequested();
+
+private:
+    void showChart();
+    void showCharacters();
+
+    Progress m_progress;
+};
+
+// "7 examens admis sur les 10 derniers (70 %)."
+QString passRateText(const PassRate& rate);
