@@ -6,9 +6,11 @@
 #include "engine/ui/settingspanel.h"
 #include "exercises/ui/exercisehandlers.h"
 #include "exercises/ui/wordloop.h"
+#include "shell/ui/keyboardwindow.h"
 #include "shell/ui/mainpf.h"
 #include "shell/ui/textfiles.h"
 #include "shell/ui/views.h"
+#include "worddb/ui/querywindow.h"
 #include "worddb/ui/wordtables.h"
 
 Handlers wireHandlers(MainPF& w)
@@ -25,5 +27,7 @@ Handlers wireHandlers(MainPF& w)
     h.exercises = new ExerciseHandlers(w);
     h.wordLoop = new WordLoop(w);
     h.startup = new Startup(w, *h.settingsPanel);
+    h.queryBuilder = new QueryBuilder(w);
+    h.keyboard = new Keyboard(w);
     return h;
 }

@@ -2,7 +2,9 @@
 
 class Correction;
 class ExerciseHandlers;
+class Keyboard;
 class MainPF;
+class QueryBuilder;
 class Playback;
 class SettingsPanel;
 class Startup;
@@ -23,6 +25,8 @@ struct Handlers
     ExerciseHandlers* exercises = nullptr;
     WordLoop* wordLoop = nullptr;
     Startup* startup = nullptr;
+    QueryBuilder* queryBuilder = nullptr;
+    Keyboard* keyboard = nullptr;
 };
 
 // Binds every subsystem's handlers to the main window and connects the
