@@ -25,6 +25,8 @@ KeyboardWindow::KeyboardWindow(MainPF& window)
     QFont font(QStringLiteral("Courier New"), 10);
     font.setStyleHint(QFont::Monospace);
     setFont(font);
+    // The keys take no focus: the window takes every key typed.
+    setFocusPolicy(Qt::StrongFocus);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, m_window.palette().color(QPalette::Window));
     setPalette(colours);
@@ -32,7 +34,6 @@ KeyboardWindow::KeyboardWindow(MainPF& window)
     for (int i = 0; i < kKeys; ++i) {
         auto* key = new QPushButton(this);
         key->setObjectName(QStringLiteral("touche"));
-        // Typed keys always reach the window, whichever key was clicked last.
         key->setFocusPolicy(Qt::NoFocus);
         key->hide();
         connect(key, &QPushButton::clicked, this, [this, key] { m_queue.clicked(key->text()); });
@@ -130,4 +131,5 @@ void Keyboard::open()
     m_keyboard->show();
     m_keyboard->raise();
     m_keyboard->activateWindow();
+    m_keyboard->setFocus();
 }
