@@ -8,9 +8,11 @@
 #include "engine/ui/settingspanel.h"
 #include "exercises/ui/exercisehandlers.h"
 #include "exercises/ui/wordloop.h"
+#include "shell/ui/keyboardwindow.h"
 #include "shell/ui/mainpf.h"
 #include "shell/ui/textfiles.h"
 #include "shell/ui/views.h"
+#include "worddb/ui/querywindow.h"
 #include "worddb/ui/wordtables.h"
 
 Handlers wireHandlers(MainPF& w)
@@ -29,5 +31,7 @@ Handlers wireHandlers(MainPF& w)
     h.grading = new Grading(w);
     h.exam = new ExamMode(w, *h.grading);
     h.startup = new Startup(w, *h.settingsPanel);
+    h.queryBuilder = new QueryBuilder(w);
+    h.keyboard = new Keyboard(w);
     return h;
 }

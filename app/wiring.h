@@ -4,8 +4,10 @@ class Correction;
 class ExamMode;
 class ExerciseHandlers;
 class Grading;
+class Keyboard;
 class MainPF;
 class Playback;
+class QueryBuilder;
 class SettingsPanel;
 class Startup;
 class TextFiles;
@@ -27,6 +29,8 @@ struct Handlers
     ExerciseHandlers* exercises = nullptr;
     WordLoop* wordLoop = nullptr;
     Startup* startup = nullptr;
+    QueryBuilder* queryBuilder = nullptr;
+    Keyboard* keyboard = nullptr;
 };
 
 // Binds every subsystem's handlers to the main window and connects the

@@ -13,7 +13,7 @@
 #include "shell/appstate.h"
 #include "app/wiring.h"
 #include "support/bigfolder.h"
-#include "support/silent.h"
+#include "support/program.h"
 
 #include <QApplication>
 
@@ -37,32 +37,6 @@ BigProgramFolder& folder(int words = kWords)
         f = std::make_unique<BigProgramFolder>(words, 5);
     return *f;
 }
-
-// The program as its entry builds it, with the real sound devices.
-struct Program
-{
-    SettingsStore store;
-    NoDialogs dialogs;
-    NoPort port;
-    std::unique_ptr<MainPF> w;
-
-    explicit Program(BigProgramFolder& f) : store(f.dir.filePath("settings.ini"))
-    {
-        MainServices services;
-        services.paths = f.paths;
-        services.store = &store;
-        services.dialogs = &dialogs;
-        services.random = &programRandom();
-        services.portcom = &port;
-        services.makeDevice = [](QObject* parent) -> WaveDevice* {
-            return new AudioWaveDevice(parent);
-        };
-        w = std::make_unique<MainPF>(services);
-        if (!wireHandlers(*w).startup->Form_Load())
-            qFatal("start-up failed");
-        QCoreApplication::processEvents();
-    }
-};
 
 double residentMegabytes()
 {

@@ -25,6 +25,7 @@ public:
     void prepareSound() override;
     void buildSound() override;
     void jouer_Click();
+    void play() override { jouer_Click(); }
     void pause_Click();
     void pstop_Click();
     void EXO_Change();

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 frmAbout::frmAbout(Dialogs& dialogs, QWidget* parent) : QDialog(parent), m_dialogs(dialogs)
 {
@@ -40,16 +41,22 @@ frmAbout::frmAbout(Dialogs& dialogs, QWidget* parent) : QDialog(parent), m_dialo
     cmdSysInfo = new QPushButton(QStringLiteral("&Infos système..."));
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
 
+    // The texts keep to the left of the buttons' column and wrap there.
     auto* grid = new QGridLayout(this);
     grid->addWidget(icon, 0, 0, 3, 1, Qt::AlignTop);
     grid->addWidget(lblTitle, 0, 1);
     grid->addWidget(lblVersion, 1, 1);
     grid->addWidget(lblDescription, 2, 1);
-    grid->addWidget(distributionLabel, 3, 0, 1, 3);
+    grid->addWidget(distributionLabel, 3, 0, 1, 2);
     grid->addWidget(lblDisclaimer, 4, 0, 1, 2);
-    grid->addWidget(cmdOK, 3, 2, Qt::AlignBottom);
-    grid->addWidget(cmdSysInfo, 4, 2, Qt::AlignTop);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdSysInfo);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 3, 2, 2, 1);
+    grid->setColumnStretch(1, 1);
     setMinimumWidth(460);
+    setMaximumWidth(720);
 
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::close);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);

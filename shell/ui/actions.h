@@ -14,6 +14,8 @@ public:
     virtual void prepareSound() = 0;
     // Builds the sound file and reopens the player on it.
     virtual void buildSound() = 0;
+    // Plays the prepared sound, as "Musique → Jouer" does.
+    virtual void play() = 0;
     // Runs the timing calculation of the settings panel.
     virtual void calcConfig() = 0;
     // What follows the learner's play (interference, keying).

@@ -3,6 +3,34 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
+
+namespace {
+
+// Shown after a character where a line could break inside a word ("/" of a
+// callsign, a hyphen): the box breaks lines at blanks only, so the group
+// numbers stay in line. It is the document's alone, never the text's.
+constexpr QChar kJoiner(0x200D);
+
+QString joinedWords(const QString& display)
+{
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, display);
+    QString joined;
+    joined.reserve(display.size());
+    qsizetype from = 0;
+    for (qsizetype at = lines.toNextBoundary(); at > 0 && at < display.size();
+         at = lines.toNextBoundary()) {
+        if (display[at - 1].isSpace() || display[at].isSpace())
+            continue;
+        joined += QStringView(display).mid(from, at - from);
+        joined += kJoiner;
+        from = at;
+    }
+    joined += QStringView(display).mid(from);
+    return joined;
+}
+
+} // namespace
 
 QString displayTextOf(const QString& text)
 {
@@ -39,7 +67,7 @@ void ExerciseTextBox::setText(const QString& text)
         return;
     m_text = text;
     m_settingText = true;
-    setPlainText(displayTextOf(text));
+    setPlainText(joinedWords(displayTextOf(text)));
     m_settingText = false;
     m_display = toPlainText();
     m_changeAt = std::numeric_limits<int>::max();
@@ -68,17 +96,27 @@ void ExerciseTextBox::syncFromDocument()
     const int from = toString(int(prefix));
     const int to = toString(int(m_display.size() - suffix));
     QString inserted = now.mid(prefix, now.size() - suffix - prefix);
-    inserted.replace(QChar::ParagraphSeparator, '\n').replace('\n', "\r\n");
+    inserted.remove(kJoiner).replace(QChar::ParagraphSeparator, '\n').replace('\n', "\r\n");
     m_text.replace(from, to - from, inserted);
     m_display = now;
     Q_EMIT changed();
+}
+
+// A joiner of the document at documentPos that the text does not hold at
+// stringPos.
+bool ExerciseTextBox::shownOnly(int documentPos, int stringPos) const
+{
+    return m_display[documentPos] == kJoiner &&
+           (stringPos >= m_text.size() || m_text[stringPos] != kJoiner);
 }
 
 // String index of the start of the document character at documentPos.
 int ExerciseTextBox::toString(int documentPos) const
 {
     int s = 0;
-    for (int d = 0; d < documentPos && s < m_text.size(); ++d) {
+    for (int d = 0; d < documentPos && d < m_display.size() && s < m_text.size(); ++d) {
+        if (shownOnly(d, s))
+            continue;
         if (m_text[s] == '\r' && s + 1 < m_text.size() && m_text[s + 1] == '\n')
             s += 2;
         else
@@ -87,11 +125,19 @@ int ExerciseTextBox::toString(int documentPos) const
     return s;
 }
 
+// Document index of the string's position; a position at a joiner stands
+// after it, where the cursor can be.
 int ExerciseTextBox::toDocument(int stringPos) const
 {
     int d = 0;
     int s = 0;
-    while (s < stringPos && s < m_text.size()) {
+    while (d < m_display.size()) {
+        if (shownOnly(d, s)) {
+            ++d;
+            continue;
+        }
+        if (s >= stringPos || s >= m_text.size())
+            break;
         if (m_text[s] == '\r' && s + 1 < m_text.size() && m_text[s + 1] == '\n') {
             if (s + 2 > stringPos)
                 break; // inside a CR LF: the line break is not yet passed
@@ -130,6 +176,15 @@ void ExerciseTextBox::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     if (keyFilter && typed.size() == 1 && keyFilter(typed[0]))
         return;
+    // Backspace takes a joiner away with the character it follows.
+    QTextCursor c = textCursor();
+    if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier &&
+        !c.hasSelection() && c.position() > 0 &&
+        shownOnly(c.position() - 1, toString(c.position() - 1))) {
+        c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -150,6 +205,14 @@ void ExerciseTextBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QPlainTextEdit::mouseDoubleClickEvent(event);
     Q_EMIT doubleClicked();
+}
+
+// Copied text is the text's, without the joiners.
+QMimeData* ExerciseTextBox::createMimeDataFromSelection() const
+{
+    auto* data = new QMimeData;
+    data->setText(textCursor().selection().toPlainText().remove(kJoiner));
+    return data;
 }
 
 // Pasted text goes in as plain text; its line breaks become CR LF.

@@ -41,14 +41,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     void syncFromDocument();
     int toDocument(int stringPos) const;
     int toString(int documentPos) const;
+    bool shownOnly(int documentPos, int stringPos) const;
 
     QString m_text;    // the exercise text, CR LF kept
-    QString m_display; // what the document holds
+    QString m_display; // what the document holds: line breaks as one, joiners added
     bool m_settingText = false;
     int m_changeAt = std::numeric_limits<int>::max();
 };

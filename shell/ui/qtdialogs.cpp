@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -17,13 +18,19 @@ void QtDialogs::message(const QString& text, const QString& title)
 std::optional<QString> QtDialogs::input(const QString& prompt, const QString& title,
                                         const QString& proposed)
 {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(
-        m_parent, title.isEmpty() ? QApplication::applicationName() : title, prompt,
-        QLineEdit::Normal, proposed, &ok);
-    if (!ok)
+    QInputDialog box(m_parent);
+    box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
+    box.setLabelText(prompt);
+    box.setTextValue(proposed);
+    // A long question wraps rather than make the box wider than the screen.
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        label->setWordWrap(true);
+        if (prompt.size() > 60)
+            label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 60);
+    }
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return answer;
+    return box.textValue();
 }
 
 std::optional<QColor> QtDialogs::chooseColor(const QColor& current)

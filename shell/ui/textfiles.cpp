@@ -9,6 +9,8 @@
 #include "shell/ui/views.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
 
@@ -57,18 +59,27 @@ void TextFiles::openListedFile(const QString& fileName)
         m_window.sound->prepareSound();
 }
 
+// The dialog starts in the text folder, unless the last file chosen through
+// it lies in another folder that still exists.
+QString TextFiles::dialogStart() const
+{
+    const QFileInfo last(m_proposed);
+    if (last.isAbsolute() && last.dir().exists())
+        return m_proposed;
+    return m_window.paths.textFolder() + '/' + last.fileName();
+}
+
 void TextFiles::ouvrir_Click()
 {
     if (m_window.views)
         m_window.views->fillFileList();
     m_window.fileList->show();
-    prepareText();
-    // A cancelled dialog keeps its file name, so that file is taken again.
-    if (const auto chosen =
-            m_window.dialogs.openFile(QStringLiteral("Texte (*.txt)"), m_proposed))
-        m_proposed = *chosen;
-    if (m_proposed.isEmpty())
+    // A cancelled dialog leaves the text as it was.
+    const auto chosen = m_window.dialogs.openFile(QStringLiteral("Texte (*.txt)"), dialogStart());
+    if (!chosen)
         return;
+    m_proposed = *chosen;
+    prepareText();
     load(m_proposed);
     m_window.store.save(m_window.state.currentUser, QString::fromLatin1(settings::kLastFile.key), m_proposed);
     m_window.dialogs.message(m_window.paths.AppFolder);

@@ -23,6 +23,7 @@ public:
 
 private:
     void prepareText();
+    QString dialogStart() const;
     void load(const QString& path);
 
     MainPF& m_window;

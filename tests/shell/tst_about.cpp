@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +23,27 @@ private Q_SLOTS:
         QCOMPARE(about.lblVersion->text(), QString("Version 3.2.5"));
         QCOMPARE(about.lblDescription->text(),
                  QString("Progiciel d'apprentissage à la lecture au son de la télégraphie"));
+    }
+
+    // Every text wraps inside the box, clear of the buttons, in a box that
+    // fits a 1024 × 768 screen.
+    void textsStayClearOfTheButtons()
+    {
+        FakeDialogs dialogs;
+        frmAbout about(dialogs);
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QVERIFY2(about.width() <= 1024 && about.height() <= 768,
+                 qPrintable(QString("%1 × %2").arg(about.width()).arg(about.height())));
+        for (const QLabel* text : {about.lblTitle, about.lblVersion, about.lblDescription,
+                                   about.distributionLabel, about.lblDisclaimer}) {
+            QVERIFY(about.rect().contains(text->geometry()));
+            // The label's whole text fits its height.
+            QVERIFY(text->height() >= text->heightForWidth(text->width()));
+            for (const QPushButton* b : {about.cmdOK, about.cmdSysInfo})
+                QVERIFY2(!text->geometry().intersects(b->geometry()),
+                         qPrintable(text->objectName() + " runs under " + b->objectName()));
+        }
     }
 
     void sysInfoProgramIsLookedUpOnThePath()

@@ -63,10 +63,40 @@ private Q_SLOTS:
         QCOMPARE(t.store->get("défaut", "fichier1"), path);
         QCOMPARE(t.dialogs.messages.last(), t.paths.AppFolder);
         QVERIFY(MainPF::isShown(t.w->fileList));
-        // Cancelling takes the same file again.
+        QCOMPARE(t.dialogs.proposedFiles.last(), t.paths.textFolder() + '/');
+        // The next opening proposes the file chosen.
         t.dialogs.files.enqueue(std::nullopt);
         t.w->ouvrir->trigger();
-        QCOMPARE(t.w->EXO->text(), QString("un deux"));
+        QCOMPARE(t.dialogs.proposedFiles.last(), path);
+    }
+
+    // A cancelled dialog changes nothing and says nothing, whatever file was
+    // taken before; it opens in the text folder.
+    void cancellingTheDialog_data()
+    {
+        QTest::addColumn<bool>("append");
+        QTest::addColumn<QString>("lastFile");
+        QTest::newRow("replace, a file from the list") << false << "essai.txt";
+        QTest::newRow("append, a file from the list") << true << "essai.txt";
+        QTest::newRow("no file yet") << false << "";
+    }
+    void cancellingTheDialog()
+    {
+        QFETCH(bool, append);
+        QFETCH(QString, lastFile);
+        TestWindow t;
+        QVERIFY(t.load());
+        write(t.paths.textFolder() + "/essai.txt", "contenu");
+        t.w->ajout->setChecked(append);
+        t.w->textFiles->setProposedFile(lastFile);
+        t.w->EXO->setText("mon texte");
+        t.dialogs.messages.clear();
+        t.dialogs.files.enqueue(std::nullopt);
+        t.w->ouvrir->trigger();
+        QCOMPARE(t.w->EXO->text(), QString("mon texte"));
+        QCOMPARE(t.dialogs.messages, QStringList());
+        QCOMPARE(t.dialogs.proposedFiles, QStringList{t.paths.textFolder() + '/' + lastFile});
+        QVERIFY(MainPF::isShown(t.w->fileList));
     }
 
     void badFilesLoseNothing()

@@ -40,7 +40,8 @@ std::optional<QColor> FakeDialogs::chooseColor(const QColor&)
     return colors.isEmpty() ? std::nullopt : colors.dequeue();
 }
 
-std::optional<QString> FakeDialogs::openFile(const QString&, const QString&)
+std::optional<QString> FakeDialogs::openFile(const QString&, const QString& proposed)
 {
+    proposedFiles << proposed;
     return files.isEmpty() ? std::nullopt : files.dequeue();
 }

@@ -83,4 +83,5 @@ public:
     QQueue<std::optional<QString>> inputs;
     QQueue<std::optional<QColor>> colors;
     QQueue<std::optional<QString>> files;
+    QStringList proposedFiles; // what each open-file dialog proposed
 };
