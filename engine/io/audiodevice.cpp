@@ -66,6 +66,9 @@ void AudioWaveDevice::open()
 {
     close();
     m_open = true;
+    // The status comes whether or not the file can be played: a sound of
+    // length 0 reaches its end through it like any other.
+    m_statusTimer.start();
     m_position = 0;
     m_usable = false;
     m_awaitingServer = false;
@@ -117,7 +120,6 @@ void AudioWaveDevice::open()
             finish();
     });
     m_usable = true;
-    m_statusTimer.start();
 }
 
 void AudioWaveDevice::close()

@@ -1,3 +1,4 @@
+#include "engine/io/audiodevice.h"
 #include "engine/playbackcontroller.h"
 #include "support/fakes.h"
 
@@ -73,6 +74,35 @@ class TestPlaybackController : public QObject
 private Q_SLOTS:
     void init() { r = std::make_unique<Rig>(); }
     void cleanup() { r.reset(); }
+
+    // A real device that cannot play its file (no sound server, no file) has a
+    // sound of length 0: its end still comes, once, so the transmitter keyed
+    // by the play button is released and the end actions run.
+    void unplayableSoundEndsOnce()
+    {
+        AudioWaveDevice player;
+        player.setFileName(QStringLiteral("/nonexistent/test.wav"));
+        player.open();
+        FakeDevice qrm[3];
+        FakePort port;
+        port.setPort(QStringLiteral("1"));
+        QTimer nextWordTimer;
+        FakePlaybackWindow window;
+        window.keying = true;
+        window.correction = true;
+        PlaybackController c{window, player, {&qrm[0], &qrm[1], &qrm[2]}, port, nextWordTimer,
+                             [](const QString&) {}};
+        player.play();
+        c.playStart();
+        QVERIFY(port.isOpen());
+        QVERIFY(!window.playerIdle);
+        QTRY_VERIFY_WITH_TIMEOUT(!port.isOpen(), 2000);
+        QVERIFY(window.playerIdle);
+        QCOMPARE(window.corrections, 1);
+        QTest::qWait(700); // a few more status ticks
+        QCOMPARE(window.corrections, 1);
+        QCOMPARE(port.events, (QStringList{"open 1", "close"}));
+    }
 
     void endOfSound_data()
     {
