@@ -31,7 +31,7 @@ public:
 
     bool isNewLine(const QModelIndex& index) const
     {
-        return m_open && index.isValid() && !index.parent().isValid() &&
+        return m_open && index.isValid() && index.model() == this &&
                index.row() == sourceModel()->rowCount();
     }
 
@@ -48,10 +48,8 @@ public:
         return QIdentityProxyModel::index(row, column, parent);
     }
 
-    QModelIndex parent(const QModelIndex& child) const override
-    {
-        return isNewLine(child) ? QModelIndex() : QIdentityProxyModel::parent(child);
-    }
+    // A table: no row has a parent.
+    QModelIndex parent(const QModelIndex&) const override { return {}; }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -226,8 +224,8 @@ void GridWindow::cmdAdd_Click()
     if (m_rows->rowCount() == 0) {
         // An empty table gets a row to stand on.
         const int mot = qMax(0, m_rows->columnOf(QStringLiteral("mot")));
-        if (!m_rows->insertRows(0, 1) || !m_rows->setData(m_rows->index(0, mot), QStringLiteral(" ")) ||
-            !writeChanges({}))
+        if (!m_rows->insertRows(0, 1) ||
+            !m_rows->setData(m_rows->index(0, mot), QStringLiteral(" ")) || !writeChanges({}))
             return;
     }
     goToRow(m_rows->rowCount() - 1);

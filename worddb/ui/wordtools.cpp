@@ -20,10 +20,12 @@
 #include <QPushButton>
 
 WordTools::WordTools(MainPF& window, WordTables& tables)
-    : QObject(&window), m_window(window), m_tables(tables),
-      m_context{*window.currentView,         window.dialogs,
-                *this,                       window.paths.DatabaseFile,
-                window.paths.exportFolder(), window.paths.ImportFile}
+    : QObject(&window), m_window(window), m_tables(tables), m_context{*window.currentView,
+                                                                      window.dialogs,
+                                                                      *this,
+                                                                      window.paths.DatabaseFile,
+                                                                      window.paths.exportFolder(),
+                                                                      window.paths.ImportFile}
 {
     auto onTrigger = [this](QAction* entry, void (WordTools::*handler)()) {
         connect(entry, &QAction::triggered, this, handler);

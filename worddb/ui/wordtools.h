@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 
-
 class MainPF;
 class QProgressDialog;
 class WordTables;
