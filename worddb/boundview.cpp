@@ -176,6 +176,7 @@ struct BoundView::Rows
     QStringList columns;
     QStringList origins; // table column of each view column, empty if none
     QString baseTable;   // table the rows come from, empty if read-only
+    QString sql;         // the query that read them, rowid first
     bool keyed = false;  // values read by rowid from baseTable
 
     RowIds ids;
@@ -594,6 +595,7 @@ bool BoundView::startFill(QString* error)
     if (hasRowid) {
         const char* table = sqlite3_column_table_name(stmt, 0);
         rows.baseTable = table ? QString::fromUtf8(table) : QString();
+        rows.sql = QString::fromUtf8(sqlite3_sql(stmt));
     }
     bool allOwn = !rows.baseTable.isEmpty();
     for (int c = 0; c < ncols; ++c) {
@@ -654,6 +656,7 @@ void BoundView::endFill(bool ok, const QString& error)
         leaveCurrent();
         m_stmts.reset();
         m_rows = std::move(fill->rows);
+        ++m_generation;
         m_activeSource = fill->source;
         m_activeTrust = fill->trust;
         m_stamp = fill->stamp;
@@ -866,15 +869,9 @@ bool BoundView::deleteCurrent(QString* error)
     }
     if (!needTable(error))
         return false;
-    sqlite3_stmt*& remove = statements().remove;
-    if (!remove) {
-        remove = preparePersistent(
-            m_handle,
-            QStringLiteral("delete from %1 where rowid = ?").arg(quoteIdentifier(m_rows->baseTable)),
-            error);
-        if (!remove)
-            return false;
-    }
+    if (!prepareRemove(error))
+        return false;
+    sqlite3_stmt* remove = statements().remove;
     leaveCurrent();
     const int index = m_rows->select(m_rank);
     const QStringList values = rowValues(index);
@@ -883,8 +880,181 @@ bool BoundView::deleteCurrent(QString* error)
         return false;
     m_deletedValues = values;
     m_rows->kill(index);
+    ++m_generation;
     m_onDeleted = true;
     return true;
+}
+
+bool BoundView::prepareRemove(QString* error)
+{
+    sqlite3_stmt*& remove = statements().remove;
+    if (!remove)
+        remove = preparePersistent(
+            m_handle,
+            QStringLiteral("delete from %1 where rowid = ?").arg(quoteIdentifier(m_rows->baseTable)),
+            error);
+    return remove != nullptr;
+}
+
+bool BoundView::deleteRows(const QList<int>& positions,
+                           const std::function<void(qint64, qint64)>& progress, QString* error)
+{
+    settle();
+    Rows& rows = *m_rows;
+    auto standAtEnd = [this] {
+        leaveCurrent();
+        m_rank = m_rows->live;
+        m_onDeleted = false;
+        Q_EMIT currentChanged();
+    };
+    const qint64 total = positions.size();
+    if (total == 0) {
+        standAtEnd();
+        return true;
+    }
+    if (!needTable(error) || !prepareRemove(error))
+        return false;
+    // Stored index of each position, in one walk over the live rows.
+    std::vector<int> indices;
+    indices.reserve(std::size_t(total));
+    int position = 0;
+    for (int i = 0; i < rows.stored() && indices.size() < std::size_t(total); ++i) {
+        if (!rows.isAlive(i))
+            continue;
+        if (position == positions[qsizetype(indices.size())])
+            indices.push_back(i);
+        ++position;
+    }
+    if (indices.size() < std::size_t(total)) {
+        setError(error, QStringLiteral("la ligne %1 n'est plus dans la vue")
+                            .arg(positions[qsizetype(indices.size())] + 1));
+        return false;
+    }
+    const bool ownTransaction = sqlite3_get_autocommit(m_handle) != 0;
+    if (ownTransaction) {
+        const int rc = sqlite3_exec(m_handle, "begin", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            setError(error, databaseReason(m_handle, rc));
+            return false;
+        }
+    }
+    sqlite3_stmt* remove = statements().remove;
+    std::size_t done = 0;
+    QString why;
+    for (; done < indices.size(); ++done) {
+        sqlite3_bind_int64(remove, 1, rows.ids.at(indices[done]));
+        if (!runWrite(remove, &why))
+            break;
+        if (progress && done % 4096 == 4095)
+            progress(qint64(done) + 1, total);
+    }
+    if (ownTransaction) {
+        const int rc = sqlite3_exec(m_handle, "commit", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            // Nothing was deleted after all.
+            why = databaseReason(m_handle, rc);
+            sqlite3_exec(m_handle, "rollback", nullptr, nullptr, nullptr);
+            done = 0;
+        }
+    }
+    for (std::size_t k = 0; k < done; ++k)
+        rows.kill(indices[k]);
+    if (done > 0)
+        ++m_generation;
+    standAtEnd();
+    if (progress)
+        progress(total, total);
+    if (!why.isEmpty()) {
+        setError(error, why);
+        return false;
+    }
+    return true;
+}
+
+// The query run again gives the column in view order, as long as its rows
+// are still exactly the rows held (none added, none changed elsewhere).
+bool BoundView::readInViewOrder(int column, QStringList& values) const
+{
+    const Rows& rows = *m_rows;
+    if (rows.sql.isEmpty())
+        return false;
+    const QByteArray sql = rows.sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_handle, sql.constData(), int(sql.size()), &stmt, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    int position = 0;
+    int index = 0;
+    int rc = SQLITE_DONE;
+    bool same = true;
+    while (same && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        while (index < rows.stored() && !rows.isAlive(index))
+            ++index;
+        same = index < rows.stored() && sqlite3_column_int64(stmt, 0) == rows.ids.at(index);
+        if (same)
+            values[position++] = columnText(stmt, 1 + column);
+        ++index;
+    }
+    sqlite3_finalize(stmt);
+    return same && rc == SQLITE_DONE && position == rows.live;
+}
+
+QStringList BoundView::columnValues(const QString& column) const
+{
+    settle();
+    const Rows& rows = *m_rows;
+    const int c = columnIndex(column);
+    QStringList values;
+    values.resize(rows.live);
+    if (c < 0)
+        return values;
+    if (!rows.keyed) {
+        int position = 0;
+        for (int i = 0; i < rows.stored(); ++i)
+            if (rows.isAlive(i))
+                values[position++] = rows.cell(i, c);
+        return values;
+    }
+    if (readInViewOrder(c, values))
+        return values;
+    values.fill(QString());
+    // One scan of the table in rowid order, merged with the rows sorted by
+    // rowid: far cheaper than one lookup per row.
+    std::vector<std::pair<qint64, int>> order; // rowid, position
+    order.reserve(std::size_t(rows.live));
+    for (int i = 0; i < rows.stored(); ++i)
+        if (rows.isAlive(i))
+            order.emplace_back(rows.ids.at(i), int(order.size()));
+    if (order.empty())
+        return values;
+    std::sort(order.begin(), order.end());
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = QStringLiteral("select rowid, %1 from %2 where rowid between ?1 and ?2 "
+                                          "order by rowid")
+                               .arg(quoteIdentifier(rows.origins[c]),
+                                    quoteIdentifier(rows.baseTable))
+                               .toUtf8();
+    if (sqlite3_prepare_v2(m_handle, sql.constData(), int(sql.size()), &stmt, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        for (const auto& [rowid, position] : order)
+            values[position] = readRow(rowid).at(c);
+        return values;
+    }
+    sqlite3_bind_int64(stmt, 1, order.front().first);
+    sqlite3_bind_int64(stmt, 2, order.back().first);
+    std::size_t k = 0;
+    while (k < order.size() && sqlite3_step(stmt) == SQLITE_ROW) {
+        const qint64 rowid = sqlite3_column_int64(stmt, 0);
+        while (k < order.size() && order[k].first < rowid)
+            ++k; // deleted by another program: reads as empty
+        if (k < order.size() && order[k].first == rowid)
+            values[order[k++].second] = columnText(stmt, 1);
+    }
+    sqlite3_finalize(stmt);
+    return values;
 }
 
 bool BoundView::addNew(const QString& mot, QString* error)
@@ -914,6 +1084,7 @@ bool BoundView::addNew(const QString& mot, QString* error)
         return false;
     const qint64 rowid = sqlite3_last_insert_rowid(m_handle);
     rows.append(rowid);
+    ++m_generation;
     if (!rows.keyed) {
         // The row as the table now holds it, defaults included.
         for (const QString& v : readRow(rowid))
@@ -956,6 +1127,7 @@ bool BoundView::setValue(const QString& column, const QString& value, QString* e
         m_rows->cachedIndex = -1;
     else
         m_rows->setCell(index, c, value);
+    ++m_generation;
     Q_EMIT currentChanged();
     return true;
 }
@@ -1052,6 +1224,7 @@ void BoundView::close()
     m_stampValid = false;
     m_stmts.reset();
     m_rows = std::make_unique<Rows>();
+    ++m_generation;
     resetCurrent();
     closeConnection();
     Q_EMIT currentChanged();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -76,9 +77,21 @@ public:
     QString value(const QString& column) const;
     QString value(int column) const;
 
+    // A column of every row in view order, read in one pass (letter case of
+    // the name ignored; an unknown column gives null texts). The current row
+    // does not change.
+    QStringList columnValues(const QString& column) const;
+
     // Deletes the current row from its table; the view then stands on the
     // deleted row until the next move.
     bool deleteCurrent(QString* error = nullptr);
+    // Deletes the rows at `positions` (ascending) in one transaction, or in
+    // the one beginChanges() opened. On failure the rows deleted before it
+    // stay deleted and *error holds the reason. The view then stands past its
+    // last row; `progress` hears (done, total) now and then.
+    bool deleteRows(const QList<int>& positions,
+                    const std::function<void(qint64, qint64)>& progress = {},
+                    QString* error = nullptr);
     // Adds a row whose column `mot` is `mot`; it is held at the end of the
     // view, and the current row does not change.
     bool addNew(const QString& mot, QString* error = nullptr);
@@ -98,6 +111,11 @@ public:
     // loops); endChanges() commits them.
     bool beginChanges(QString* error = nullptr);
     bool endChanges(QString* error = nullptr);
+
+    // Changes whenever the rows held change: a refresh that read them again,
+    // an addition, a deletion, an edit, closing. Equal numbers mean the same
+    // rows with the same values, as far as this view knows.
+    quint64 rowsGeneration() const { return m_generation; }
 
     QString caption() const { return m_caption; }
     void setCaption(const QString& caption) { m_caption = caption; }
@@ -143,9 +161,11 @@ private:
     int columnIndex(const QString& column) const;
     bool needTable(QString* error) const;
     bool runWrite(void* stmt, QString* error);
+    bool prepareRemove(QString* error);
     Statements& statements();
     QStringList rowValues(int index) const;
     QStringList readRow(qint64 rowid) const;
+    bool readInViewOrder(int column, QStringList& values) const;
 
     QString m_caption;
     QString m_path;
@@ -165,6 +185,7 @@ private:
     std::unique_ptr<Fill> m_fill;
     std::unique_ptr<Statements> m_stmts;
     int m_rank = 0; // position of the current row among live rows
+    quint64 m_generation = 0;
     bool m_onDeleted = false;
     QStringList m_deletedValues;
 };

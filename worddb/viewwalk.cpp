@@ -54,17 +54,10 @@ bool changeRows(BoundView& view, qint64 count, const RowProgress& progress, QStr
 
 QStringList viewWords(BoundView& view)
 {
-    QStringList words;
-    const QStringList columns = view.columnNames();
-    int column = -1;
-    for (int c = 0; column < 0 && c < columns.size(); ++c)
-        if (columns[c].compare(QLatin1String("mot"), Qt::CaseInsensitive) == 0)
-            column = c;
+    QStringList words = view.columnValues(QStringLiteral("mot"));
     {
         const QSignalBlocker hold(view);
-        words.reserve(view.recordCount());
-        for (bool more = view.moveFirst(); more; more = view.moveNext())
-            words << view.value(column); // an absent word reads as a null, equal to
+        moveToEnd(view);
     }
     Q_EMIT view.currentChanged();
     return words;
@@ -91,15 +84,17 @@ QList<int> wordPositions(const QStringList& words, const std::function<bool(cons
 bool deleteViewRows(BoundView& view, const QList<int>& positions, const RowProgress& progress,
                     QString* error)
 {
-    // Each deletion moves the rows after it up by one.
-    return changeRows(view, positions.size(), progress, error, [&](qint64 i, QString* why) {
-        if (!view.setAbsolutePosition(positions[i] - int(i))) {
-            if (why)
-                *why = QStringLiteral("la ligne %1 n'est plus dans la vue").arg(positions[i] + 1);
-            return false;
-        }
-        return view.deleteCurrent(why);
-    });
+    bool ok;
+    {
+        const QSignalBlocker hold(view);
+        report(progress, 0, positions.size());
+        ok = view.deleteRows(positions, progress, error);
+        if (!ok)
+            report(progress, positions.size(), positions.size());
+        moveToEnd(view);
+    }
+    Q_EMIT view.currentChanged();
+    return ok;
 }
 
 bool rewriteViewWords(BoundView& view, const QList<std::pair<int, QString>>& changes,

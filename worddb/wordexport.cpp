@@ -113,8 +113,9 @@ ExportResult exportCurrentView(WordToolsContext& context, const QString& table,
     // the user sees and the operation after the backup acts on.
     context.view.refresh(nullptr);
     const QString name = exportFileName(table, context.now());
-    const ExportResult result =
-        writeExportFile(context.exportFolder, name, exportFileBytes(viewWords(context.view)));
+    QStringList words = viewWords(context.view);
+    ExportResult result = writeExportFile(context.exportFolder, name, exportFileBytes(words));
+    result.words = std::move(words);
     if (!result.ok()) {
         context.dialogs.message(
             abandonNote.isEmpty() ? result.error : result.error + QLatin1Char(' ') + abandonNote);

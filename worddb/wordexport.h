@@ -20,6 +20,7 @@ struct ExportResult
 {
     QString path;  // full path of the file, written or not
     QString error; // French, naming the file and the reason; empty when written
+    QStringList words; // what the file holds, in view order (before trimming)
     bool ok() const { return error.isEmpty(); }
 };
 

@@ -34,13 +34,28 @@ bool isBlank(const QString& word)
     return trimBlanks(word).isEmpty();
 }
 
+// The rows enlevevide and then enlevedoublons delete: blank words, and words
+// equal to the word before. Equal words are neighbours, so no blank row
+// stands between two of them.
+QList<int> blankOrRepeatedPositions(const QStringList& words)
+{
+    QList<int> positions;
+    for (int i = 0; i < words.size(); ++i)
+        if (isBlank(words[i]) || (i > 0 && words[i] == words[i - 1]))
+            positions << i;
+    return positions;
+}
+
 // The words of `added` that the clean-ups would keep, when every row of the
 // table is in the view (`present`): no blank, nothing the table holds, each
 // once. Adding only those gives the table the clean-ups would leave, without
 // adding rows only to delete them.
 QStringList wordsToKeep(const QStringList& present, const QStringList& added)
 {
-    QSet<QString> seen(present.begin(), present.end());
+    QSet<QString> seen;
+    seen.reserve(present.size() + added.size());
+    for (const QString& w : present)
+        seen.insert(w);
     QStringList kept;
     for (const QString& w : added) {
         if (isBlank(w) || seen.contains(w))
@@ -190,8 +205,11 @@ void importWords(WordToolsContext& context, const QString& table)
     Prompts& dialogs = context.dialogs;
     BoundView& view = context.view;
     dialogs.message(QStringLiteral("Avant l'import je fait une sauvegarde au cas ou !"));
-    if (!exportCurrentView(context, table, QString::fromUtf8(kNothingImported)).ok())
+    const ExportResult backup =
+        exportCurrentView(context, table, QString::fromUtf8(kNothingImported));
+    if (!backup.ok())
         return;
+    const quint64 backedUp = view.rowsGeneration();
     view.refresh(nullptr);
     dialogs.message(QStringLiteral("placez ou éditez dans le repertoire de Tavelin/import un "
                                    "fichier nomé mot.txt (un mot par ligne)"));
@@ -202,9 +220,28 @@ void importWords(WordToolsContext& context, const QString& table)
         dialogs.message(file.error + QLatin1Char(' ') + QString::fromUtf8(kNothingImported));
         return;
     }
-    const bool wholeTable = view.recordSource() == wordTableQuery(table);
-    const QStringList added = wholeTable ? wordsToKeep(viewWords(view), file.words) : file.words;
+    auto cleanUpFailed = [&](const QString& error) {
+        dialogs.message(QStringLiteral("Les mots vides ou en double n'ont pas tous pu être "
+                                       "retirés de la table « %1 » : %2.")
+                            .arg(table, error));
+    };
     QString error;
+    QStringList added = file.words;
+    const bool wholeTable = view.recordSource() == wordTableQuery(table);
+    if (wholeTable) {
+        // Every row of the table is in view: the clean-ups only have the
+        // table's own blank and repeated words to delete, which go first,
+        // and only the new words they would keep are added.
+        view.refresh(nullptr); // another program may have changed the table meanwhile
+        const QStringList present =
+            view.rowsGeneration() == backedUp ? backup.words : viewWords(view);
+        if (!deleteViewRows(view, blankOrRepeatedPositions(present),
+                            context.progressOf(QStringLiteral("Suppression des mots vides et des "
+                                                              "doublons…")),
+                            &error))
+            cleanUpFailed(error);
+        added = wordsToKeep(present, file.words);
+    }
     if (!appendWords(context.databaseFile, table, added,
                      context.progressOf(QStringLiteral("Import des mots…")), &error)) {
         dialogs.message(
@@ -214,10 +251,10 @@ void importWords(WordToolsContext& context, const QString& table)
         return;
     }
     view.refresh(nullptr);
-    if (!removeBlankWords(context, &error) || !removeRepeatedWords(context, &error))
-        dialogs.message(QStringLiteral("Les mots vides ou en double n'ont pas tous pu être "
-                                       "retirés de la table « %1 » : %2.")
-                            .arg(table, error));
+    if (wholeTable)
+        context.host.showBanner();
+    else if (!removeBlankWords(context, &error) || !removeRepeatedWords(context, &error))
+        cleanUpFailed(error);
     const int after = view.recordCount();
     dialogs.message(QStringLiteral("avant import %1 Après import %2").arg(before).arg(after));
     context.host.setViewCaption(QString::number(after));

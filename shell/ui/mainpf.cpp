@@ -226,7 +226,14 @@ QWidget* MainPF::buildExercisePanel()
     top->addWidget(tableLabel, 0, 0);
     top->addWidget(filterLabel, 0, 1);
     top->addWidget(countLabel, 0, 2);
-    top->addWidget(TABLES, 1, 0);
+    editTableButton = new QPushButton(QStringLiteral("E"));
+    editTableButton->setToolTip(QStringLiteral("Edition de la table courante"));
+    editTableButton->setFixedWidth(28);
+    auto* tableRow = new QHBoxLayout;
+    tableRow->setSpacing(2);
+    tableRow->addWidget(TABLES, 1);
+    tableRow->addWidget(editTableButton);
+    top->addLayout(tableRow, 1, 0);
     top->addWidget(REQ, 1, 1);
     top->addWidget(countBox, 1, 2);
     top->setColumnStretch(1, 1);
@@ -336,9 +343,21 @@ QWidget* MainPF::buildExercisePanel()
                                                       delaimot, keyboardWordLabel})
         options->addWidget(w);
     options->addLayout(keyboardRow);
+    // The word maintenance buttons, two by two.
+    auto* maintenance = new QGridLayout;
+    maintenance->setSpacing(2);
+    repeatsButton = new QPushButton(QStringLiteral("doublons"));
+    emptyWordsButton = new QPushButton(QStringLiteral("blanc"));
+    accentButton = new QPushButton(QStringLiteral("correc acc"));
+    charCodeButton = new QPushButton(QStringLiteral("asc"));
+    maintenance->addWidget(repeatsButton, 0, 0);
+    maintenance->addWidget(emptyWordsButton, 0, 1);
+    maintenance->addWidget(accentButton, 1, 0);
+    maintenance->addWidget(charCodeButton, 1, 1);
     options->addLayout(qrmRow);
     for (QWidget* w : std::initializer_list<QWidget*>{cacheCheck, Fcorrection, debfin, currentWord})
         options->addWidget(w);
+    options->addLayout(maintenance);
     options->addStretch(1);
     auto* signature = new QHBoxLayout;
     signature->addWidget(callsignLabel);

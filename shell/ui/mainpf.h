@@ -188,6 +188,11 @@ public:
     QPushButton* sqlButton; // "SQL"
     QPushButton* keyboardButton; // "Clavier"
     QPushButton* cls;
+    QPushButton* editTableButton;  // "E", the current table in the grid
+    QPushButton* repeatsButton;    // "doublons"
+    QPushButton* emptyWordsButton; // "blanc"
+    QPushButton* accentButton;     // "correc acc"
+    QPushButton* charCodeButton;   // "asc"
     QPushButton* nextWordButton; // "X", next keyboard word
     QToolButton* associationButton;
     QCheckBox* qrm1Check;

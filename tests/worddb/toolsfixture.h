@@ -35,6 +35,22 @@ public:
 
 using TableWords = QList<std::pair<QString, QStringList>>;
 
+// Every word of a table, sorted exactly; "<absent>" when there is no such table.
+inline QStringList tableWords(const QString& databaseFile, const QString& table)
+{
+    Database db;
+    if (!db.open(databaseFile, nullptr))
+        return {"<no database>"};
+    QSqlQuery q(db.connection());
+    if (!q.exec("select mot from " + quoteIdentifier(table)))
+        return {"<absent>"};
+    QStringList words;
+    while (q.next())
+        words << q.value(0).toString();
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
 // A program folder with a word database (table `ref` and the given word
 // tables), the current view, answered boxes and a clock stopped at
 // 17 February, 14:30:52.
@@ -79,20 +95,9 @@ struct ToolsFixture
         return view.refresh();
     }
 
-    // Every word of a table, sorted exactly; "<absent>" when there is no such table.
     QStringList tableWords(const QString& table) const
     {
-        Database db;
-        if (!db.open(databaseFile, nullptr))
-            return {"<no database>"};
-        QSqlQuery q(db.connection());
-        if (!q.exec("select mot from " + quoteIdentifier(table)))
-            return {"<absent>"};
-        QStringList words;
-        while (q.next())
-            words << q.value(0).toString();
-        std::sort(words.begin(), words.end());
-        return words;
+        return ::tableWords(databaseFile, table);
     }
 
     QString backupPath(const QString& table) const

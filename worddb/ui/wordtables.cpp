@@ -6,6 +6,7 @@
 #include "worddb/boundview.h"
 #include "worddb/database.h"
 #include "worddb/sqlquote.h"
+#include "worddb/ui/wordtools.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -55,6 +56,7 @@ WordTables::WordTables(MainPF& window) : QObject(&window), m_window(window)
     connect(m_window.currentView, &BoundView::validate, this, &WordTables::validateCurrentRow);
     connect(m_window.currentView, &BoundView::currentChanged, this,
             [this] { m_window.currentWord->setText(m_window.currentView->value(QStringLiteral("mot"))); });
+    m_tools = new WordTools(m_window, *this);
 }
 
 QString WordTables::banner(const QString& table, int count, const QString& user)

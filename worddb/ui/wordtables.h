@@ -6,6 +6,7 @@
 #include <QString>
 
 class MainPF;
+class WordTools;
 
 // The word tables, the current table and its view `currentView`, the filter box,
 // the banner and the captions that name the current table.
@@ -33,11 +34,15 @@ public:
     void showCount(const QString& caption) override;
 
     static QString banner(const QString& table, int count, const QString& user);
+    void shortCaptions();
+
+    // The word tools (menu "Table", grid editor, maintenance buttons).
+    WordTools* tools() const { return m_tools; }
 
 private:
-    void shortCaptions();
     void longCaptions();
     void setLabel31();
 
     MainPF& m_window;
+    WordTools* m_tools = nullptr;
 };
