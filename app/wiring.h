@@ -5,6 +5,8 @@ class ExerciseHandlers;
 class MainPF;
 class Playback;
 class SettingsPanel;
+class SoundExportDialog;
+class SoundSettings;
 class Startup;
 class TextFiles;
 class Views;
@@ -20,6 +22,8 @@ struct Handlers
     Playback* playback = nullptr;
     Correction* correction = nullptr;
     SettingsPanel* settingsPanel = nullptr;
+    SoundSettings* soundSettings = nullptr;
+    SoundExportDialog* soundExport = nullptr;
     ExerciseHandlers* exercises = nullptr;
     WordLoop* wordLoop = nullptr;
     Startup* startup = nullptr;

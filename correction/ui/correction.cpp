@@ -1,4 +1,5 @@
 #include "correction/ui/correction.h"
+#include "correction/ui/replaysound.h"
 
 #include "engine/codetable.h"
 #include "engine/numeric.h"
@@ -137,9 +138,8 @@ void Correction::stepCorrection()
 
     // A character the table lacks (a blank, a line break) or whose sound file
     // is missing sounds as a silence: the step still takes its delay.
-    const CodeRow* row = (m_window.codeTable && !step.c.isNull()) ? m_window.codeTable->row(step.c) : nullptr;
-    const QString file = row ? m_window.paths.CharSoundFolder + row->wav : QString();
-    const bool sounds = row && !row->wav.isEmpty() && QFileInfo(file).isFile();
+    const QString file = replaySoundFile(m_window, step.c);
+    const bool sounds = !file.isEmpty();
     if (sounds) {
         m_window.correctionPlayer->close();
         m_window.correctionPlayer->setFileName(file);

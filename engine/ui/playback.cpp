@@ -1,4 +1,5 @@
 #include "engine/ui/playback.h"
+#include "engine/ui/mixvolumes.h"
 
 #include "engine/codetable.h"
 #include "engine/keyingport.h"
@@ -257,6 +258,7 @@ void Playback::playStart()
     m_window.state.playerIdle = false;
     m_endPending = true;
     keyOn();
+    applyMixVolumes(m_window);
     const std::pair<QCheckBox*, WaveDevice*> qrms[] = {
         {m_window.qrm1Check, m_window.qrm1}, {m_window.qrm2Check, m_window.qrm2}, {m_window.qrm3Check, m_window.qrm3}};
     for (const auto& [box, device] : qrms) {
