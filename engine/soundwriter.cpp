@@ -35,7 +35,7 @@ public:
         m_expected = samples;
         if (!m_file.open())
             return false;
-        m_buffer = wavHeader(quint32(samples));
+        m_buffer.append(wavHeader(quint32(samples)));
         return true;
     }
     bool write(const char* samples, qint64 count) override
@@ -62,7 +62,7 @@ private:
     bool flush()
     {
         const bool ok = m_file.write(m_buffer.constData(), m_buffer.size());
-        m_buffer.clear();
+        m_buffer.resize(0); // keeps the block: clear() would free it at every write
         return ok;
     }
 
