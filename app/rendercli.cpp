@@ -6,6 +6,7 @@
 #include "engine/settings.h"
 #include "engine/soundexport.h"
 #include "engine/soundformat.h"
+#include "engine/soundoptions.h"
 #include "engine/soundrequest.h"
 #include "engine/synthesis.h"
 #include "shell/appfolder.h"
@@ -31,6 +32,9 @@ namespace {
 constexpr const char* kNumericKeys[] = {"vitesse", "frequence", "volume", "ct",
                                         "cs",      "cl",        "cm",     "sup"};
 constexpr const char* kTextKeys[] = {"mot", "deb", "fin"};
+// The sound options checked by their own readers, refused rather than clamped.
+constexpr std::pair<const char*, OptionNumber (*)(const QString&)> kCheckedKeys[] = {
+    {"flancs", readEdgeMs}, {"bruit", readSignalToNoise}};
 
 void printErr(const QString& text)
 {
@@ -79,6 +83,8 @@ std::optional<Options> parse(QStringList args, int* status)
         known << QString::fromLatin1(k);
     for (const char* k : kTextKeys)
         known << QString::fromLatin1(k);
+    for (const auto& [k, reader] : kCheckedKeys)
+        known << QString::fromLatin1(k);
 
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString arg = args[i];
@@ -124,6 +130,16 @@ std::optional<Options> parse(QStringList args, int* status)
                 return std::nullopt;
             }
             o.values[name] = *value;
+        } else if (const auto checked = std::find_if(
+                       std::begin(kCheckedKeys), std::end(kCheckedKeys),
+                       [&](const auto& k) { return name == QLatin1String(k.first); });
+                   checked != std::end(kCheckedKeys)) {
+            const OptionNumber read = checked->second(*value);
+            if (!read.error.isEmpty()) {
+                *status = usageError(read.error);
+                return std::nullopt;
+            }
+            o.values[name] = value->trimmed();
         } else {
             const bool numeric =
                 std::find_if(std::begin(kNumericKeys), std::end(kNumericKeys),
@@ -283,8 +299,13 @@ QString renderUsage()
         "  --deb TEXTE        signe de début\n"
         "  --fin TEXTE        signe de fin\n"
         "  --debfin 0|1       joue (1) ou non (0) les signes de début et de fin\n"
+        "  --flancs MS        montée et descente de chaque note (de 0 à 10 ms ; 0 par\n"
+        "                     défaut, des notes franches)\n"
+        "  --bruit DB         bruit de bande au rapport signal sur bruit donné (de -20\n"
+        "                     à 60 dB ; vide par défaut, aucun bruit)\n"
         "Une valeur hors limites est ramenée à la limite, comme dans le panneau des\n"
-        "réglages (une vitesse de 2 devient 3). Les nombres s'écrivent avec un point.\n"
+        "réglages (une vitesse de 2 devient 3), sauf pour --flancs et --bruit, refusés\n"
+        "hors limites. Les nombres s'écrivent avec un point.\n"
         "\n"
         "Code de sortie : 0 fichier écrit, 1 échec (base, texte, texte sans aucun\n"
         "caractère à jouer ou fichier son),\n"

@@ -6,6 +6,8 @@
 #include "correction/ui/grading.h"
 #include "engine/ui/playback.h"
 #include "engine/ui/settingspanel.h"
+#include "engine/ui/soundexportdialog.h"
+#include "engine/ui/soundsettings.h"
 #include "exercises/ui/exercisehandlers.h"
 #include "exercises/ui/wordloop.h"
 #include "shell/ui/keyboardwindow.h"
@@ -26,6 +28,8 @@ Handlers wireHandlers(MainPF& w)
     w.sound = h.playback;
     h.correction = new Correction(w);
     h.settingsPanel = new SettingsPanel(w);
+    h.soundSettings = new SoundSettings(w);
+    h.soundExport = new SoundExportDialog(w);
     h.exercises = new ExerciseHandlers(w);
     h.wordLoop = new WordLoop(w);
     h.grading = new Grading(w);

@@ -9,6 +9,8 @@ class MainPF;
 class Playback;
 class QueryBuilder;
 class SettingsPanel;
+class SoundExportDialog;
+class SoundSettings;
 class Startup;
 class TextFiles;
 class Views;
@@ -26,6 +28,8 @@ struct Handlers
     Grading* grading = nullptr;
     ExamMode* exam = nullptr;
     SettingsPanel* settingsPanel = nullptr;
+    SoundSettings* soundSettings = nullptr;
+    SoundExportDialog* soundExport = nullptr;
     ExerciseHandlers* exercises = nullptr;
     WordLoop* wordLoop = nullptr;
     Startup* startup = nullptr;

@@ -1,17 +1,15 @@
 #include "correction/replaycontroller.h"
 
 #include "correction/replay.h"
-#include "engine/codetable.h"
 #include "engine/wavedevice.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QTimer>
 
 ReplayController::ReplayController(ReplayWindow& window, WaveDevice& player, QTimer& stepTimer,
-                                   QTimer& nextWordTimer, QString charSoundFolder, QObject* parent)
+                                   QTimer& nextWordTimer, QObject* parent)
     : QObject(parent), m_window(window), m_player(player), m_stepTimer(stepTimer),
-      m_nextWordTimer(nextWordTimer), m_charSoundFolder(std::move(charSoundFolder))
+      m_nextWordTimer(nextWordTimer)
 {
     // The delay is what the learner chose: a coarse timer may cut it by 5 %.
     m_stepTimer.setSingleShot(true);
@@ -119,10 +117,8 @@ void ReplayController::step()
 
     // A character the table lacks (a blank, a line break) or whose sound file
     // is missing sounds as a silence: the step still takes its delay.
-    const CodeTable* table = m_window.codeTable();
-    const CodeRow* row = (table && !next.c.isNull()) ? table->row(next.c) : nullptr;
-    const QString file = row ? m_charSoundFolder + row->wav : QString();
-    const bool sounds = row && !row->wav.isEmpty() && QFileInfo(file).isFile();
+    const QString file = m_window.soundFileOf(next.c);
+    const bool sounds = !file.isEmpty();
     if (sounds) {
         m_player.close();
         m_player.setFileName(file);

@@ -5,7 +5,6 @@
 
 #include <optional>
 
-class CodeTable;
 class QTimer;
 class WaveDevice;
 
@@ -34,8 +33,9 @@ public:
     virtual void showExercise() = 0;
     // The exercise text shown, with the focus.
     virtual void focusExercise() = 0;
-    // The code table, once it is read; null before.
-    virtual const CodeTable* codeTable() const = 0;
+    // The sound file of a character; empty for one that sounds as a silence
+    // (no code, no file).
+    virtual QString soundFileOf(QChar c) const = 0;
 };
 
 // The correction replay: the exercise text is heard again one character at a
@@ -47,7 +47,7 @@ class ReplayController : public QObject
     Q_OBJECT
 public:
     ReplayController(ReplayWindow& window, WaveDevice& player, QTimer& stepTimer,
-                     QTimer& nextWordTimer, QString charSoundFolder, QObject* parent = nullptr);
+                     QTimer& nextWordTimer, QObject* parent = nullptr);
 
     void start();
     void togglePause();
@@ -81,7 +81,6 @@ private:
     WaveDevice& m_player;
     QTimer& m_stepTimer;
     QTimer& m_nextWordTimer;
-    QString m_charSoundFolder;
     int m_span = 0;
     int m_interval = 0;
     bool m_armed = false;

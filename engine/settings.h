@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/morsetiming.h"
+#include "engine/soundoptions.h"
 
 #include <QHash>
 #include <QList>
@@ -62,6 +63,12 @@ inline constexpr SettingDef kFields[] = {
     {"debfin", "1", "debfin"},
     {"cache", "0", "Check1"},
     {"progress", kDefaultProgression, "PROGRESS"},
+    {"flancs", "0", "FLANCS", clampEdgeText},
+    {"bruit", "", "BRUIT", clampNoiseText},
+    {"niveauqrm1", "100", "NIVEAU1", clampLevelText},
+    {"niveauqrm2", "100", "NIVEAU2", clampLevelText},
+    {"niveauqrm3", "100", "NIVEAU3", clampLevelText},
+    {"correctionreglages", "0", "CORREGLAGES"},
     {"color1", "16711680"},
     {"color2", "16777215"},
     {"color3", "16711680"},

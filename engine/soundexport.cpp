@@ -64,14 +64,16 @@ private:
 } // namespace
 
 ExportResult exportSound(const SoundRequest& request, const CodeTable& table,
-                         const SoundFormat& format, const ExportProgress& progress)
+                         const SoundFormat& format, const ExportProgress& progress,
+                         const ExportMix& mix)
 {
     SoundTags tags;
     tags.title = soundTitle(trimBlanks(request.exerciseText));
     const std::unique_ptr<SoundSink> writer = makeSoundWriter(request.soundFile, format, tags);
     ProgressSink sink(*writer, progress, request.soundFile);
+    MixingSink mixed(sink, mix);
     ExportResult result;
-    result.sound = buildSound(request, table, sink);
+    result.sound = buildSound(request, table, mix.changesSamples() ? static_cast<SoundSink&>(mixed) : sink);
     result.cancelled = sink.cancelled();
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/exportmix.h"
 #include "engine/soundformat.h"
 #include "engine/synthesis.h"
 
@@ -16,7 +17,9 @@ struct ExportResult
 };
 
 // The sound of the request written to request.soundFile in format, tagged
-// with the start of the exercise text. A failed or cancelled export leaves
-// the previous file as it was and nothing under a temporary name.
+// with the start of the exercise text, with the interference of mix mixed
+// in. A failed or cancelled export leaves the previous file as it was and
+// nothing under a temporary name.
 ExportResult exportSound(const SoundRequest& request, const CodeTable& table,
-                         const SoundFormat& format, const ExportProgress& progress = {});
+                         const SoundFormat& format, const ExportProgress& progress = {},
+                         const ExportMix& mix = {});

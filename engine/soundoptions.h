@@ -25,3 +25,9 @@ OptionNumber readEdgeMs(const QString& text);
 OptionNumber readInterferenceLevel(const QString& text);
 // "bruit": empty (blanks only) is no noise; otherwise -20 to 60 dB.
 OptionNumber readSignalToNoise(const QString& text);
+
+// Clamps of the stored texts, as for the other settings: a number beyond its
+// range becomes the limit, a text that is no number the default.
+std::optional<QString> clampEdgeText(const QString& text);  // 0..10, else "0"
+std::optional<QString> clampLevelText(const QString& text); // 0..100, else "100"
+std::optional<QString> clampNoiseText(const QString& text); // -20..60, else ""

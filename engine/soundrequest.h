@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/mixlevels.h"
 #include "engine/morsetiming.h"
 #include "engine/synthesis.h"
 
@@ -13,3 +14,7 @@ TimingInputs timingInputs(const Settings& settings);
 // both build their sound through this, so they cannot drift apart.
 SoundRequest soundRequest(const Settings& settings, const MorseTiming& timing, const QString& text,
                           qsizetype selStart = 0, qsizetype selLength = 0);
+
+// The device volumes of the exercise and of the ticked interference sounds
+// at their levels, so that together they never clip.
+mix::Gains mixGains(const Settings& settings);

@@ -1,10 +1,9 @@
 #include "engine/soundwriter.h"
 
 #include "engine/safefile.h"
+#include "engine/sndfileapi.h"
 #include "engine/upsampler.h"
 #include "engine/wavfile.h"
-
-#include <sndfile.h>
 
 #include <cstdio>
 
@@ -36,7 +35,7 @@ public:
         m_expected = samples;
         if (!m_file.open())
             return false;
-        m_buffer = wavHeader(quint32(samples));
+        m_buffer.append(wavHeader(quint32(samples)));
         return true;
     }
     bool write(const char* samples, qint64 count) override
@@ -63,7 +62,7 @@ private:
     bool flush()
     {
         const bool ok = m_file.write(m_buffer.constData(), m_buffer.size());
-        m_buffer.clear();
+        m_buffer.resize(0); // keeps the block: clear() would free it at every write
         return ok;
     }
 
@@ -126,7 +125,7 @@ public:
     ~SndfileWriter() override
     {
         if (m_sound)
-            sf_close(m_sound);
+            m_api->close(m_sound);
     }
 
     bool begin(qint64 samples) override
@@ -136,6 +135,12 @@ public:
             m_file.fail(soundTooLongMessage(m_file.target()));
             return false;
         }
+        QString missing;
+        m_api = sndfileApi(&missing);
+        if (!m_api) {
+            m_file.fail(missing);
+            return false;
+        }
         if (!m_file.open())
             return false;
         SF_INFO info{};
@@ -143,13 +148,13 @@ public:
         info.channels = 1;
         info.format = sndfileFormat(m_format);
         m_io = {fileLength, fileSeek, fileRead, fileWrite, fileTell};
-        m_sound = sf_open_virtual(&m_io, SFM_WRITE, &info, &m_file);
+        m_sound = m_api->open_virtual(&m_io, SFM_WRITE, &info, &m_file);
         if (!m_sound)
             return encoderFailed(nullptr);
-        sf_command(m_sound, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        m_api->command(m_sound, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 
-        sf_set_string(m_sound, SF_STR_TITLE, m_tags.title.toUtf8().constData());
-        sf_set_string(m_sound, SF_STR_ARTIST, m_tags.artist.toUtf8().constData());
+        m_api->set_string(m_sound, SF_STR_TITLE, m_tags.title.toUtf8().constData());
+        m_api->set_string(m_sound, SF_STR_ARTIST, m_tags.artist.toUtf8().constData());
         return true;
     }
     bool write(const char* samples, qint64 count) override
@@ -172,7 +177,7 @@ public:
             if (!writeFloats())
                 return false;
         }
-        const int status = sf_close(m_sound);
+        const int status = m_api->close(m_sound);
         m_sound = nullptr;
         if (status != 0)
             return encoderFailed(nullptr);
@@ -189,7 +194,7 @@ private:
         m_shorts.resize(size_t(n));
         for (qint64 i = 0; i < n; ++i)
             m_shorts[size_t(i)] = short((int(in[i]) - wav::kSilence) * 256);
-        if (sf_writef_short(m_sound, m_shorts.data(), n) != n)
+        if (m_api->writef_short(m_sound, m_shorts.data(), n) != n)
             return encoderFailed(m_sound);
         return true;
     }
@@ -205,14 +210,14 @@ private:
     bool writeFloats()
     {
         const auto n = sf_count_t(m_upsampled.size());
-        if (sf_writef_float(m_sound, m_upsampled.data(), n) != n)
+        if (m_api->writef_float(m_sound, m_upsampled.data(), n) != n)
             return encoderFailed(m_sound);
         return true;
     }
     // A file error already said is kept; otherwise the encoder's own reason.
     bool encoderFailed(SNDFILE* sound)
     {
-        std::fprintf(stderr, "libsndfile : %s\n", sf_strerror(sound));
+        std::fprintf(stderr, "libsndfile : %s\n", m_api->strerror(sound));
         m_file.fail(QStringLiteral("Impossible d'encoder le son du fichier %1 : l'encodeur "
                                    "l'a refusé.")
                         .arg(m_file.target()));
@@ -223,6 +228,7 @@ private:
     SoundFormat m_format;
     SoundTags m_tags;
     SF_VIRTUAL_IO m_io{};
+    const SndfileApi* m_api = nullptr;
     SNDFILE* m_sound = nullptr;
     Upsampler6 m_upsampler;
     std::vector<short> m_shorts;

@@ -85,7 +85,7 @@ public:
                 m_noise->mix(m_buffer.data(), m_buffer.size());
             m_ok = m_out.write(m_buffer) == m_buffer.size();
         }
-        m_buffer.clear();
+        m_buffer.resize(0); // keeps the block: clear() would free it at every chunk
         return m_ok;
     }
 

@@ -1,5 +1,9 @@
 #include "engine/wavfile.h"
 
+#include "shell/reasons.h"
+
+#include <cerrno>
+
 #include <QBuffer>
 #include <QFile>
 #include <QtEndian>
@@ -134,7 +138,7 @@ std::optional<WavData> readWav(const QString& fileName, QString* error)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) {
-        fail(error, f.errorString());
+        fail(error, frenchReason(errno));
         return std::nullopt;
     }
     return readAllOf(f, error);

@@ -28,8 +28,9 @@ std::optional<QList<CodeRow>> readRefRows(const QString& databaseFile, QString* 
         ~Closer() { Database::closeConnection(db); }
     } closer{db};
     sqlite3* h = jet::nativeHandle(db);
-    const QByteArray sql =
-        jet::withExactTieBreak(QStringLiteral("select * from ref order by car")).toUtf8();
+    // jet::withExactTieBreak of "select * from ref order by car", written out:
+    // the pattern it matches with costs a render more than the whole query.
+    const QByteArray sql = "select * from ref order by car, car COLLATE BINARY";
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
         if (error)

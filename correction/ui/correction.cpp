@@ -1,6 +1,6 @@
 #include "correction/ui/correction.h"
+#include "correction/ui/replaysound.h"
 
-#include "engine/codetable.h"
 #include "shell/ui/actions.h"
 #include "shell/ui/exercisetextbox.h"
 #include "shell/ui/mainpf.h"
@@ -15,7 +15,7 @@
 Correction::Correction(MainPF& window)
     : QObject(&window), m_window(window),
       m_replay(*this, *window.correctionPlayer, *window.correctionTimer, *window.nextWordTimer,
-               window.paths.CharSoundFolder, this)
+               this)
 {
     connect(m_window.cjouer, &QAction::triggered, this, [this] {
         if (!m_window.state.examRunning)
@@ -113,7 +113,7 @@ void Correction::focusExercise()
     m_window.EXO->setFocus();
 }
 
-const CodeTable* Correction::codeTable() const
+QString Correction::soundFileOf(QChar c) const
 {
-    return m_window.codeTable.get();
+    return replaySoundFile(m_window, c);
 }

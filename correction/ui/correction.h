@@ -35,7 +35,7 @@ private:
     bool wordLoopOn() const override;
     void showExercise() override;
     void focusExercise() override;
-    const CodeTable* codeTable() const override;
+    QString soundFileOf(QChar c) const override;
 
     MainPF& m_window;
     ReplayController m_replay;

@@ -1,4 +1,5 @@
 #include "engine/ui/playback.h"
+#include "engine/ui/mixvolumes.h"
 
 #include "engine/codetable.h"
 #include "engine/keyingport.h"
@@ -250,6 +251,7 @@ void Playback::qrm3Toggled()
 
 void Playback::playStart()
 {
+    applyMixVolumes(m_window);
     m_rules.playStart();
 }
 

@@ -467,6 +467,20 @@ QWidget* MainPF::buildSettingsPanel()
     NCOM->setToolTip(QStringLiteral("Numéro du port série, ou chemin du périphérique "
                                     "(par exemple /dev/ttyUSB0)"));
     other->addRow(Activecom, NCOM);
+    keyingEdge = new QLineEdit;
+    noiseRatio = new QLineEdit;
+    noiseRatio->setPlaceholderText(QStringLiteral("aucun"));
+    auto* shape = new QHBoxLayout;
+    shape->addWidget(keyingEdge);
+    shape->addWidget(new QLabel(QStringLiteral("Bruit S/B (dB)")));
+    shape->addWidget(noiseRatio);
+    other->addRow(QStringLiteral("Flancs (ms)"), shape);
+    auto* levels = new QHBoxLayout;
+    for (QLineEdit** level : {&qrm1Level, &qrm2Level, &qrm3Level}) {
+        *level = new QLineEdit;
+        levels->addWidget(*level);
+    }
+    other->addRow(QStringLiteral("Niveaux QRM 1, 2, 3 (%)"), levels);
     panel->addLayout(other, 3, 0);
 
     infoFrame = new QGroupBox(QStringLiteral("Informations calculs"));
@@ -493,6 +507,13 @@ QWidget* MainPF::buildSettingsPanel()
     }
     TT = readOnlyBox();
     info->addWidget(TT, r++, 2);
+    effectiveSpeed = new QLineEdit;
+    effectiveSpeed->setMaximumWidth(90);
+    effectiveSpeed->setToolTip(QStringLiteral(
+        "Vitesse entendue avec le multiplicateur, en mots par minute ; tapez-en une pour "
+        "calculer le multiplicateur"));
+    info->addWidget(new QLabel(QStringLiteral("Vitesse effective")), r, 0, 1, 2);
+    info->addWidget(effectiveSpeed, r++, 2);
     panel->addWidget(infoFrame, 3, 1, 2, 1);
     // The sentence is long: it gets the panel's whole width, read from its start.
     MS = new QLineEdit;
@@ -526,6 +547,11 @@ QWidget* MainPF::buildSettingsPanel()
     buttons->addWidget(testSettingsButton, 1, 1);
     buttons->addWidget(editreftable, 2, 0, 1, 2);
     buttons->addWidget(disabledPresetButton, 3, 0);
+    correctionAtSettings = new QCheckBox(QStringLiteral("Correction à ces réglages"));
+    correctionAtSettings->setToolTip(QStringLiteral(
+        "Les caractères de la correction sont joués avec la vitesse, la fréquence, le volume "
+        "et les flancs réglés ici, au lieu des sons livrés"));
+    buttons->addWidget(correctionAtSettings, 3, 1);
     buttons->addWidget(settingsNotes, 4, 0, 1, 2);
     panel->addLayout(buttons, 4, 0);
     panel->setRowStretch(6, 1);

@@ -257,6 +257,14 @@ public:
     QLineEdit* VM;
     QLineEdit* TT;
     QLineEdit* MS;
+    QLineEdit* effectiveSpeed; // words per minute heard with SUP; typing one sets SUP
+    // Sound beyond the original's.
+    QLineEdit* keyingEdge;  // "Flancs (ms)"
+    QLineEdit* noiseRatio;  // band noise, signal-to-noise in dB; empty: none
+    QLineEdit* qrm1Level;   // interference levels, %
+    QLineEdit* qrm2Level;
+    QLineEdit* qrm3Level;
+    QCheckBox* correctionAtSettings; // the replay sounds with the learner's settings
 
     // Every control with its documented name (its objectName).
     struct NamedControl

@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -25,6 +27,17 @@ private Q_SLOTS:
         QTest::newRow("version") << QStringList{"--version"} << 0 << "Tavelin 3.2.5\n" << "";
         QTest::newRow("help") << QStringList{"--help"} << 0 << "Utilisation" << "";
         QTest::newRow("unknown") << QStringList{"--vite"} << 2 << "" << "option inconnue";
+        // The sound options are refused with their reason, never clamped.
+        const QString out = QDir::temp().filePath("tavelin-tst-cli.wav");
+        QTest::newRow("edge -1") << QStringList{"--render", out, "--text", "e", "--flancs", "-1"}
+                                 << 2 << "" << "Flancs : « -1 » n'est pas une durée";
+        QTest::newRow("edge 11") << QStringList{"--render", out, "--text", "e", "--flancs=11"} << 2
+                                 << "" << "Flancs : « 11 »";
+        QTest::newRow("edge abc") << QStringList{"--render", out, "--text", "e", "--flancs", "abc"}
+                                  << 2 << "" << "Flancs : « abc »";
+        QTest::newRow("noise -100 dB")
+            << QStringList{"--render", out, "--text", "e", "--bruit", "-100"} << 2 << ""
+            << "Bruit : « -100 » n'est pas un rapport signal sur bruit";
     }
     void options()
     {
@@ -37,6 +50,35 @@ private Q_SLOTS:
         QCOMPARE(p->exitCode(), status);
         QVERIFY(QString::fromUtf8(p->readAllStandardOutput()).contains(out));
         QVERIFY(QString::fromUtf8(p->readAllStandardError()).contains(err));
+    }
+
+    // The terminal commands start without the window's libraries: the loader
+    // names every library it opens.
+    void terminalCommandsLoadNoWindowLibrary_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("version") << QStringList{"--version"};
+        QTest::newRow("help") << QStringList{"--help"};
+        QTest::newRow("render") << QStringList{"--render",
+                                               QDir::temp().filePath("tavelin-tst-cli-lean.wav"),
+                                               "--text", "e", "--appdir", TAVELIN_APPDIR};
+    }
+    void terminalCommandsLoadNoWindowLibrary()
+    {
+        QFETCH(QStringList, args);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_DEBUG", "libs");
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TAVELIN_APPDIR "/tavelin"), args);
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 0);
+        const QString loaded = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY(loaded.contains("libQt6Core"));
+        for (const char* library : {"libQt6Gui", "libQt6Widgets", "libQt6Multimedia", "libGL",
+                                    "libEGL", "libOpenGL", "libxcb", "libpulse"})
+            QVERIFY2(!loaded.contains(QLatin1String(library)), library);
+        QFile::remove(QDir::temp().filePath("tavelin-tst-cli-lean.wav"));
     }
 
     // The reason is also printed, for a learner who started it from a terminal;

@@ -43,6 +43,9 @@ QByteArray expectedSound(const QString& text, const QMap<QString, QString>& cont
     r.volume = get("volume").toDouble();
     r.frequency = get("frequence").toDouble();
     r.sup = get("sup").toDouble();
+    r.edgeMs = get("flancs").toDouble();
+    if (!get("bruit").isEmpty())
+        r.snrDb = get("bruit").toDouble();
     r.soundFile = dir.filePath("expected.wav");
     if (!buildSound(r, table).ok)
         qFatal("expected sound not built");
@@ -209,6 +212,9 @@ void TestRenderCli::rendersAsTheSoundBuild_data()
         << M{{"volume", "127"}, {"frequence", "1"}};
     QTest::newRow("empty text") << QStringList{"--user", "zoé", "--text", "", "--debfin", "0"} << ""
                                 << M{{"debfin", "0"}};
+    QTest::newRow("shaped keying and noise")
+        << QStringList{"--user", "zoé", "--text", "cq", "--flancs", "4,5", "--bruit=12"} << "cq"
+        << M{{"flancs", "4.5"}, {"bruit", "12"}};
 }
 
 void TestRenderCli::rendersAsTheSoundBuild()

@@ -49,7 +49,12 @@ struct FakeReplayWindow : ReplayWindow
     bool wordLoopOn() const override { return loop; }
     void showExercise() override { exerciseShown = true; }
     void focusExercise() override {}
-    const CodeTable* codeTable() const override { return &table; }
+    QString soundFileOf(QChar c) const override
+    {
+        const CodeRow* row = c.isNull() ? nullptr : table.row(c);
+        const QString file = row && !row->wav.isEmpty() ? folder + row->wav : QString();
+        return QFileInfo(file).isFile() ? file : QString();
+    }
 
     int outsideLineBreak(int pos) const
     {
@@ -70,6 +75,7 @@ struct FakeReplayWindow : ReplayWindow
     bool exerciseShown = false;
     FakePort port;
     CodeTable table;
+    QString folder; // where the characters' sounds are
 };
 
 CodeTable replayTable()
@@ -131,7 +137,8 @@ private Q_SLOTS:
         pc = std::make_unique<FakeDevice>();
         stepTimer = std::make_unique<QTimer>();
         nextWordTimer = std::make_unique<QTimer>();
-        c = std::make_unique<ReplayController>(*w, *pc, *stepTimer, *nextWordTimer, soundFolder());
+        w->folder = soundFolder();
+        c = std::make_unique<ReplayController>(*w, *pc, *stepTimer, *nextWordTimer);
     }
 
     void cleanup()

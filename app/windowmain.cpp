@@ -1,0 +1,101 @@
+// tavelin-fenetre: the window, started by `tavelin` (app/main.cpp).
+#include "engine/io/audiodevice.h"
+#include "app/commandline.h"
+#include "engine/io/serialport.h"
+#include "engine/io/soundserver.h"
+#include "engine/settings.h"
+#include "exercises/randomsource.h"
+#include "shell/appfolder.h"
+#include "shell/ui/mainpf.h"
+#include "shell/ui/qtdialogs.h"
+#include "app/startup.h"
+#include "shell/appstate.h"
+#include "app/wiring.h"
+#include "worddb/database.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void loadFrenchTranslations(QApplication& app)
+{
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    auto* qt = new QTranslator(&app);
+    if (qt->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(qt);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QString appdir;
+    if (const std::optional<int> status = runCommandLine(commandArguments(argc, argv), &appdir))
+        return *status;
+
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Tavelin"));
+    app.setApplicationVersion(QStringLiteral(TAVELIN_VERSION));
+    app.setWindowIcon(QIcon::fromTheme(QStringLiteral("tavelin")));
+    loadFrenchTranslations(app);
+
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    AppFolderSources sources;
+    sources.option = appdir;
+    sources.environment = qEnvironmentVariable("TAVELIN_HOME");
+    sources.executableDir = exeDir;
+    sources.userDir =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/tavelin";
+    const QString relocated = QDir(exeDir + "/../share/tavelin").absolutePath();
+    sources.installedDir =
+        QFileInfo(relocated + "/db").isDir() ? relocated : QStringLiteral(TAVELIN_INSTALLED_DATADIR);
+    QString error;
+    const QString folder = resolveAppFolder(sources, &error);
+    if (folder.isEmpty() ||
+        !validateDatabaseFile(ProgramPaths::forFolder(folder).DatabaseFile, &error)) {
+        std::fputs(QStringLiteral("tavelin : %1\n").arg(error).toLocal8Bit().constData(), stderr);
+        QMessageBox::critical(nullptr, QStringLiteral("Tavelin"), error);
+        return 1;
+    }
+
+
+    SettingsStore store;
+    QtDialogs dialogs;
+    SerialKeyingPort portcom;
+    MainServices services;
+    services.paths = ProgramPaths::forFolder(folder);
+    services.store = &store;
+    services.dialogs = &dialogs;
+    services.random = &programRandom();
+    services.portcom = &portcom;
+    services.makeDevice = [](QObject* parent) -> WaveDevice* { return new AudioWaveDevice(parent); };
+
+    MainPF window(services);
+    dialogs.setParent(&window);
+    const Handlers handlers = wireHandlers(window);
+    // A server that accepts the connection but does not answer: the window
+    // comes up without sound, says so once, and the sound comes when it answers.
+    QObject::connect(&SoundServer::instance(), &SoundServer::slow, &window, [&window] {
+        const QString text = QStringLiteral("Le serveur de son ne répond pas : le programme "
+                                            "continue sans son, qui viendra dès qu'il répondra.");
+        std::fprintf(stderr, "tavelin : %s\n", text.toLocal8Bit().constData());
+        window.dialogs.message(text);
+    });
+    if (!handlers.startup->Form_Load())
+        return 1;
+    const int status = app.exec();
+    // The process ends at once, as "Quitter" says: every setting is on disk,
+    // and tearing down the sound server's connection at exit can abort.
+    store.sync();
+    std::fflush(stdout);
+    std::_Exit(status);
+}
