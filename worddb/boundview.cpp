@@ -38,7 +38,7 @@ constexpr int kProgressSteps = 1000;
 constexpr int kFilterLengthLimit = 1000000;
 
 // A slice of refreshLater() reads rows this long before the event loop runs.
-constexpr qint64 kSliceMs = 15;
+constexpr qint64 kSliceMs = 5;
 // The slice looks at the clock every so many rows: rarely enough to cost
 // nothing, often enough that long words on a slow disk do not hold it.
 constexpr int kRowsBetweenClockChecks = 16;
