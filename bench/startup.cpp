@@ -1,7 +1,10 @@
 // Start-up of the main window on a table `mot` of the shipped table's size
-// and of 1 000 000 words, side by side: from making the window to the first
-// window shown with its welcome sound prepared, as the program's entry does
-// it; and the resident memory once started on the large table.
+// and of 1 000 000 words, side by side: from making the window to its first
+// paint, its welcome sound prepared, as the program's entry does it (the
+// view is then filled from the event loop); to the view filled and its count
+// in the banner; and the resident memory once the view is filled.
+// Run the memory benchmark of each size in a process of its own:
+//   bench_startup --benchmark_filter='ResidentMemory.*/3784'
 
 #include "app/startup.h"
 #include "engine/io/audiodevice.h"
@@ -16,6 +19,7 @@
 #include "support/program.h"
 
 #include <QApplication>
+#include <QEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -51,22 +55,31 @@ double residentMegabytes()
 // Runs first, in a process that has started nothing else yet.
 void BM_ResidentMemoryAfterStartup(benchmark::State& state)
 {
-    folder();
+    const int words = int(state.range(0));
+    folder(words);
     const double before = residentMegabytes();
     std::unique_ptr<Program> p;
-    for (auto _ : state)
-        p = std::make_unique<Program>(folder());
+    for (auto _ : state) {
+        p = std::make_unique<Program>(folder(words));
+        p->waitUntilFilled();
+    }
     state.counters["rss_mb"] = residentMegabytes();
     state.counters["rss_before_mb"] = before;
-    state.counters["rows"] = kWords;
+    state.counters["rows"] = words;
 }
-BENCHMARK(BM_ResidentMemoryAfterStartup)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidentMemoryAfterStartup)
+    ->Arg(kShippedWords)
+    ->Arg(kWords)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
-void BM_StartupToFirstWindow(benchmark::State& state)
+void startup(benchmark::State& state, bool untilFilled)
 {
     BigProgramFolder& f = folder(int(state.range(0)));
     for (auto _ : state) {
         auto p = std::make_unique<Program>(f);
+        if (untilFilled)
+            p->waitUntilFilled();
         benchmark::DoNotOptimize(p->w->isVisible());
         state.PauseTiming();
         p.reset();
@@ -74,7 +87,21 @@ void BM_StartupToFirstWindow(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+void BM_StartupToFirstWindow(benchmark::State& state)
+{
+    startup(state, false);
+}
 BENCHMARK(BM_StartupToFirstWindow)
+    ->Arg(kShippedWords)
+    ->Arg(kWords)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StartupUntilViewFilled(benchmark::State& state)
+{
+    startup(state, true);
+}
+BENCHMARK(BM_StartupUntilViewFilled)
     ->Arg(kShippedWords)
     ->Arg(kWords)
     ->Unit(benchmark::kMillisecond);

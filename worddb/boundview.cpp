@@ -38,7 +38,10 @@ constexpr int kProgressSteps = 1000;
 constexpr int kFilterLengthLimit = 1000000;
 
 // A slice of refreshLater() reads rows this long before the event loop runs.
-constexpr qint64 kSliceMs = 15;
+constexpr qint64 kSliceMs = 5;
+// The slice looks at the clock every so many rows: rarely enough to cost
+// nothing, often enough that long words on a slow disk do not hold it.
+constexpr int kRowsBetweenClockChecks = 16;
 
 // What watches a refresh while it runs: a user's filter may only read, and no
 // refresh may run past the time limit.
@@ -627,7 +630,7 @@ bool BoundView::fillSlice(qint64 budgetMs, QString* error)
         rows.push(fill.first ? sqlite3_column_int64(stmt, 0) : 0);
         if (!rows.keyed)
             rows.storeHeld(stmt, fill.first);
-        if (++count % 1024 == 0 && slice.elapsed() >= budgetMs)
+        if (++count % kRowsBetweenClockChecks == 0 && slice.elapsed() >= budgetMs)
             return true;
     }
     if (rc != SQLITE_DONE) {

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextDocumentFragment>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 

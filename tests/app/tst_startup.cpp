@@ -1,9 +1,11 @@
 #include "shell/ui/exercisetextbox.h"
 #include "app/startup.h"
 #include "shell/appstate.h"
+#include "support/slowdisk.h"
 #include "support/window.h"
 #include "worddb/boundview.h"
 #include "worddb/database.h"
+#include "worddb/ui/wordtables.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,11 +18,35 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 class TestStartup : public QObject
 {
     Q_OBJECT
+
+    // Adds `count` words of `length` digits to `table`, in no particular
+    // order; the smallest is all zeros.
+    static void addWords(const TestWindow& t, const QString& table, int count, int length)
+    {
+        Database db;
+        QString error;
+        QVERIFY2(db.open(t.paths.DatabaseFile, &error), qPrintable(error));
+        const QString n = QString::number(count);
+        QVERIFY2(db.execute("insert into " + table +
+                                " (mot) with recursive n(i) as (select 0 union all select i + 1 "
+                                "from n where i < " + n + " - 1) select printf('%0*d', " +
+                                QString::number(length) + ", (i * 7919) % " + n + ") from n",
+                            &error),
+                 qPrintable(error));
+    }
+
 private Q_SLOTS:
+    void cleanup()
+    {
+        setSlowDiskDelay(0);
+        BoundView::setReadTimeLimit(10000);
+    }
+
     void firstRunStartsAsDefaut()
     {
         TestWindow t;
@@ -70,6 +96,102 @@ private Q_SLOTS:
         QCOMPARE(t.w->state.currentUser, user);
         QCOMPARE(t.store->lastUser(), stored);
         QCOMPARE(t.w->Putilisateur->title(), "Utilisateurs (" + user + ")");
+    }
+
+    // The window shows, and takes events, before a slow view is filled; the
+    // banner names the table with no count until the final count is known.
+    void windowShowsBeforeTheViewIsFilled_data()
+    {
+        QTest::addColumn<int>("words");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("readDelayUs");
+        QTest::newRow("slow disk") << 20000 << 8 << 2000;
+        QTest::newRow("words of 10 000 characters") << 200 << 10000 << 300;
+    }
+    void windowShowsBeforeTheViewIsFilled()
+    {
+        QFETCH(int, words);
+        QFETCH(int, length);
+        QFETCH(int, readDelayUs);
+        QStringList titles;
+        TestWindow t({{"mot", QStringList()}});
+        addWords(t, "mot", words, length);
+        connect(t.w.get(), &QWidget::windowTitleChanged, t.w.get(),
+                [&titles](const QString& title) { titles << title; });
+        setSlowDiskDelay(readDelayUs);
+
+        QVERIFY(t.handlers.startup->Form_Load());
+        QVERIFY(t.w->isVisible());
+        QVERIFY(t.w->currentView->isFilling());
+        QCOMPARE(t.w->windowTitle(), QString("Tavelin Version 3.2.5, Table : mot,   Utilisateur=défaut"));
+
+        int turns = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, [&] { turns += t.w->currentView->isFilling(); });
+        ticker.start();
+        QSignalSpy filled(t.w->currentView, &BoundView::filled);
+        QVERIFY(filled.wait(60000));
+        QVERIFY2(turns > 0, "no event was handled while the view was filled");
+        QCOMPARE(filled.first().at(0).toBool(), true);
+
+        const QString banner = WordTables::banner("mot", words, "défaut");
+        QCOMPARE(t.w->windowTitle(), banner);
+        for (const QString& title : titles)
+            QVERIFY2(title == banner || !title.contains('('), qPrintable(title));
+        QCOMPARE(t.w->currentWord->text(), QString(length, '0'));
+        QCOMPARE(t.w->currentView->recordCount(), words);
+    }
+
+    // What needs the view before it is filled waits for it: a filter typed
+    // meanwhile applies to the whole table, and a rejected one keeps it.
+    void filterTypedBeforeTheViewIsFilled_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("count");
+        QTest::newRow("accepted") << "mot like '*5'" << 2000;
+        QTest::newRow("rejected") << "mot like '5" << 20000;
+    }
+    void filterTypedBeforeTheViewIsFilled()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, count);
+        TestWindow t({{"mot", QStringList()}});
+        addWords(t, "mot", 20000, 8);
+        setSlowDiskDelay(2000);
+        QVERIFY(t.handlers.startup->Form_Load());
+        QVERIFY(t.w->currentView->isFilling());
+        t.w->REQ->clearEditText();
+        QTest::keyClicks(t.w->REQ, filter);
+        QTest::keyClick(t.w->REQ, Qt::Key_Return);
+        QCOMPARE(t.w->currentView->recordCount(), count);
+        QCOMPARE(t.w->windowTitle(), WordTables::banner("mot", count, "défaut"));
+        QCOMPARE(t.w->countBox->text(), QString::number(count));
+    }
+
+    // A last table whose filling fails on the way (here, too slow) gives way
+    // to "mot", whose count is the only one the banner shows.
+    void lastTableFailingWhileFilledFallsBackToMot()
+    {
+        QStringList titles;
+        TestWindow t({{"mot", {"arbre", "abri"}}, {"noms", QStringList()}});
+        addWords(t, "noms", 20000, 8);
+        t.store->save("défaut", "lasttable", "noms");
+        connect(t.w.get(), &QWidget::windowTitleChanged, t.w.get(),
+                [&titles](const QString& title) { titles << title; });
+        setSlowDiskDelay(2000);
+        BoundView::setReadTimeLimit(100);
+        QVERIFY(t.handlers.startup->Form_Load());
+        QCOMPARE(t.w->TABLES->currentText(), QString("noms"));
+        QSignalSpy filled(t.w->currentView, &BoundView::filled);
+        QTRY_COMPARE_WITH_TIMEOUT(filled.size(), 2, 20000);
+        QCOMPARE(filled.at(0).at(0).toBool(), false);
+        QCOMPARE(t.w->state.currentTable, QString("mot"));
+        QCOMPARE(t.w->TABLES->currentText(), QString("mot"));
+        QCOMPARE(t.w->windowTitle(), WordTables::banner("mot", 2, "défaut"));
+        for (const QString& title : titles)
+            QVERIFY2(!title.contains('(') || title == t.w->windowTitle(), qPrintable(title));
+        QCOMPARE(t.store->get("défaut", "lasttable"), QString("noms"));
     }
 
     void choiceLists()

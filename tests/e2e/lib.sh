@@ -204,6 +204,18 @@ wait_window() {
     fail "no main window within $1 s"
 }
 
+# wait_banner SECONDS: until the main window's title shows the view's count
+# (the view is filled after the window shows); sets TITLE.
+wait_banner() {
+    local deadline=$((SECONDS + $1))
+    while [ $SECONDS -lt $deadline ]; do
+        TITLE=$(timeout 5 xdotool getwindowname "$WIN" 2>/dev/null) || TITLE=
+        [[ $TITLE =~ \([0-9]+\), ]] && return 0
+        sleep 0.1
+    done
+    fail "the banner shows no count within $1 s: '$TITLE'"
+}
+
 # Visible windows of the program other than the main window (xdotool also
 # lists the root window when it searches by process).
 other_windows() {

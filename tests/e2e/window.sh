@@ -11,7 +11,8 @@ fresh_program_folder
 
 start_program
 wait_window 30
-title=$(timeout 5 xdotool getwindowname "$WIN")
+wait_banner 30
+title=$TITLE
 log "title: $title"
 if command -v sqlite3 >/dev/null; then
     n=$(timeout 10 sqlite3 "$APP/db/tvmot.db" "select count(*) from mot")

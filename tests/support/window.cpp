@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "shell/appstate.h"
 #include "app/wiring.h"
+#include "worddb/boundview.h"
 #include "worddb/database.h"
 
 #include <QDir>
@@ -48,7 +49,13 @@ TestWindow::~TestWindow() = default;
 
 bool TestWindow::load()
 {
-    return handlers.startup->Form_Load();
+    if (!handlers.startup->Form_Load())
+        return false;
+    // The view is filled from the event loop; most tests read the window as
+    // it stands once the view is filled.
+    while (w->currentView->isFilling())
+        w->currentView->finishFilling();
+    return true;
 }
 
 FakeDevice* TestWindow::device(const QString& name) const

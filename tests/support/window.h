@@ -20,7 +20,8 @@ struct TestWindow
                             {"mot", {"bonjour", "salut", "the"}}});
     ~TestWindow();
 
-    // Runs the start-up as the program does; false when it refused.
+    // Runs the start-up as the program does, then reads the rest of the
+    // current view at once; false when the start-up refused.
     bool load();
 
     FakeDevice* device(const QString& name) const;

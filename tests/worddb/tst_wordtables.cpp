@@ -130,6 +130,78 @@ private Q_SLOTS:
                  QString("Tavelin Version 3.2.5, Table : verbes (2),   Utilisateur=défaut"));
     }
 
+    // The chooser's selected entry is the table opened, so the arrow keys
+    // move from it, after start-up and after a change of user.
+    void chooserSelectsTheOpenedTable_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("newUser");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("afterKey");
+        QTest::newRow("start-up, Down") << "noms" << "" << int(Qt::Key_Down) << "noms" << "verbes";
+        QTest::newRow("start-up, Up") << "verbes" << "" << int(Qt::Key_Up) << "verbes" << "noms";
+        QTest::newRow("vanished table falls back to mot")
+            << "disparue" << "" << int(Qt::Key_Down) << "mot" << "noms";
+        QTest::newRow("stored with other letter case")
+            << "NOMS" << "" << int(Qt::Key_Down) << "noms" << "verbes";
+        QTest::newRow("change of user") << "mot" << "Zoé" << int(Qt::Key_Up) << "verbes" << "noms";
+    }
+    void chooserSelectsTheOpenedTable()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, newUser);
+        QFETCH(int, key);
+        QFETCH(QString, selected);
+        QFETCH(QString, afterKey);
+        TestWindow t({{"mot", {"arbre"}}, {"noms", {"nid", "nuit"}}, {"verbes", {"aller"}}});
+        t.store->save("défaut", "lasttable", stored);
+        t.store->save("Zoé", "lasttable", "verbes");
+        QVERIFY(t.load());
+        if (!newUser.isEmpty()) {
+            t.dialogs.inputs.enqueue(newUser);
+            t.w->utilchanger->trigger();
+            t.w->currentView->finishFilling();
+        }
+        QCOMPARE(t.w->TABLES->itemText(t.w->TABLES->currentIndex()), selected);
+        QCOMPARE(t.w->TABLES->currentText().toLower(), selected);
+        QTest::keyClick(t.w->TABLES, Qt::Key(key));
+        QCOMPARE(t.w->state.currentTable, afterKey);
+        QCOMPARE(t.w->TABLES->currentText(), afterKey);
+        QCOMPARE(t.w->currentView->value("mot").isEmpty(), false);
+    }
+
+    // Typed into the box and Enter, as the window delivers the key: to the
+    // combo box, which holds the focus for its line edit.
+    void typedFilterAndEnterThroughTheBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("applied");
+        QTest::addColumn<int>("count");
+        QTest::newRow("Return") << "mot like 'b*'" << int(Qt::Key_Return) << "mot like 'b*'" << 1;
+        QTest::newRow("keypad Enter") << "len(mot) >= 5" << int(Qt::Key_Enter) << "len(mot) >= 5" << 2;
+        QTest::newRow("empty box") << "" << int(Qt::Key_Return) << "mot like '*'" << 4;
+    }
+    void typedFilterAndEnterThroughTheBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, applied);
+        QFETCH(int, count);
+        TestWindow t(twoTables());
+        QVERIFY(t.load());
+        t.w->REQ->clearEditText();
+        QTest::keyClicks(t.w->REQ, typed);
+        QCOMPARE(t.w->REQ->currentText(), typed);
+        QTest::keyClick(t.w->REQ, Qt::Key(key));
+        QCOMPARE(t.w->REQ->currentText(), applied);
+        QCOMPARE(t.w->currentView->recordCount(), count);
+        QCOMPARE(t.w->windowTitle(),
+                 QString("Tavelin Version 3.2.5, Table : mot (%1),   Utilisateur=défaut").arg(count));
+        QCOMPARE(t.w->countBox->text(), QString::number(count));
+    }
+
     void movingTheViewShowsThePositionLeft()
     {
         TestWindow t(twoTables());

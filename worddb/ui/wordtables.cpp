@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <utility>
+
 namespace {
 
 constexpr const char* kAllWords = "mot like '*'";
@@ -52,10 +54,20 @@ WordTables::WordTables(MainPF& window) : QObject(&window), m_window(window)
 {
     connect(m_window.TABLES, &QComboBox::activated, this, &WordTables::TABLES_Click);
     connect(m_window.REQ, &QComboBox::activated, this, &WordTables::REQ_Click);
-    m_window.REQ->lineEdit()->installEventFilter(new EnterFilter(this, [this] { REQ_KeyPress(13); }));
+    // The window gives typed keys to the combo box, which hands them to its
+    // line edit past any event filter; keys sent to the line edit itself are
+    // seen on the line edit.
+    auto* enter = new EnterFilter(this, [this] { REQ_KeyPress(13); });
+    m_window.REQ->installEventFilter(enter);
+    m_window.REQ->lineEdit()->installEventFilter(enter);
     connect(m_window.currentView, &BoundView::validate, this, &WordTables::validateCurrentRow);
-    connect(m_window.currentView, &BoundView::currentChanged, this,
-            [this] { m_window.currentWord->setText(m_window.currentView->value(QStringLiteral("mot"))); });
+    connect(m_window.currentView, &BoundView::currentChanged, this, [this] {
+        m_window.currentWord->setText(m_window.currentView->value(QStringLiteral("mot")));
+        // A refresh run meanwhile (an exercise reading the view) ends the opening too.
+        if (m_opening != Opening::None && !m_window.currentView->isFilling())
+            viewFilled(true);
+    });
+    connect(m_window.currentView, &BoundView::filled, this, &WordTables::viewFilled);
     m_tools = new WordTools(m_window, *this);
 }
 
@@ -65,6 +77,11 @@ QString WordTables::banner(const QString& table, int count, const QString& user)
         .arg(table)
         .arg(count)
         .arg(user);
+}
+
+QString WordTables::bannerWithoutCount(const QString& table, const QString& user)
+{
+    return QStringLiteral("Tavelin Version 3.2.5, Table : %1,   Utilisateur=%2").arg(table, user);
 }
 
 bool WordTables::loadTables(QString* error)
@@ -93,41 +110,74 @@ void WordTables::openLastTable()
     QString table = m_window.store.get(m_window.state.currentUser, QStringLiteral("lasttable"));
     if (table.isEmpty())
         table = QStringLiteral("mot");
-    auto open = [this](const QString& name) {
-        m_window.state.currentTable = name;
-        const QSignalBlocker blocker(m_window.TABLES);
-        m_window.TABLES->setEditText(name);
-        m_window.currentView->setDatabase(m_window.paths.DatabaseFile);
-        m_window.currentView->setRecordSource(wordTableQuery(name));
-        return m_window.currentView->refresh(nullptr);
-    };
-    if (!open(table))
-        open(QStringLiteral("mot"));
-    shortCaptions();
-    rebuildBanner();
-    setLabel31();
+    m_fellBack = false;
+    m_window.currentView->setDatabase(m_window.paths.DatabaseFile);
+    openTable(table, Opening::LastTable);
 }
 
-void WordTables::selectFirstFilter()
+void WordTables::openTable(const QString& table, Opening opening)
 {
-    if (m_window.REQ->count() > 0) {
-        m_window.REQ->setCurrentIndex(0);
-        REQ_Click();
+    m_window.state.currentTable = table;
+    selectInChooser(table);
+    m_window.currentView->setRecordSource(wordTableQuery(table));
+    if (opening == Opening::LastTable) {
+        shortCaptions();
+        setLabel31();
+    } else {
+        showCount(QString());
     }
+    m_window.setWindowTitle(bannerWithoutCount(table, m_window.state.currentUser));
+    m_opening = opening;
+    if (!m_window.currentView->refreshLater(nullptr))
+        viewFilled(false);
+}
+
+void WordTables::viewFilled(bool ok)
+{
+    const Opening opening = std::exchange(m_opening, Opening::None);
+    if (opening == Opening::None)
+        return;
+    if (!ok && opening == Opening::LastTable && !m_fellBack) {
+        m_fellBack = true;
+        openTable(QStringLiteral("mot"), Opening::LastTable);
+        return;
+    }
+    // A table that cannot be opened keeps the view as it was.
+    if (opening == Opening::ChosenTable)
+        showCount(QString::number(m_window.currentView->recordCount()));
+    rebuildBanner();
+}
+
+void WordTables::finishOpening()
+{
+    // A failed opening may fall back to "mot", which is filled in turn.
+    while (m_window.currentView->isFilling())
+        m_window.currentView->finishFilling(nullptr);
+}
+
+void WordTables::selectInChooser(const QString& table)
+{
+    const QSignalBlocker blocker(m_window.TABLES);
+    // Table names ignore letter case, as the database does; the text stays as given.
+    const int index = m_window.TABLES->findText(table, Qt::MatchFixedString);
+    if (index >= 0)
+        m_window.TABLES->setCurrentIndex(index);
+    m_window.TABLES->setEditText(table);
 }
 
 void WordTables::showUnfiltered()
 {
-    m_window.currentView->setRecordSource(wordTableQuery(m_window.state.currentTable));
-    m_window.currentView->refresh(nullptr); // a table that cannot be opened keeps the view as it was
-    showCount(QString::number(m_window.currentView->recordCount()));
-    rebuildBanner();
+    openTable(m_window.state.currentTable, Opening::ChosenTable);
 }
 
 void WordTables::TABLES_Click()
 {
+    finishOpening();
     m_window.state.currentTable = m_window.TABLES->currentText();
-    selectFirstFilter();
+    // The first filter selects every row, as the unfiltered query that
+    // replaces it at once: it is shown, not read.
+    if (m_window.REQ->count() > 0)
+        m_window.REQ->setCurrentIndex(0);
     showUnfiltered();
     longCaptions();
     m_window.store.save(m_window.state.currentUser, QStringLiteral("lasttable"), m_window.state.currentTable);
@@ -138,6 +188,8 @@ void WordTables::REQ_KeyPress(int key)
 {
     if (key != 13)
         return;
+    // A rejected filter keeps the table being opened, not the one before.
+    finishOpening();
     if (m_window.REQ->currentText().isEmpty())
         m_window.REQ->setEditText(QString::fromLatin1(kAllWords));
     m_window.currentView->setRecordSource(filteredWordTableQuery(m_window.state.currentTable, m_window.REQ->currentText()),
@@ -164,7 +216,9 @@ void WordTables::validateCurrentRow(int positionLeft)
 
 void WordTables::refreshOnActivate()
 {
-    m_window.currentView->refresh(nullptr);
+    // A view being filled is already being refreshed.
+    if (!m_window.currentView->isFilling())
+        m_window.currentView->refresh(nullptr);
 }
 
 void WordTables::setLabel31()

@@ -27,9 +27,8 @@ public:
     void validateCurrentRow(int positionLeft);
     void refreshOnActivate() override;
 
-    // The first entry of the filter list applied, as choosing it does.
-    void selectFirstFilter();
-    // The current table's unfiltered view, its count and the banner.
+    // The current table's unfiltered view; its count and the banner once the
+    // view is filled.
     void showUnfiltered();
     void showCount(const QString& caption) override;
 
@@ -39,10 +38,31 @@ public:
     // The word tools (menu "Table", grid editor, maintenance buttons).
     WordTools* tools() const { return m_tools; }
 
+    // The banner while the view is being filled: no count until it is known.
+    static QString bannerWithoutCount(const QString& table, const QString& user);
+
 private:
+    // What a view being filled will complete.
+    enum class Opening
+    {
+        None,
+        LastTable,  // the user's last table, falling back to "mot"
+        ChosenTable // a table chosen in TABLES
+    };
+
+    // Opens a table in the view; the view is filled from the event loop and
+    // the count shown once it is known.
+    void openTable(const QString& table, Opening opening);
+    void viewFilled(bool ok);
+    // Reads the rest of an opening under way, so that the next change of the
+    // view starts from the opened table.
+    void finishOpening();
+    void selectInChooser(const QString& table);
     void longCaptions();
     void setLabel31();
 
     MainPF& m_window;
     WordTools* m_tools = nullptr;
+    Opening m_opening = Opening::None;
+    bool m_fellBack = false;
 };
