@@ -18,6 +18,8 @@
 #include <QMediaDevices>
 #include <QPushButton>
 
+#include "support/benchmain.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -117,9 +119,5 @@ BENCHMARK(BM_ViewRefreshAlone)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "support/benchmain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -154,9 +156,5 @@ BENCHMARK_CAPTURE(BM_SixHoursBesideMemoryWrite, wav, "six.wav")
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QEvent>
 
+#include "support/benchmain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -110,9 +112,5 @@ BENCHMARK(BM_StartupUntilViewFilled)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }
