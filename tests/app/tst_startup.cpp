@@ -2,6 +2,7 @@
 #include "app/startup.h"
 #include "shell/appstate.h"
 #include "support/slowdisk.h"
+#include "support/immutablefolder.h"
 #include "support/window.h"
 #include "worddb/boundview.h"
 #include "worddb/database.h"
@@ -287,13 +288,9 @@ private Q_SLOTS:
         }
         const QString folder = QFileInfo(t.paths.DatabaseFile).path();
         // Root ignores permissions: the folder is made immutable.
-        if (QProcess::execute("chattr", {"+i", folder}) != 0)
+        const ImmutableFolder immutable(folder);
+        if (!immutable.made())
             QSKIP("chattr +i needs root on a file system that supports it");
-        struct Undo
-        {
-            QString folder;
-            ~Undo() { QProcess::execute("chattr", {"-i", folder}); }
-        } undo{folder};
         const QStringList before = QDir(folder).entryList(QDir::Files);
 
         QVERIFY(t.load());

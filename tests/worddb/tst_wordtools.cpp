@@ -2,6 +2,7 @@
 // and the maintenance buttons.
 
 #include "shell/ui/exercisetextbox.h"
+#include "support/immutablefolder.h"
 #include "support/window.h"
 #include "toolsfixture.h"
 #include "worddb/boundview.h"
@@ -266,13 +267,9 @@ private Q_SLOTS:
     {
         TestWindow t({{"mot", {"a", "a", ""}}});
         const QString folder = QFileInfo(t.paths.DatabaseFile).absolutePath();
-        if (QProcess::execute("chattr", {"+i", folder}) != 0)
+        const ImmutableFolder immutable(folder);
+        if (!immutable.made())
             QSKIP("chattr +i needs root on a file system that supports it");
-        struct Undo
-        {
-            QString folder;
-            ~Undo() { QProcess::execute("chattr", {"-i", folder}); }
-        } undo{folder};
         QVERIFY(t.load());
         QVERIFY(t.w->currentView->isReadOnly());
         writeImportFile(t, "b\r\n");
