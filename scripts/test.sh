@@ -6,7 +6,8 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${TAVELIN_BUILD_DIR:-$ROOT/build}
-JOBS=$(nproc)
+# TAVELIN_JOBS caps the build and the tests on a shared machine.
+JOBS=${TAVELIN_JOBS:-$(nproc)}
 
 "$ROOT/scripts/deps.sh" test
 cmake -S "$ROOT" -B "$BUILD" -G Ninja
