@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/bandconditions.h"
 #include "engine/encoding.h"
 #include "engine/morsetiming.h"
 
@@ -47,8 +48,10 @@ using SampleBlocks = PerElement<QByteArray>;
 // A tone of n samples: volume 0..127 (clamped), the phase stepping 2π·f/8000
 // from 0. With no edge the last ten samples fade; with an edge of edgeMs
 // (up to 10 ms, at most half the tone) it rises from 0 and falls back to 0 on
-// a raised cosine, inside its n samples.
-QByteArray toneBlock(qint64 n, double volume, double frequency, double edgeMs = 0);
+// a raised cosine, inside its n samples. A chirp starts the tone chirpHz
+// high, settling back as engine::kChirpSettleMs says.
+QByteArray toneBlock(qint64 n, double volume, double frequency, double edgeMs = 0,
+                     double chirpHz = 0);
 SampleBlocks calech(const MorseTiming& timing, double volume, double frequency, double sup,
                     double edgeMs = 0);
 
@@ -76,6 +79,7 @@ struct SoundRequest
     double sup = 1;
     double edgeMs = 0;           // keying edge (flancs), 0..10 ms; 0: today's tones
     std::optional<double> snrDb; // band noise at this signal-to-noise ratio; none: no noise
+    engine::BandConditions conditions; // off by default: today's sound
     QString soundFile;           // the wave file
     QString textCopyFile;        // the copy of the trimmed text; empty: not written
 };
