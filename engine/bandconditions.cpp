@@ -12,7 +12,9 @@ using namespace conditionlimits;
 
 QString frenchNumber(double v)
 {
-    return QLocale(QLocale::French).toString(v, 'g', 6);
+    QLocale french(QLocale::French);
+    french.setNumberOptions(QLocale::OmitGroupSeparator);
+    return french.toString(v, 'g', 6);
 }
 
 // Brings v inside [low, high]; a value that is no number becomes fallback.

@@ -87,7 +87,13 @@ struct BandConditions
     int stationsOn() const { return enabled ? std::clamp(stationCount, 0, kMaxStations) : 0; }
     bool sendingOn() const { return enabled && sending.isOn(); }
     // Something acts on the samples after the keying.
-    bool airOn() const { return fadingOn() || crashesOn() || stationsOn() > 0; }
+    bool airOn() const
+    {
+        bool heard = false;
+        for (int i = 0; i < stationsOn(); ++i)
+            heard = heard || stations[size_t(i)].level > 0;
+        return fadingOn() || crashesOn() || heard;
+    }
     bool anyOn() const { return airOn() || sendingOn(); }
 };
 

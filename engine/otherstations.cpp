@@ -55,9 +55,9 @@ QString stationMessage(StationText kind, NoiseRandom& rnd)
     const QString c1 = randomCallsign(rnd), c2 = randomCallsign(rnd);
     switch (kind) {
     case StationText::Calls: {
-        static const char* const forms[] = {"%1 DE %2", "%1 DE %2 %2 K", "QRZ? DE %1",
-                                            "%1 %1 DE %2 %2 AR"};
-        return pick(rnd, forms).arg(c1, c2);
+        static const char* const forms[] = {"{c1} DE {c2}", "{c1} DE {c2} {c2} K",
+                                            "QRZ? DE {c1}", "{c1} {c1} DE {c2} {c2} AR"};
+        return pick(rnd, forms).replace(QStringLiteral("{c1}"), c1).replace(QStringLiteral("{c2}"), c2);
     }
     case StationText::Qso: {
         static const char* const names[] = {"JEAN", "MARC", "PAUL", "ANNE", "LUC",
@@ -83,9 +83,12 @@ QString stationMessage(StationText kind, NoiseRandom& rnd)
     case StationText::CqCalls:
         break;
     }
-    static const char* const forms[] = {"CQ TEST %1 %1 TEST", "CQ CQ DE %1 %1 K", "%2 5NN %3",
-                                        "TU %1 TEST"};
-    return pick(rnd, forms).arg(c1, c2, QString::number(1 + rnd.below(999)).rightJustified(3, u'0'));
+    static const char* const forms[] = {"CQ TEST {c1} {c1} TEST", "CQ CQ DE {c1} {c1} K",
+                                        "{c2} 5NN {nr}", "TU {c1} TEST"};
+    return pick(rnd, forms)
+        .replace(QStringLiteral("{c1}"), c1)
+        .replace(QStringLiteral("{c2}"), c2)
+        .replace(QStringLiteral("{nr}"), QString::number(1 + rnd.below(999)).rightJustified(3, u'0'));
 }
 
 OtherStationVoice::OtherStationVoice(const OtherStation& station, double frequencyHz,
