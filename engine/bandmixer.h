@@ -33,26 +33,31 @@ private:
 };
 
 // Static crashes: bursts of band-limited impulsive noise, each under 150 ms,
-// at random moments (a Poisson process held 200 ms apart).
+// at random moments (a Poisson process held 200 ms apart). Each is one of a
+// bank of crashes made at the start, either way up: made afresh, crashes
+// would cost more than the rest of the sound.
 class CrashSource
 {
 public:
     // amplitude: a crash's peak in 8-bit steps.
     CrashSource(const StaticCrashes& crashes, double amplitude, quint64 seed);
-    void addTo(float* out, qint64 at, qsizetype n);
+    void addTo(MixSample* out, qint64 at, qsizetype n);
 
     static constexpr double kSpacingS = 0.2;
     static constexpr double kLongestS = 0.15;
 
 private:
     void nextCrash();
-    void makeCrash();
+    void pickCrash();
+    std::vector<MixSample> makeCrash();
 
     NoiseRandom m_rnd;
     BandNoise m_band;
     double m_meanGapS, m_amplitude;
+    std::array<std::vector<MixSample>, 32> m_bank;
     qint64 m_crashAt = 0;
-    std::vector<float> m_crash;
+    const std::vector<MixSample>* m_crash = nullptr;
+    bool m_upsideDown = false;
 };
 
 // Puts the air between the keyed signal and the ear: the signal fades, the
@@ -72,13 +77,17 @@ public:
     double signalScale() const { return m_scale; }
 
 private:
-    std::array<float, 256> m_step{}; // each sample's step from silence, scaled
     double m_scale = 1;
     std::unique_ptr<FadingEnvelope> m_fading;
     std::unique_ptr<CrashSource> m_crashes;
     std::vector<std::unique_ptr<OtherStationVoice>> m_stations;
-    std::vector<float> m_buffer;
+    void mixPart(char* samples, qsizetype n);
+
+    std::vector<MixSample> m_buffer;
     qint64 m_at = 0;
+    // The fading's level at m_fadeTo, where the last step ended.
+    qint64 m_fadeTo = -1;
+    float m_fadeNext = 0;
 };
 
 } // namespace engine

@@ -1,17 +1,33 @@
 #include "engine/handsending.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace engine {
 
 namespace {
 
+// A normal draw from a table of its quantiles, one random word each: a
+// six-hour text draws millions of them, twice.
 double gaussian(NoiseRandom& rnd)
 {
-    const double u = 1 - rnd.uniform(); // (0, 1]
-    const double v = rnd.uniform();
-    return std::sqrt(-2 * std::log(u)) * std::cos(2 * 3.14159265358979323846 * v);
+    constexpr int kBits = 12;
+    static const std::array<double, 1 << kBits> quantiles = [] {
+        std::array<double, 1 << kBits> q{};
+        // The inverse of the normal distribution by bisection on erfc.
+        for (size_t i = 0; i < q.size(); ++i) {
+            const double p = (double(i) + 0.5) / double(q.size());
+            double lo = -6, hi = 6;
+            for (int k = 0; k < 60; ++k) {
+                const double mid = (lo + hi) / 2;
+                (0.5 * std::erfc(-mid / std::sqrt(2.0)) < p ? lo : hi) = mid;
+            }
+            q[i] = (lo + hi) / 2;
+        }
+        return q;
+    }();
+    return quantiles[size_t(rnd.uniform() * double(quantiles.size()))];
 }
 
 } // namespace
@@ -69,9 +85,17 @@ qint64 HandSending::next(MorseElement e)
 
 const QByteArray& ToneCache::tone(qint64 n)
 {
+    if (n < kDirect) {
+        if (qint64(m_short.size()) <= n)
+            m_short.resize(size_t(n) + 1);
+        QByteArray& t = m_short[size_t(n)];
+        if (t.isNull())
+            t = m_master.tone(n);
+        return t;
+    }
     auto it = m_tones.find(n);
     if (it == m_tones.end())
-        it = m_tones.insert(n, toneBlock(n, m_volume, m_frequency, m_edgeMs, m_chirpHz));
+        it = m_tones.insert(n, m_master.tone(n));
     return *it;
 }
 

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <vector>
+
 namespace engine {
 
 // A chirping transmitter starts each tone chirpHz high and settles back to
@@ -35,19 +37,22 @@ private:
     NoiseRandom m_rnd;
 };
 
-// The tones of a sender whose tone lengths vary: each length is synthesised
-// once and copied afterwards.
+// The tones of a sender whose tone lengths vary: each length is made once
+// from a master tone, and copied afterwards.
 class ToneCache
 {
 public:
     ToneCache(double volume, double frequency, double edgeMs, double chirpHz)
-        : m_volume(volume), m_frequency(frequency), m_edgeMs(edgeMs), m_chirpHz(chirpHz)
+        : m_master(volume, frequency, edgeMs, chirpHz)
     {
     }
     const QByteArray& tone(qint64 n);
 
 private:
-    double m_volume, m_frequency, m_edgeMs, m_chirpHz;
+    // Tones shorter than this (2 s) are found by their length at once.
+    static constexpr qint64 kDirect = 16000;
+    TonePrefix m_master;
+    std::vector<QByteArray> m_short;
     QHash<qint64, QByteArray> m_tones;
 };
 

@@ -19,9 +19,9 @@ template <size_t N> QString pick(NoiseRandom& rnd, const char* const (&list)[N])
 }
 
 // Raised-cosine edges of 4 ms, so that no tone clicks over the band.
-std::vector<float> stationTone(qint64 n, double amplitude, double frequency)
+std::vector<MixSample> stationTone(qint64 n, double amplitude, double frequency)
 {
-    std::vector<float> t(size_t(std::max<qint64>(n, 0)));
+    std::vector<MixSample> t(size_t(std::max<qint64>(n, 0)));
     const qint64 edge = std::min<qint64>(32, n / 2);
     const double step = 2 * std::numbers::pi * frequency / wav::kRate;
     for (qint64 i = 0; i < n; ++i) {
@@ -29,7 +29,7 @@ std::vector<float> stationTone(qint64 n, double amplitude, double frequency)
         const double w =
             fromEnd < edge ? 0.5 * (1 - std::cos(std::numbers::pi * double(fromEnd) / double(edge)))
                            : 1.0;
-        t[size_t(i)] = float(amplitude * w * std::sin(double(i) * step));
+        t[size_t(i)] = toMix(amplitude * w * std::sin(double(i) * step));
     }
     return t;
 }
@@ -145,16 +145,13 @@ void OtherStationVoice::nextTone()
     m_tone = nullptr;
 }
 
-void OtherStationVoice::addTo(float* out, qint64 at, qsizetype n)
+void OtherStationVoice::addTo(MixSample* out, qint64 at, qsizetype n)
 {
     const qint64 end = at + n;
     while (m_tone && m_toneAt < end) {
         const qint64 toneEnd = m_toneAt + qint64(m_tone->size());
         const qint64 from = std::max(at, m_toneAt), to = std::min(end, toneEnd);
-        const float* src = m_tone->data() + (from - m_toneAt);
-        float* dst = out + (from - at);
-        for (qint64 i = 0; i < to - from; ++i)
-            dst[i] += src[i];
+        addMix(out + (from - at), m_tone->data() + (from - m_toneAt), to - from);
         if (toneEnd > end)
             return;
         nextTone();

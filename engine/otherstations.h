@@ -3,6 +3,7 @@
 #include "engine/bandconditions.h"
 #include "engine/bandnoise.h"
 #include "engine/encoding.h"
+#include "engine/mixsample.h"
 
 #include <QList>
 #include <QString>
@@ -29,7 +30,7 @@ public:
                       const CodeTable& table, quint64 seed);
 
     // Adds the station's tones over samples [at, at + n) to out.
-    void addTo(float* out, qint64 at, qsizetype n);
+    void addTo(MixSample* out, qint64 at, qsizetype n);
 
 private:
     void nextTone();
@@ -39,12 +40,12 @@ private:
     StationText m_kind;
     NoiseRandom m_rnd;
     qint64 m_unit; // a dot, in samples
-    std::vector<float> m_dot, m_dash;
+    std::vector<MixSample> m_dot, m_dash;
     QList<MorseElement> m_message;
     qsizetype m_next = 0;   // next element of m_message
     qint64 m_clock = 0;     // where the next element starts
     qint64 m_toneAt = 0;    // the current tone
-    const std::vector<float>* m_tone = nullptr;
+    const std::vector<MixSample>* m_tone = nullptr;
 };
 
 } // namespace engine

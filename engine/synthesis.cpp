@@ -134,61 +134,76 @@ BlockLengths blockLengths(const MorseTiming& t, double sup)
     return n;
 }
 
-namespace {
+TonePrefix::TonePrefix(double volume, double frequency, double edgeMs, double chirpHz)
+    : m_a(std::isnan(volume) ? 0 : std::clamp(volume, 0.0, 127.0)),
+      m_step(2 * std::numbers::pi * frequency / wav::kRate), m_edgeMs(edgeMs),
+      m_settle(engine::kChirpSettleMs * wav::kRate / 1000),
+      // The chirp's phase is the integral of its falling shift.
+      m_chirp(2 * std::numbers::pi * chirpHz / wav::kRate * m_settle)
+{
+}
+
+double TonePrefix::phase(qint64 i)
+{
+    const double chirp = m_chirp != 0 ? m_chirp * (1 - std::exp(-double(i) / m_settle)) : 0;
+    if (m_edgeMs > 0)
+        return double(i) * m_step + chirp;
+    // Without a chirp, x + 0 is x: today's samples.
+    if (m_phase.empty())
+        m_phase.push_back(0);
+    while (qint64(m_phase.size()) <= i)
+        m_phase.push_back(m_phase.back() + m_step);
+    return m_phase[size_t(i)] + chirp;
+}
+
+qint64 TonePrefix::edgeFor(qint64 n) const
+{
+    return std::min(qint64(std::lround(std::min(m_edgeMs, 10.0) * wav::kRate / 1000)), n / 2);
+}
 
 // Rises over the first edge samples and falls over the last, on a raised
 // cosine from 0: the tone starts and ends without a step.
-// The phase a chirp adds at sample i: the integral of its falling shift.
-class ChirpPhase
+char TonePrefix::shaped(qint64 i, qint64 fromEnd, qint64 edge)
 {
-public:
-    explicit ChirpPhase(double chirpHz)
-        : m_settle(engine::kChirpSettleMs * wav::kRate / 1000),
-          m_size(2 * std::numbers::pi * chirpHz / wav::kRate * m_settle), m_on(chirpHz != 0)
-    {
-    }
-    double at(qint64 i) const { return m_on ? m_size * (1 - std::exp(-double(i) / m_settle)) : 0; }
+    const double w =
+        fromEnd < edge ? 0.5 * (1 - std::cos(std::numbers::pi * double(fromEnd) / double(edge)))
+                       : 1.0;
+    return char(wav::kSilence + int(std::floor(m_a * w * std::sin(phase(i)) + 0.5)));
+}
 
-private:
-    double m_settle, m_size;
-    bool m_on;
-};
-
-QByteArray shapedToneBlock(qint64 n, double a, double step, double edgeMs, const ChirpPhase& chirp)
+QByteArray TonePrefix::tone(qint64 n)
 {
+    n = std::max<qint64>(n, 0);
     QByteArray out(n, Qt::Uninitialized);
-    const qint64 edge =
-        std::min(qint64(std::lround(std::min(edgeMs, 10.0) * wav::kRate / 1000)), n / 2);
-    for (qint64 i = 0; i < n; ++i) {
-        const qint64 fromEnd = std::min(i, n - 1 - i);
-        const double w =
-            fromEnd < edge ? 0.5 * (1 - std::cos(std::numbers::pi * double(fromEnd) / double(edge)))
-                           : 1.0;
-        out[i] = char(wav::kSilence +
-                      int(std::floor(a * w * std::sin(double(i) * step + chirp.at(i)) + 0.5)));
+    if (m_edgeMs > 0) {
+        const qint64 edge = edgeFor(n);
+        const qint64 full = edgeFor(qint64(1) << 40);
+        // The long tone's start holds the rise of the full edge; a tone too
+        // short for it has an edge of its own.
+        const qint64 body = edge == full ? n - edge : 0;
+        for (qint64 i = m_start.size(); i < body; ++i)
+            m_start.append(shaped(i, i, full));
+        std::copy(m_start.constData(), m_start.constData() + body, out.data());
+        for (qint64 i = body; i < n; ++i)
+            out[i] = shaped(i, std::min(i, n - 1 - i), edge);
+        return out;
+    }
+    // The last ten samples fade: from 127 they run 105, 87, 72 ...
+    const qint64 body = std::max<qint64>(n - 10, 0);
+    for (qint64 i = m_start.size(); i < body; ++i)
+        m_start.append(char(wav::kSilence + int(std::floor(m_a * std::sin(phase(i))))));
+    std::copy(m_start.constData(), m_start.constData() + body, out.data());
+    double a = m_a;
+    for (qint64 i = body; i < n; ++i) {
+        a = std::floor(a / 1.2);
+        out[i] = char(wav::kSilence + int(std::floor(a * std::sin(phase(i)))));
     }
     return out;
 }
 
-} // namespace
-
 QByteArray toneBlock(qint64 n, double volume, double frequency, double edgeMs, double chirpHz)
 {
-    double a = std::isnan(volume) ? 0 : std::clamp(volume, 0.0, 127.0);
-    const double step = 2 * std::numbers::pi * frequency / wav::kRate;
-    const ChirpPhase chirp(chirpHz);
-    if (edgeMs > 0 && n > 0)
-        return shapedToneBlock(n, a, step, edgeMs, chirp);
-    QByteArray out(std::max<qint64>(n, 0), Qt::Uninitialized);
-    double x = 0;
-    for (qint64 i = 1; i <= n; ++i) {
-        if (i > n - 10)
-            a = std::floor(a / 1.2);
-        // Without a chirp, x + 0 is x: today's samples.
-        out[i - 1] = char(wav::kSilence + int(std::floor(a * std::sin(x + chirp.at(i - 1)))));
-        x += step;
-    }
-    return out;
+    return TonePrefix(volume, frequency, edgeMs, chirpHz).tone(n);
 }
 
 SampleBlocks calech(const MorseTiming& timing, double volume, double frequency, double sup,

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class CodeTable;
 class QIODevice;
@@ -52,6 +53,25 @@ using SampleBlocks = PerElement<QByteArray>;
 // high, settling back as engine::kChirpSettleMs says.
 QByteArray toneBlock(qint64 n, double volume, double frequency, double edgeMs = 0,
                      double chirpHz = 0);
+// Tones that differ only in length: their samples before the ending are
+// those of one long tone, kept, so a tone of n samples is a copy of its start
+// and an ending of its own. tone(n) is toneBlock(n, ...) sample for sample.
+class TonePrefix
+{
+public:
+    TonePrefix(double volume, double frequency, double edgeMs, double chirpHz);
+    QByteArray tone(qint64 n);
+
+private:
+    double phase(qint64 i); // of sample i, from 0
+    qint64 edgeFor(qint64 n) const;
+    char shaped(qint64 i, qint64 fromEnd, qint64 edge);
+
+    double m_a, m_step, m_edgeMs, m_settle, m_chirp;
+    std::vector<double> m_phase; // the unshaped tone's phase, summed step by step
+    QByteArray m_start;          // the long tone's samples before any ending
+};
+
 SampleBlocks calech(const MorseTiming& timing, double volume, double frequency, double sup,
                     double edgeMs = 0);
 
