@@ -2,7 +2,7 @@
 
 #include "engine/codetable.h"
 #include "shell/ui/actions.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "engine/ui/settingspanel.h"
 #include "engine/wavedevice.h"
 #include "exercises/options.h"

@@ -9,7 +9,7 @@
 #include "app/startup.h"
 #include "engine/io/audiodevice.h"
 #include "engine/keyingport.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "exercises/randomsource.h"
 #include "shell/ui/dialogs.h"
 #include "shell/ui/mainpf.h"

@@ -8,6 +8,7 @@
 #include "correction/ui/progresswindow.h"
 #include "engine/numeric.h"
 #include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "exercises/progression.h"
 #include "shell/ui/dialogs.h"
 #include "shell/ui/exercisetextbox.h"
@@ -24,9 +25,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr const char* kErrorLimitKey = "limiteerreurs";
-constexpr int kMaxErrorLimit = 99;
 
 QString partTitle(int index, int count)
 {
@@ -82,14 +80,18 @@ ProgressWindow* Grading::progressWindow() const
 
 int Grading::errorLimit() const
 {
-    const QString stored = m_window.store.get(m_window.state.currentUser, QString::fromLatin1(kErrorLimitKey));
-    return std::clamp(readWhole(stored), 0, kMaxErrorLimit);
+    Settings s;
+    s.apply(Setting::ErrorLimit, m_window.store.get(m_window.state.currentUser,
+                                                    QString::fromLatin1(settings::field(Setting::ErrorLimit).key)));
+    return s.errorLimit();
 }
 
 void Grading::setErrorLimit(int limit)
 {
-    m_window.store.save(m_window.state.currentUser, QString::fromLatin1(kErrorLimitKey),
-                        QString::number(std::clamp(limit, 0, kMaxErrorLimit)));
+    const settings::Field& f = settings::field(Setting::ErrorLimit);
+    Settings s;
+    s.apply(Setting::ErrorLimit, QString::number(limit));
+    m_window.store.save(m_window.state.currentUser, QString::fromLatin1(f.key), s.text(Setting::ErrorLimit));
 }
 
 HistoryStore& Grading::history()

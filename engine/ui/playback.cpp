@@ -5,6 +5,7 @@
 #include "engine/keyingport.h"
 #include "engine/numeric.h"
 #include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "engine/soundrequest.h"
 #include "engine/synthesis.h"
 #include "shell/ui/transportbar.h"

@@ -3,6 +3,7 @@
 #include "engine/codetable.h"
 #include "engine/morsetiming.h"
 #include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "engine/soundoptions.h"
 #include "engine/soundrequest.h"
 #include "shell/ui/mainpf.h"

@@ -9,7 +9,7 @@
 #include "exercises/ui/viewwords.h"
 
 #include "engine/encoding.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "shell/ui/dialogs.h"
 #include "shell/ui/exercisetextbox.h"
 #include "shell/ui/mainpf.h"

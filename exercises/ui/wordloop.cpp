@@ -6,7 +6,7 @@
 #include "shell/ui/exercisetextbox.h"
 #include "shell/ui/mainpf.h"
 #include "shell/ui/typing.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 
 #include <QAction>
 #include <QApplication>

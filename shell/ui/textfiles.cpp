@@ -1,7 +1,8 @@
 #include "shell/ui/textfiles.h"
 
 #include "shell/ui/actions.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
+#include "engine/settingtable.h"
 #include "shell/ui/dialogs.h"
 #include "shell/ui/exercisetextbox.h"
 #include "shell/ui/mainpf.h"

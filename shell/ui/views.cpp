@@ -1,6 +1,6 @@
 #include "shell/ui/views.h"
 
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "exercises/randomsource.h"
 #include "shell/ui/about.h"
 #include "shell/ui/colors.h"

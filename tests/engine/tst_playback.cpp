@@ -1,6 +1,7 @@
 #include "engine/codetable.h"
 #include "engine/ui/playback.h"
 #include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "shell/ui/transportbar.h"
 #include "exercises/randomsource.h"
 #include "shell/ui/exercisetextbox.h"

@@ -1,6 +1,7 @@
 #include "engine/ui/settingspanel.h"
 #include "shell/ui/exercisetextbox.h"
 #include "shell/appstate.h"
+#include "engine/settings.h"
 #include "support/window.h"
 
 #include <QAction>

@@ -1,6 +1,7 @@
 #include "engine/mixlevels.h"
 #include "engine/ui/soundsettings.h"
 #include "shell/ui/transportbar.h"
+#include "engine/settings.h"
 #include "support/window.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "exercises/randomsource.h"
 #include "exercises/words.h"
 
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "shell/ui/exercisetextbox.h"
 #include "shell/ui/mainpf.h"
 #include "shell/appstate.h"

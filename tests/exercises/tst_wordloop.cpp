@@ -1,5 +1,5 @@
 #include "engine/ui/playback.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "exercises/randomsource.h"
 #include "exercises/ui/wordloop.h"
 #include "shell/ui/exercisetextbox.h"

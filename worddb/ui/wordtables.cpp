@@ -1,6 +1,6 @@
 #include "worddb/ui/wordtables.h"
 
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "shell/ui/mainpf.h"
 #include "shell/appstate.h"
 #include "worddb/boundview.h"
