@@ -9,6 +9,7 @@
 #include "engine/numeric.h"
 #include "engine/settings.h"
 #include "engine/settingsstore.h"
+#include "engine/timingowner.h"
 #include "exercises/progression.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/exercisetextbox.h"
@@ -112,11 +113,12 @@ Marking Grading::grade(const QStringList& sent, const QStringList& copies, const
         m_window.dialogs.message(marking.error);
         return marking;
     }
+    // The speed of the timing the exercise was sounded with.
     const Settings shown = m_window.shownSettings();
     const QString why = history().record(attemptFromMarking(marking, m_window.state.currentUser,
                                                             QDateTime::currentDateTime(), kind,
-                                                            shown.number("vitesse"),
-                                                            int(shown.number("frequence"))));
+                                                            m_window.timing->speedWpm(),
+                                                            int(shown.frequencyHz())));
     if (!m_markingWindow)
         m_markingWindow = new MarkingWindow(&m_window);
     m_markingWindow->show(marking, QStringLiteral("Copie notée (%1) — %2").arg(kind, verdictText(marking.admitted)));
