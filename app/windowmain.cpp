@@ -3,7 +3,7 @@
 #include "app/commandline.h"
 #include "engine/io/serialport.h"
 #include "engine/io/soundserver.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "exercises/randomsource.h"
 #include "shell/appfolder.h"
 #include "ui/common/mainpf.h"

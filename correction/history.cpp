@@ -1,6 +1,6 @@
 #include "correction/history.h"
 
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "shell/reasons.h"
 
 #include <QDir>
