@@ -146,7 +146,9 @@ ClubError openClub(const ClubServer& server, const QString& name, ClubSession* s
     QSqlQuery q(db);
     ClubError error;
     const QString timeouts = QStringLiteral("SET statement_timeout = %1").arg(timeoutSeconds * 1000);
-    if (!q.exec(timeouts) || !q.exec(QStringLiteral("SET lock_timeout = %1").arg(timeoutSeconds * 1000)))
+    // The server's notices would go to standard error in English.
+    if (!q.exec(timeouts) || !q.exec(QStringLiteral("SET lock_timeout = %1").arg(timeoutSeconds * 1000))
+        || !q.exec(QStringLiteral("SET client_min_messages = warning")))
         error = clubError(q.lastError());
     else if (!q.exec(QStringLiteral("SELECT coalesce((SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()), "
                                     "false), coalesce(pg_has_role(current_user, to_regrole('%1'), 'MEMBER'), false)")

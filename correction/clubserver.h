@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -78,3 +79,5 @@ QString clubConnectOptions(int timeoutSeconds);
 QString encryptionText(bool encrypted);
 
 } // namespace correction
+
+Q_DECLARE_METATYPE(correction::ClubFailure)

@@ -12,8 +12,6 @@
 
 using namespace correction;
 
-Q_DECLARE_METATYPE(correction::ClubFailure)
-
 namespace {
 
 const QDateTime kStart(QDate(2024, 3, 1), QTime(18, 30), Qt::UTC);
