@@ -88,12 +88,16 @@ ClubError readClubSummary(const QString& connection, QList<LearnerSummary>* out)
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    // Each learner's last attempts through the index on (club, learner,
+    // taken_at), with their parts, in one pass; then their errors.
     Rows rows;
     QHash<QString, qint64> ids;
-    q.prepare(QStringLiteral("WITH recent AS (%1) SELECT %2 FROM recent r JOIN tavelin.attempts a ON a.uid = r.uid "
-                             "LEFT JOIN tavelin.attempt_parts p ON p.attempt = a.uid "
-                             "ORDER BY a.learner, a.taken_at, a.uid, p.part")
-                  .arg(recent(kProgressAttempts), QString::fromLatin1(kAttemptColumns)));
+    q.prepare(QStringLiteral(
+        "SELECT m.learner, a.uid::text, a.taken_at, a.kind, a.speed, a.tone, a.admitted, p.sent, p.errors, "
+        "p.admitted FROM tavelin.members m CROSS JOIN LATERAL (SELECT * FROM tavelin.attempts x "
+        "WHERE x.club = m.club AND x.learner = m.learner ORDER BY x.taken_at DESC LIMIT %1) a "
+        "LEFT JOIN tavelin.attempt_parts p ON p.attempt = a.uid ORDER BY m.learner, a.taken_at, a.uid, p.part")
+                  .arg(kProgressAttempts));
     if (ClubError e = readAttempts(q, &rows, &ids))
         return e;
     q.prepare(QStringLiteral("WITH recent AS (%1) SELECT r.learner, e.attempt::text, e.part, e.sent, e.copied "

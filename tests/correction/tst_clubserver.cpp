@@ -16,6 +16,13 @@
 
 using namespace correction;
 
+#define PG_REQUIRED()                                                                                   \
+    do {                                                                                                \
+        if (!pgcluster::available())                                                                    \
+            QSKIP("no PostgreSQL server for the tests: run them through scripts/test.sh, which starts " \
+                  "one and sets TAVELIN_PG_SOCKET");                                                    \
+    } while (false)
+
 namespace {
 
 const QDateTime kStart(QDate(2024, 3, 1), QTime(18, 30), Qt::UTC);

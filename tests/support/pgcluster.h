@@ -8,7 +8,6 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
-#include <QTest>
 
 // The throwaway PostgreSQL cluster that scripts/test.sh starts on a private
 // socket (TAVELIN_PG_SOCKET); tests that need it skip without it.
@@ -18,13 +17,6 @@ inline bool available()
 {
     return !qEnvironmentVariableIsEmpty("TAVELIN_PG_SOCKET");
 }
-
-#define PG_REQUIRED()                                                                                   \
-    do {                                                                                                \
-        if (!pgcluster::available())                                                                    \
-            QSKIP("no PostgreSQL server for the tests: run them through scripts/test.sh, which starts " \
-                  "one and sets TAVELIN_PG_SOCKET");                                                    \
-    } while (false)
 
 // The server as `role` (the administrator when empty) sees it, on `database`.
 inline correction::ClubServer server(const QString& database, const QString& role = {},
