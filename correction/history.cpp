@@ -301,12 +301,16 @@ bool HistoryStore::writePending(QString* why)
 
 QString HistoryStore::record(Attempt attempt)
 {
+    const Attempt sent = m_afterRecord ? attempt : Attempt();
     attempt.id = m_nextPendingId--;
     for (AttemptError& e : attempt.errors)
         e.attempt = attempt.id;
     m_pending.append(std::move(attempt));
     QString why;
-    if (writePending(&why))
+    const bool written = writePending(&why);
+    if (m_afterRecord)
+        m_afterRecord(sent);
+    if (written)
         return {};
     return QStringLiteral("La copie notée n'a pas pu être enregistrée dans l'historique « %1 » : %2. "
                           "Elle est gardée en mémoire (%3 en attente) et sera enregistrée avec la "

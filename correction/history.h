@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QSqlError;
 
 // The marked copies of every user, kept in their own SQLite file beside the
@@ -71,6 +73,9 @@ public:
     // that can be; the message says so. Empty when stored.
     QString record(Attempt attempt);
 
+    // Called with each attempt once its local write was tried (the club's queue).
+    void setAfterRecord(std::function<void(const Attempt&)> hook) { m_afterRecord = std::move(hook); }
+
     // Attempts not yet on disk.
     int pendingCount() const { return int(m_pending.size()); }
 
@@ -96,4 +101,5 @@ private:
     bool m_usable = false;
     QList<Attempt> m_pending; // ids below 0 until written
     qint64 m_nextPendingId = -1;
+    std::function<void(const Attempt&)> m_afterRecord;
 };
