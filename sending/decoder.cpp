@@ -32,13 +32,6 @@ double between(double a, double b)
     return 2 * a * b / (a + b);
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 double mean(const QList<double>& values)
 {
     double sum = 0;
@@ -113,15 +106,16 @@ void Decoder::advance(double nowMs)
 {
     if (m_down || !m_started)
         return;
-    const double silence = nowMs - m_lastEdge;
+    // Written as nextEventMs() computes its moments, so that advancing to one
+    // always acts.
     if (!m_learned) {
-        if (m_waiting.isEmpty() || silence < kLearnSilenceMs)
+        if (m_waiting.isEmpty() || nowMs < m_lastEdge + kLearnSilenceMs)
             return;
         learn();
     }
-    if (m_open && silence >= signLetterThreshold())
+    if (m_open && nowMs >= m_lastEdge + signLetterThreshold())
         closeCharacter();
-    if (m_wordOpen && silence >= letterWordThreshold())
+    if (m_wordOpen && nowMs >= m_lastEdge + letterWordThreshold())
         closeWord();
 }
 
@@ -248,6 +242,9 @@ void Decoder::learn()
 
 void Decoder::updateUnit(double observedUnit, double weight)
 {
+    // One element, perhaps taken for the wrong kind, moves the estimate a
+    // little only: a misread dash must not halve the next thresholds.
+    observedUnit = std::clamp(observedUnit, 0.7 * m_unit, 1.4 * m_unit);
     m_unit += kUnitRate * weight * (observedUnit - m_unit);
     m_unit = std::clamp(m_unit, kMinUnitMs, kMaxUnitMs);
 }
@@ -257,7 +254,7 @@ void Decoder::updateRatio(int kind, double lengthMs)
     if (kind == 0)
         return;
     double& r = m_ratio[kind];
-    r += kRatioRate * (lengthMs / m_unit - r);
+    r += kRatioRate * (std::clamp(lengthMs / m_unit, 0.7 * r, 1.4 * r) - r);
     r = std::clamp(r, kRatioRanges[kind].low, kRatioRanges[kind].high);
 }
 
@@ -265,29 +262,10 @@ void Decoder::closeCharacter()
 {
     if (!m_open)
         return;
-    // Classified with the estimate; where a mark sits near the boundary, the
-    // character's own marks and gaps decide, so a sudden change of speed
-    // does not turn dots into dashes.
     const double threshold = between(expectedMs(Span::Dot), expectedMs(Span::Dash));
     QList<bool> dash(m_marks.size());
-    bool nearBoundary = false;
-    for (qsizetype i = 0; i < m_marks.size(); ++i) {
+    for (qsizetype i = 0; i < m_marks.size(); ++i)
         dash[i] = m_marks[i] >= threshold;
-        nearBoundary = nearBoundary || (m_marks[i] > 0.75 * threshold && m_marks[i] < 1.33 * threshold);
-    }
-    if (nearBoundary) {
-        QList<double> sorted = m_marks;
-        std::sort(sorted.begin(), sorted.end());
-        const qsizetype at = splitAt(sorted);
-        if (at > 0) {
-            for (qsizetype i = 0; i < m_marks.size(); ++i)
-                dash[i] = m_marks[i] >= sorted[at];
-        } else if (!m_gaps.isEmpty()) {
-            const double localUnit = median(m_gaps) / m_ratio[2];
-            const bool allDashes = mean(m_marks) >= between(localUnit, localUnit * m_ratio[1]);
-            dash.fill(allDashes);
-        }
-    }
 
     DecodedCharacter c;
     c.wordStart = m_nextStartsWord;
