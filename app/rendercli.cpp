@@ -1,6 +1,7 @@
 #include "app/rendercli.h"
 
 #include "engine/codetable.h"
+#include "engine/encoding.h"
 #include "engine/morsetiming.h"
 #include "engine/numeric.h"
 #include "engine/settings.h"
@@ -229,6 +230,15 @@ int run(const QStringList& arguments)
 
     SoundRequest req = soundRequest(settings, *timing.timing, text);
     req.soundFile = o->out;
+    // An empty text (and no start or end signal) is refused like any other
+    // with nothing to sound, rather than written as silence over the file.
+    if (!hasSoundableCharacter(sourceText(req.exerciseText, req.selStart, req.selLength,
+                                          req.debfin, req.deb, req.fin)
+                                   .source,
+                               table)) {
+        printErr(nothingToSoundText());
+        return 1;
+    }
     const SoundResult res = exportSound(req, table, *format).sound;
     if (!res.ok) {
         printErr(res.error);

@@ -21,8 +21,9 @@ constexpr qint64 kChunkBytes = 128 * 1024;
 class OriginalWavWriter : public SoundSink
 {
 public:
-    explicit OriginalWavWriter(const QString& target) : m_file(target)
+    OriginalWavWriter(const QString& target, bool durable) : m_file(target)
     {
+        m_file.setDurable(durable);
         m_buffer.reserve(kChunkBytes);
     }
 
@@ -121,6 +122,7 @@ public:
     SndfileWriter(const QString& target, const SoundFormat& format, const SoundTags& tags)
         : m_file(target), m_format(format), m_tags(tags)
     {
+        m_file.setDurable(format.durable);
     }
     ~SndfileWriter() override
     {
@@ -249,6 +251,6 @@ std::unique_ptr<SoundSink> makeSoundWriter(const QString& target, const SoundFor
                                            const SoundTags& tags)
 {
     if (format.isOriginalWav())
-        return std::make_unique<OriginalWavWriter>(target);
+        return std::make_unique<OriginalWavWriter>(target, format.durable);
     return std::make_unique<SndfileWriter>(target, format, tags);
 }
