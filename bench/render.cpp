@@ -104,16 +104,23 @@ SoundRequest sixHours(const QString& soundFile)
     return r;
 }
 
+// The same bytes written as the render writes them: 128 KiB blocks into a
+// new file, renamed over the target once complete.
 double writeFromMemory(const QString& path, const QByteArray& bytes)
 {
     QElapsedTimer clock;
     clock.start();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    constexpr qsizetype kBlock = 1 << 20;
+    const QByteArray temporary = QFile::encodeName(path + ".part");
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        qFatal("cannot create %s", temporary.constData());
+    constexpr qsizetype kBlock = 128 * 1024;
     for (qsizetype at = 0; at < bytes.size(); at += kBlock)
         if (::write(fd, bytes.constData() + at, size_t(std::min(kBlock, bytes.size() - at))) < 0)
             qFatal("write failed");
     ::close(fd);
+    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+        qFatal("rename failed");
     return clock.nsecsElapsed() / 1e9;
 }
 

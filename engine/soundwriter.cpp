@@ -5,6 +5,7 @@
 #include "engine/upsampler.h"
 #include "engine/wavfile.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <vector>
@@ -38,14 +39,28 @@ public:
         m_buffer.append(wavHeader(quint32(samples)));
         return true;
     }
+    // Every write but the last is a whole number of blocks at a multiple of
+    // the block size: a write that starts inside a page (after the 44-byte
+    // header) makes the kernel's copy several times slower.
     bool write(const char* samples, qint64 count) override
     {
         m_written += count;
-        if (m_buffer.size() + count > kChunkBytes && !flush())
-            return false;
-        if (count >= kChunkBytes)
-            return m_file.write(samples, count);
-        m_buffer.append(samples, count);
+        while (count > 0) {
+            if (m_buffer.isEmpty() && count >= kChunkBytes) {
+                const qint64 whole = count - count % kChunkBytes;
+                if (!m_file.write(samples, whole))
+                    return false;
+                samples += whole;
+                count -= whole;
+                continue;
+            }
+            const qint64 n = std::min(count, kChunkBytes - m_buffer.size());
+            m_buffer.append(samples, n);
+            samples += n;
+            count -= n;
+            if (m_buffer.size() == kChunkBytes && !flush())
+                return false;
+        }
         return true;
     }
     bool finish() override
