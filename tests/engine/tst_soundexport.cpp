@@ -159,6 +159,29 @@ private Q_SLOTS:
         QFile::remove(path);
     }
 
+    // The title keeps its accents in every tagged format.
+    void accentedTitleReadsBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"t.flac", "t.ogg", "t.opus", "t.mp3"})
+            QTest::newRow(name) << name;
+    }
+    void accentedTitleReadsBack()
+    {
+        QFETCH(QString, name);
+        const QString text = QStringLiteral("élève à côté");
+        const QString path = m_dir.filePath(name);
+        QString error;
+        const auto format = soundFormatFor(path, std::nullopt, &error);
+        QVERIFY2(format, qPrintable(error));
+        const ExportResult res = exportSound(request(text, path), shippedCodeTable(), *format);
+        QVERIFY2(res.sound.ok, qPrintable(res.sound.error));
+        const auto back = readBack(path);
+        QVERIFY(back);
+        QCOMPARE(back->title, text);
+        QFile::remove(path);
+    }
+
     void unknownExtensionNamesTheKnownOnes()
     {
         QString error;
