@@ -19,7 +19,7 @@ QString usage()
                "  tavelin [--appdir DOSSIER]     lance le programme\n"
                "  tavelin --render FICHIER.wav [options]\n"
                "                                 écrit un exercice en Morse dans un fichier son\n"
-               "  tavelin --noter ENVOYE.txt COPIE.txt [--limite N]\n"
+               "  tavelin --noter ENVOYE.txt COPIE.txt [--limite N] [--profil NOM]\n"
                "                                 note une copie tapée dans un fichier : erreurs par\n"
                "                                 partie, texte marqué, verdict (code de sortie 0 si\n"
                "                                 admis, 1 si ajourné, 2 si les fichiers sont illisibles)\n"
