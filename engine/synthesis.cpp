@@ -65,13 +65,6 @@ SampleBlocks makeBlocks(const BlockLengths& n, double volume, double frequency, 
     return b;
 }
 
-// A text whose characters all lack a code would give nothing but silence.
-bool hasSoundableCharacter(const QString& text, const CodeTable& table)
-{
-    return std::any_of(text.begin(), text.end(),
-                       [&](QChar c) { return c != u' ' && !table.lookup(c).isEmpty(); });
-}
-
 // Gathers the blocks into large writes, the band conditions and the hiss
 // mixed in when there are some.
 class ChunkedWriter : public QIODevice
@@ -258,6 +251,18 @@ bool writeHandSent(QIODevice& out, const QString& source, const CodeTable& table
 
 } // namespace
 
+bool hasSoundableCharacter(const QString& text, const CodeTable& table)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [&](QChar c) { return c != u' ' && !table.lookup(c).isEmpty(); });
+}
+
+QString nothingToSoundText()
+{
+    return QStringLiteral("Le texte ne contient aucun caractère qui puisse être joué en Morse : il "
+                          "n'y a rien à faire entendre.");
+}
+
 QByteArray textCopyBytes(const QString& text)
 {
     QStringEncoder encoder("windows-1252");
@@ -292,9 +297,7 @@ SoundResult buildSound(const SoundRequest& req, const CodeTable& table, SoundSin
     const QString exercise =
         sourceText(req.exerciseText, req.selStart, req.selLength, false, {}, {}).source;
     if (!exercise.isEmpty() && !hasSoundableCharacter(exercise, table)) {
-        failed(QStringLiteral("Le texte ne contient aucun caractère qui puisse être joué en "
-                              "Morse : il n'y a rien à faire entendre."),
-               0);
+        failed(nothingToSoundText(), 0);
         return res;
     }
 

@@ -120,6 +120,10 @@ SoundResult buildSound(const SoundRequest& request, const CodeTable& table);
 // The same, the samples going to sound instead of request.soundFile.
 SoundResult buildSound(const SoundRequest& request, const CodeTable& table, SoundSink& sound);
 
+// A text whose characters all lack a code would give nothing but silence.
+bool hasSoundableCharacter(const QString& text, const CodeTable& table);
+QString nothingToSoundText();
+
 // The text copy's bytes: Windows-1252, or UTF-8 when a character of the text
 // has no Windows-1252 form.
 QByteArray textCopyBytes(const QString& text);
