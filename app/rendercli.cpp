@@ -299,11 +299,14 @@ QString settingOptionsHelp()
         out += line + u'\n';
     }
     const settings::Field& speed = settings::field(Setting::Speed);
+    const QString last = refused.isEmpty() ? QString() : refused.takeLast();
+    const QString named =
+        refused.isEmpty() ? last : refused.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
     out += QStringLiteral("Une valeur hors limites est ramenée à la limite, comme dans le panneau des\n"
-                          "réglages (une vitesse de %1 devient %2), sauf pour %3, refusés\n"
-                          "hors limites. Les nombres s'écrivent avec un point.\n")
-               .arg(numberText(speed.low - 1), numberText(speed.low),
-                    refused.join(QStringLiteral(" et ")));
+                          "réglages (une vitesse de %1 devient %2), sauf pour\n"
+                          "%3, refusés hors limites.\n"
+                          "Les nombres s'écrivent avec un point.\n")
+               .arg(numberText(speed.low - 1), numberText(speed.low), named);
     return out;
 }
 
