@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "app/rendercli.h"
+#include "correction/clubinitcli.h"
 #include "correction/notercli.h"
 #include "exercises/profilestore.h"
 #include "ui/correction/profilerule.h"
@@ -24,6 +25,9 @@ QString usage()
                "                                 note une copie tapée dans un fichier : erreurs par\n"
                "                                 partie, texte marqué, verdict (code de sortie 0 si\n"
                "                                 admis, 1 si ajourné, 2 si les fichiers sont illisibles)\n"
+               "  tavelin --club-init --base BASE [--hote H] [--club NOM] [--eleve NOM]...\n"
+               "                                 crée ou met à jour l'historique partagé d'un club sur\n"
+               "                                 son serveur PostgreSQL (par l'administrateur du club)\n"
                "  tavelin --help                 affiche cette aide\n"
                "  tavelin --version              affiche la version\n"
                "\n"
@@ -83,6 +87,7 @@ struct Command
 constexpr Command kCommands[] = {
     {"--render", renderCommand},
     {"--noter", noter},
+    {"--club-init", correction::clubInitMain},
 };
 
 // Options answered as soon as they are read.

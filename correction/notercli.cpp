@@ -25,8 +25,10 @@ std::optional<Request> parse(const QStringList& args, QString* error)
         if (args[k] == QLatin1String("--limite")) {
             bool ok = false;
             const int limit = k + 1 < args.size() ? args[k + 1].toInt(&ok) : 0;
-            if (!ok || limit < 0) {
-                *error = QStringLiteral("--limite attend un nombre d'erreurs par partie, 0 ou plus.");
+            // The exam window's range.
+            if (!ok || limit < 0 || limit > highestErrorLimit()) {
+                *error = QStringLiteral("--limite attend un nombre d'erreurs par partie, de 0 à %1.")
+                             .arg(highestErrorLimit());
                 return std::nullopt;
             }
             r.limit = limit;
