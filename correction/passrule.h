@@ -16,7 +16,7 @@ struct PassRule
         Instructor, // as EachPart, the number set by the instructor
     };
     Kind kind = Kind::EachPart;
-    int maxErrors = kDefaultErrorLimit;
+    int maxErrors = defaultErrorLimit();
     bool operator==(const PassRule&) const = default;
 };
 
