@@ -11,7 +11,7 @@
 #include "app/startup.h"
 #include "shell/appstate.h"
 #include "app/wiring.h"
-#include "correction/ui/grading.h"
+#include "ui/correction/grading.h"
 #include "worddb/database.h"
 
 #include <QApplication>
