@@ -3,6 +3,8 @@
 #include "app/rendercli.h"
 #include "correction/clubinitcli.h"
 #include "correction/notercli.h"
+#include "exercises/profilestore.h"
+#include "ui/correction/profilerule.h"
 
 #include <QTextStream>
 
@@ -48,7 +50,10 @@ int noter(const QStringList& args)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return markingCommand(args.mid(args.indexOf(QStringLiteral("--noter")) + 1), out, err);
+    // --profil: the built-in profiles and the user's own.
+    const ProfileLookup profiles = profileLookup(
+        exercises::allProfiles(exercises::builtInProfiles(), exercises::readUserProfiles()));
+    return markingCommand(args.mid(args.indexOf(QStringLiteral("--noter")) + 1), out, err, profiles);
 }
 
 int help(const QStringList&)

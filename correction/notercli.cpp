@@ -3,7 +3,6 @@
 #include "correction/marking.h"
 #include "correction/markingtext.h"
 #include "correction/passrule.h"
-#include "exercises/profilestore.h"
 #include "shell/textload.h"
 
 #include <optional>
@@ -55,7 +54,8 @@ std::optional<Request> parse(const QStringList& args, QString* error)
 
 } // namespace
 
-int markingCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+int markingCommand(const QStringList& args, QTextStream& out, QTextStream& err,
+                   const ProfileLookup& profiles)
 {
     QString error;
     const std::optional<Request> request = parse(args, &error);
@@ -71,22 +71,17 @@ int markingCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         return 2;
     }
     // The profile's rule; --limite sets its number of errors.
-    exercises::ErrorRule rule;
-    const exercises::ExamProfile* profile = nullptr;
-    const QList<exercises::ExamProfile> profiles =
-        exercises::allProfiles(exercises::builtInProfiles(), exercises::readUserProfiles());
+    std::optional<NamedRule> profile;
     if (!request->profile.isEmpty()) {
-        profile = exercises::findProfile(profiles, request->profile);
+        QString why = QStringLiteral("aucun profil d'examen n'est connu.");
+        if (profiles)
+            profile = profiles(request->profile, &why);
         if (!profile) {
-            QStringList known;
-            for (const exercises::ExamProfile& p : profiles)
-                known << p.id;
-            err << "tavelin --noter : le profil « " << request->profile
-                << " » est inconnu. Profils : " << known.join(QStringLiteral(", ")) << ".\n";
+            err << "tavelin --noter : " << why << '\n';
             return 2;
         }
-        rule = profile->rule;
     }
+    correction::PassRule rule = profile ? profile->rule : correction::PassRule{};
     if (request->limit)
         rule.maxErrors = *request->limit;
     Marking marking = markCopy(sent.text, copy.text, rule.maxErrors);
