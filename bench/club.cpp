@@ -11,11 +11,11 @@
 #include "correction/clubview.h"
 
 #include <QCoreApplication>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include "support/benchmain.h"
 #include "support/pgcluster.h"
+#include "support/silentserver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,7 +46,8 @@ bool benchClub(QString* why)
             if (failure.isEmpty()
                 && pgcluster::exec(
                     db,
-                    {"SET statement_timeout = 0", "ALTER ROLE bench_anne PASSWORD 'banc d''essai'",
+                    // No foreign-key triggers while filling: the rows are made consistent.
+                    {"SET statement_timeout = 0", "SET session_replication_role = replica", "ALTER ROLE bench_anne PASSWORD 'banc d''essai'",
                      "ALTER ROLE bench_ida PASSWORD 'banc d''essai'",
                      QStringLiteral("INSERT INTO tavelin.members SELECT 'eleve' || lpad(g::text, 3, '0'), 'Banc' "
                                     "FROM generate_series(1, %1) g")
@@ -66,7 +67,7 @@ bool benchClub(QString* why)
                      "INSERT INTO tavelin.errors (attempt, part, learner, club, sent, copied) SELECT uid, 0, "
                      "learner, club, chr(65 + ((hashtext(uid::text) + k) & 15)), 'E' FROM tavelin.attempts, "
                      "generate_series(1, 3) k",
-                     "ANALYZE"})) {
+                     "SET session_replication_role = DEFAULT", "ANALYZE"})) {
                 made = 1;
                 failure.clear();
             } else if (failure.isEmpty()) {
@@ -166,12 +167,11 @@ BENCHMARK(BM_InstructorViewRead)->Unit(benchmark::kMillisecond);
 void clubStartup(benchmark::State& state, bool silentServer)
 {
     QTemporaryDir dir;
-    QTcpServer silent;
-    silent.listen(QHostAddress::LocalHost);
+    SilentServer silent;
     ClubServer server;
     if (silentServer) {
         server.host = QStringLiteral("127.0.0.1");
-        server.port = silent.serverPort();
+        server.port = silent.port();
         server.database = QStringLiteral("club");
         server.learner = QStringLiteral("anne");
     }
