@@ -1,5 +1,6 @@
 #pragma once
 
+#include "correction/history.h"
 #include "correction/marking.h"
 
 #include <QObject>
@@ -51,6 +52,10 @@ public:
     MarkingWindow* markingWindow() const;
     CopySheet* copySheet() const;
     ProgressWindow* progressWindow() const;
+
+Q_SIGNALS:
+    // Each attempt given to the history, once its local write was tried.
+    void recorded(const Attempt& attempt);
 
 private:
     MainPF& m_window;
