@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QMetaType>
-#include <QSqlDatabase>
 #include <QString>
 
 class QSqlError;

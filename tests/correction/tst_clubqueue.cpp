@@ -4,11 +4,11 @@
 
 #include <QFile>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "support/immutablefolder.h"
+#include "support/silentserver.h"
 
 using namespace correction;
 
@@ -232,12 +232,12 @@ private Q_SLOTS:
     // thread goes on, the attempt waits in the queue, and the client says why.
     void silentServerHoldsNothing()
     {
-        QTcpServer silent;
-        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        SilentServer silent;
+        QVERIFY(silent.port() > 0);
         const QString path = freshPath();
         ClubServer server;
         server.host = QStringLiteral("127.0.0.1");
-        server.port = silent.serverPort();
+        server.port = silent.port();
         server.database = QStringLiteral("club");
         server.learner = QStringLiteral("anne");
         auto client = std::make_unique<ClubClient>(path);
