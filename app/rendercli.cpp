@@ -307,11 +307,8 @@ QString renderUsage()
         "Écrit le son Morse d'un texte dans le fichier SORTIE, exactement comme le\n"
         "programme prépare la musique d'un exercice. Ni écran ni serveur de son ne\n"
         "sont nécessaires. Le format suit l'extension du nom :\n"
-        "  .wav    PCM mono, 8 bits à 8000 échantillons par seconde (le fichier du\n"
-        "          programme), ou 16 bits à 48 000 avec --qualite 48k16\n"
-        "  .flac   sans perte, 8 bits à 8000 ou 16 bits à 48 000 (--qualite)\n"
-        "  .ogg    Ogg Vorbis    .opus   Ogg Opus    .mp3   MPEG Layer III\n"
-        "  --qualite 8k8|48k16  la qualité d'un .wav ou d'un .flac (8k8 par défaut)\n"
+        "%2"
+        "  --qualite 8k8|48k16  la qualité d'un %3 (8k8 par défaut)\n"
         "Hors du .wav d'origine, le son porte un titre (le début du texte) et\n"
         "l'artiste « Tavelin ». Le fichier n'est remplacé qu'une fois le son complet ;\n"
         "un périphérique ou un tube (/dev/stdout) reçoit le son tel quel.\n"
@@ -332,5 +329,6 @@ QString renderUsage()
         "Code de sortie : 0 fichier écrit, 1 échec (base, texte, texte sans aucun\n"
         "caractère à jouer ou fichier son),\n"
         "2 option ou valeur incorrecte.\n")
-        .arg(settingOptionsHelp());
+        .arg(settingOptionsHelp(), soundFormatsHelp(),
+             twoQualityExtensions().join(QStringLiteral(" ou d'un ")));
 }
