@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <map>
@@ -163,17 +162,6 @@ std::optional<Options> parse(QStringList args, int* status)
     return o;
 }
 
-QString resolveFolder(const QString& option, QString* error)
-{
-    AppFolderSources s;
-    s.option = option;
-    s.environment = qEnvironmentVariable("TAVELIN_HOME");
-    s.executableDir = QCoreApplication::applicationDirPath();
-    s.userDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/tavelin";
-    s.installedDir = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/tavelin");
-    return resolveAppFolder(s, error);
-}
-
 int run(const QStringList& arguments)
 {
     int status = 0;
@@ -189,7 +177,7 @@ int run(const QStringList& arguments)
     if (!format)
         return usageError(error);
 
-    const QString folder = resolveFolder(o->appdir, &error);
+    const QString folder = programFolder(o->appdir, &error);
     if (folder.isEmpty()) {
         printErr(error);
         return 1;
