@@ -1,6 +1,7 @@
 #include "app/rendercli.h"
 
 #include "engine/codetable.h"
+#include "engine/encoding.h"
 #include "engine/morsetiming.h"
 #include "engine/numeric.h"
 #include "engine/settings.h"
@@ -217,6 +218,15 @@ int run(const QStringList& arguments)
 
     SoundRequest req = soundRequest(settings, *timing.timing, text);
     req.soundFile = o->out;
+    // An empty text (and no start or end signal) is refused like any other
+    // with nothing to sound, rather than written as silence over the file.
+    if (!hasSoundableCharacter(sourceText(req.exerciseText, req.selStart, req.selLength,
+                                          req.debfin, req.deb, req.fin)
+                                   .source,
+                               table)) {
+        printErr(nothingToSoundText());
+        return 1;
+    }
     const SoundResult res = exportSound(req, table, *format).sound;
     if (!res.ok) {
         printErr(res.error);
@@ -277,11 +287,14 @@ QString settingOptionsHelp()
         out += line + u'\n';
     }
     const settings::Field& speed = settings::field(Setting::Speed);
+    const QString last = refused.isEmpty() ? QString() : refused.takeLast();
+    const QString named =
+        refused.isEmpty() ? last : refused.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
     out += QStringLiteral("Une valeur hors limites est ramenée à la limite, comme dans le panneau des\n"
-                          "réglages (une vitesse de %1 devient %2), sauf pour %3, refusés\n"
-                          "hors limites. Les nombres s'écrivent avec un point.\n")
-               .arg(numberText(speed.low - 1), numberText(speed.low),
-                    refused.join(QStringLiteral(" et ")));
+                          "réglages (une vitesse de %1 devient %2), sauf pour\n"
+                          "%3, refusés hors limites.\n"
+                          "Les nombres s'écrivent avec un point.\n")
+               .arg(numberText(speed.low - 1), numberText(speed.low), named);
     return out;
 }
 

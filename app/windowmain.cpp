@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "shell/appstate.h"
 #include "app/wiring.h"
+#include "ui/correction/grading.h"
 #include "worddb/database.h"
 
 #include <QApplication>
@@ -81,7 +82,9 @@ int main(int argc, char* argv[])
     });
     if (!handlers.startup->Form_Load())
         return 1;
+    handlers.grading->resumeWaiting();
     const int status = app.exec();
+    handlers.grading->settleAtQuit();
     // The process ends at once, as "Quitter" says: every setting is on disk,
     // and tearing down the sound server's connection at exit can abort.
     store.sync();

@@ -65,6 +65,8 @@ struct Marking
     int errorLimit = defaultErrorLimit();
     bool admitted = true;
     QString error; // French; set when the texts could not be marked, parts then empty
+    QString rule;  // the pass rule applied, in words; empty: errorLimit in each part
+    int score = -1; // a percentage, for the rules that give one
 };
 
 // Beyond this many characters (separators left out) a text is not marked: the

@@ -17,11 +17,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -60,6 +62,14 @@ Grading::Grading(MainPF& window)
             [this] { m_lastKind = QStringLiteral("Fichier texte"); });
     connect(m_window.fileList, &QListWidget::itemClicked, this,
             [this] { m_lastKind = QStringLiteral("Fichier texte"); });
+
+    m_progressRetry = new QTimer(this);
+    m_progressRetry->setSingleShot(true);
+    m_progressRetry->setInterval(5000);
+    connect(m_progressRetry, &QTimer::timeout, this, [this] {
+        if (m_progressWindow && m_progressWindow->isVisible())
+            showProgress(false);
+    });
 }
 
 Grading::~Grading() = default;
@@ -99,6 +109,7 @@ HistoryStore& Grading::history()
 {
     if (!m_history) {
         m_history = std::make_unique<HistoryStore>(HistoryStore::historyPath(m_window.paths.AppFolder));
+        m_history->setAfterRecord([this](const Attempt& a) { Q_EMIT recorded(a); });
         const QString why = m_history->open();
         if (!why.isEmpty())
             m_window.dialogs.message(why);
@@ -172,15 +183,50 @@ void Grading::handInCopy()
 
 void Grading::progress_Click()
 {
+    showProgress(true);
+}
+
+void Grading::showProgress(bool tell)
+{
     const QString& user = m_window.state.currentUser;
     HistoryStore& store = history();
-    const Progress progress = progressOf(store.attempts(user), store.errorsOfLast(user, kProgressAttempts));
+    const QList<Attempt> attempts = store.attempts(user);
+    QString why = store.readError();
+    const QList<AttemptError> errors = store.errorsOfLast(user, kProgressAttempts);
+    if (why.isEmpty())
+        why = store.readError();
+    const Progress progress = progressOf(attempts, errors);
     if (!m_progressWindow) {
         m_progressWindow = new ProgressWindow(&m_window);
         connect(m_progressWindow, &ProgressWindow::reinforceRequested, this, &Grading::reinforce);
         connect(m_progressWindow, &ProgressWindow::proposeRequested, this, &Grading::proposeNextCharacter);
     }
-    m_progressWindow->show(progress, user);
+    // A retry that still cannot read leaves the figures shown as they are.
+    if (tell || why.isEmpty())
+        m_progressWindow->show(progress, user);
+    if (why.isEmpty()) {
+        m_progressRetry->stop();
+        return;
+    }
+    m_progressRetry->start();
+    if (tell)
+        m_window.dialogs.message(why + QStringLiteral(" : les derniers chiffres lus sont affichés ; "
+                                                      "ils seront mis à jour dès qu'il pourra être lu."));
+}
+
+void Grading::resumeWaiting()
+{
+    if (QFileInfo::exists(HistoryStore::journalPath(HistoryStore::historyPath(m_window.paths.AppFolder))))
+        history();
+}
+
+void Grading::settleAtQuit()
+{
+    if (!m_history)
+        return;
+    const QString why = m_history->settle();
+    if (!why.isEmpty())
+        m_window.dialogs.message(why);
 }
 
 void Grading::reinforce(const QString& character)
