@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QTranslator>
 
 #include <cstdio>
@@ -49,18 +48,8 @@ int main(int argc, char* argv[])
     app.setWindowIcon(QIcon::fromTheme(QStringLiteral("tavelin")));
     loadFrenchTranslations(app);
 
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    AppFolderSources sources;
-    sources.option = appdir;
-    sources.environment = qEnvironmentVariable("TAVELIN_HOME");
-    sources.executableDir = exeDir;
-    sources.userDir =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/tavelin";
-    const QString relocated = QDir(exeDir + "/../share/tavelin").absolutePath();
-    sources.installedDir =
-        QFileInfo(relocated + "/db").isDir() ? relocated : QStringLiteral(TAVELIN_INSTALLED_DATADIR);
     QString error;
-    const QString folder = resolveAppFolder(sources, &error);
+    const QString folder = programFolder(appdir, &error);
     if (folder.isEmpty() ||
         !validateDatabaseFile(ProgramPaths::forFolder(folder).DatabaseFile, &error)) {
         std::fputs(QStringLiteral("tavelin : %1\n").arg(error).toLocal8Bit().constData(), stderr);
