@@ -16,6 +16,9 @@ class TextFiles;
 class Views;
 class WordLoop;
 class WordTables;
+namespace ui {
+class ConditionsPanel;
+}
 
 // Every subsystem's handlers, children of the main window.
 struct Handlers
@@ -29,6 +32,7 @@ struct Handlers
     ExamMode* exam = nullptr;
     SettingsPanel* settingsPanel = nullptr;
     SoundSettings* soundSettings = nullptr;
+    ui::ConditionsPanel* conditions = nullptr;
     SoundExportDialog* soundExport = nullptr;
     ExerciseHandlers* exercises = nullptr;
     WordLoop* wordLoop = nullptr;
