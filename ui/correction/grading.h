@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correction/marking.h"
+#include "correction/passrule.h"
 
 #include <QObject>
 #include <QPointer>
@@ -39,6 +40,9 @@ public:
     // current user and shows the marking. A copy that cannot be marked is
     // said in French; the result then has its error set and nothing is recorded.
     Marking grade(const QStringList& sent, const QStringList& copies, const QString& kind);
+    // The same by an exam profile's rule, the profile's id recorded with the attempt.
+    Marking grade(const QStringList& sent, const QStringList& copies, const QString& kind,
+                  const correction::PassRule& rule, const QString& profile);
 
     void markCopy_Click(); // the copy sheet of the current exercise text
     void handInCopy();      // marks that sheet
