@@ -404,7 +404,7 @@ void ExamMode::beginCountdown()
 
 void ExamMode::countdownTick()
 {
-    if (!running() || m_playing)
+    if (!running() || m_playing || m_stepIndex < 0 || m_stepIndex >= m_steps.size())
         return;
     if (--m_secondsLeft > 0) {
         m_examWindow->countdownLabel->setText(QStringLiteral("Début dans %1 s").arg(m_secondsLeft));
