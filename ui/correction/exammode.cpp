@@ -215,10 +215,11 @@ void ExamMode::showProfile(int index)
     w.explanationLabel->setText(mock ? QString::fromUtf8(kMockExamExplanation) : explanationOf(p));
     w.trialCheck->setEnabled(p.trialMinutes > 0);
     w.trialCheck->setText(
-        QStringLiteral("&Texte d'essai d'environ %1 minutes avant l'examen, pour s'habituer à la "
-                       "tonalité (non noté)")
-            .arg(p.trialMinutes > 0 ? QString::number(p.trialMinutes, 'g', 3).replace(u'.', u',')
-                                    : QStringLiteral("2")));
+        p.trialMinutes > 0
+            ? QStringLiteral("&Texte d'essai d'environ %1 minutes avant l'examen, pour s'habituer à la "
+                             "tonalité (non noté)")
+                  .arg(QString::number(p.trialMinutes, 'g', 3).replace(u'.', u','))
+            : QStringLiteral("&Texte d'essai avant l'examen : ce profil n'en prévoit pas"));
     const bool total = p.rule.kind == RuleKind::Total || p.rule.kind == RuleKind::IsedScore;
     w.errorLimitLabel->setText(total ? QStringLiteral("&Erreurs admises en tout")
                                      : QStringLiteral("&Erreurs admises par partie"));
