@@ -33,7 +33,7 @@ constexpr const char* kConnectOptions = "QSQLITE_BUSY_TIMEOUT=1000";
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS attempts (id INTEGER PRIMARY KEY, user_key TEXT NOT NULL, "
     "taken_at TEXT NOT NULL, kind TEXT NOT NULL, speed REAL NOT NULL, tone INTEGER NOT NULL, "
-    "admitted INTEGER NOT NULL, token TEXT)",
+    "admitted INTEGER NOT NULL, token TEXT, profile TEXT)",
     "CREATE TABLE IF NOT EXISTS attempt_parts (attempt INTEGER NOT NULL REFERENCES attempts(id), "
     "part INTEGER NOT NULL, sent TEXT NOT NULL, errors INTEGER NOT NULL, admitted INTEGER NOT NULL, "
     "PRIMARY KEY (attempt, part))",
@@ -58,6 +58,7 @@ constexpr Column kColumns[] = {
     {"attempts", "tone", "INTEGER NOT NULL DEFAULT 0", true},
     {"attempts", "admitted", "INTEGER NOT NULL DEFAULT 0", true},
     {"attempts", "token", "TEXT", false},
+    {"attempts", "profile", "TEXT", false}, // the exam profile's id, written only
     {"attempt_parts", "attempt", "INTEGER NOT NULL DEFAULT 0", true},
     {"attempt_parts", "part", "INTEGER NOT NULL DEFAULT 0", true},
     {"attempt_parts", "sent", "TEXT NOT NULL DEFAULT ''", true},
@@ -470,7 +471,7 @@ bool HistoryStore::write(Attempt& attempt, QString* why)
         return true;
     }
     q.prepare(QStringLiteral("INSERT INTO attempts (user_key, taken_at, kind, speed, tone, admitted, "
-                             "token) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+                             "token, profile) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(SettingsStore::sectionFor(attempt.user));
     q.addBindValue(takenAtText(attempt.takenAt));
     q.addBindValue(attempt.kind);
@@ -478,6 +479,7 @@ bool HistoryStore::write(Attempt& attempt, QString* why)
     q.addBindValue(attempt.tone);
     q.addBindValue(int(attempt.admitted));
     q.addBindValue(attempt.token);
+    q.addBindValue(attempt.profile.isEmpty() ? QVariant() : QVariant(attempt.profile));
     if (!q.exec())
         return fail(q);
     const qint64 id = q.lastInsertId().toLongLong();
