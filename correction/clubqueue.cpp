@@ -9,7 +9,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace correction {
 
@@ -144,47 +147,58 @@ QString ClubQueue::queuePath(const QString& programFolder)
     return QDir(programFolder).filePath(QStringLiteral("db/historique.club-attente.json"));
 }
 
-QString ClubQueue::load()
+namespace {
+
+enum class FileRead { Ok, Damaged, Unreadable };
+
+// The queue in the file; a missing file is an empty queue. A damaged one is
+// set aside; `why` then says so, in French, as it does for an unreadable one.
+FileRead readQueue(const QString& path, QList<ClubAttempt>* items, QString* why)
 {
-    m_items.clear();
-    QFile file(m_path);
+    items->clear();
+    QFile file(path);
     if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Les copies en attente d'envoi au serveur du club (« %1 ») ne peuvent pas "
-                              "être lues : %2. Elles restent dans ce fichier.")
-            .arg(m_path, fileReason(file));
+        return FileRead::Ok;
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("Les copies en attente d'envoi au serveur du club (« %1 ») ne peuvent pas être "
+                              "lues : %2. Elles restent dans ce fichier.")
+                   .arg(path, fileReason(file));
+        return FileRead::Unreadable;
+    }
     const QByteArray bytes = file.readAll();
     file.close();
-    if (queueFromJson(bytes, &m_items))
-        return {};
-    m_items.clear();
+    if (queueFromJson(bytes, items))
+        return FileRead::Ok;
+    items->clear();
     const QString stem =
-        m_path + QStringLiteral(".endommage-") + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+        path + QStringLiteral(".endommage-") + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
     QString aside = stem;
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = stem + QStringLiteral("-%1").arg(n);
-    if (!file.rename(aside))
-        return QStringLiteral("La liste des copies en attente d'envoi au serveur du club (« %1 ») est "
+    if (!file.rename(aside)) {
+        *why = QStringLiteral("La liste des copies en attente d'envoi au serveur du club (« %1 ») est "
                               "endommagée et ne peut pas être mise de côté : %2. Les copies restent "
                               "dans l'historique de cet ordinateur.")
-            .arg(m_path, fileReason(file));
-    return QStringLiteral("La liste des copies en attente d'envoi au serveur du club (« %1 ») était "
+                   .arg(path, fileReason(file));
+        return FileRead::Unreadable;
+    }
+    *why = QStringLiteral("La liste des copies en attente d'envoi au serveur du club (« %1 ») était "
                           "endommagée : elle est mise de côté sous le nom « %2 » et une nouvelle liste "
                           "est commencée. Les copies restent dans l'historique de cet ordinateur.")
-        .arg(m_path, aside);
+               .arg(path, aside);
+    return FileRead::Damaged;
 }
 
-QString ClubQueue::write()
+QString writeQueue(const QString& path, const QList<ClubAttempt>& items)
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    if (m_items.isEmpty()) {
-        if (QFile::exists(m_path) && !QFile::remove(m_path))
-            return QStringLiteral("La liste des copies en attente (« %1 ») ne peut pas être vidée.").arg(m_path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (items.isEmpty()) {
+        if (QFile::exists(path) && !QFile::remove(path))
+            return QStringLiteral("La liste des copies en attente (« %1 ») ne peut pas être vidée.").arg(path);
         return {};
     }
-    const QByteArray bytes = queueToJson(m_items);
-    SafeFile file(m_path);
+    const QByteArray bytes = queueToJson(items);
+    SafeFile file(path);
     if (!file.open() || !file.write(bytes.constData(), bytes.size()) || !file.commit())
         return QStringLiteral("La liste des copies en attente d'envoi au serveur du club ne peut pas être "
                               "écrite : %1")
@@ -192,12 +206,82 @@ QString ClubQueue::write()
     return {};
 }
 
+// `items`, then those of `more` not among them.
+QList<ClubAttempt> merged(QList<ClubAttempt> items, const QList<ClubAttempt>& more)
+{
+    for (const ClubAttempt& c : more) {
+        if (std::none_of(items.begin(), items.end(), [&](const ClubAttempt& i) { return i.uid == c.uid; }))
+            items.append(c);
+    }
+    return items;
+}
+
+void removeUids(QList<ClubAttempt>& items, const QStringList& uids)
+{
+    items.removeIf([&](const ClubAttempt& c) { return uids.contains(c.uid); });
+}
+
+QString joined(const QString& a, const QString& b)
+{
+    return a.isEmpty() ? b : b.isEmpty() ? a : a + u' ' + b;
+}
+
+constexpr int kLockWaitMs = 2000;
+
+} // namespace
+
+QString ClubQueue::load()
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QLockFile lock(m_path + QStringLiteral(".verrou"));
+    lock.tryLock(kLockWaitMs); // reading only: a lock held too long does not stop it
+    QList<ClubAttempt> items;
+    QString why;
+    if (readQueue(m_path, &items, &why) == FileRead::Unreadable)
+        items.clear();
+    m_items = merged(items, m_unsaved);
+    return why;
+}
+
+QString ClubQueue::sync(const QStringList& removed)
+{
+    removeUids(m_unsaved, removed);
+    QList<ClubAttempt> before = m_items;
+    removeUids(before, removed);
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QLockFile lock(m_path + QStringLiteral(".verrou"));
+    if (!lock.tryLock(kLockWaitMs)) {
+        m_items = merged(before, m_unsaved);
+        return QStringLiteral("La liste des copies en attente d'envoi au serveur du club (« %1 ») est tenue "
+                              "par un autre programme : elle sera écrite plus tard.")
+            .arg(m_path);
+    }
+    QList<ClubAttempt> items;
+    QString why;
+    switch (readQueue(m_path, &items, &why)) {
+    case FileRead::Unreadable:
+        m_items = merged(before, m_unsaved);
+        return why;
+    case FileRead::Damaged:
+        items = before; // what this program knew of it; the rest is in the file set aside
+        break;
+    case FileRead::Ok:
+        removeUids(items, removed);
+        break;
+    }
+    m_items = merged(items, m_unsaved);
+    const QString written = writeQueue(m_path, m_items);
+    if (written.isEmpty())
+        m_unsaved.clear();
+    return joined(why, written);
+}
+
 QString ClubQueue::add(ClubAttempt attempt)
 {
     if (attempt.uid.isEmpty())
         attempt.uid = newAttemptUid();
-    m_items.append(std::move(attempt));
-    return write();
+    m_unsaved.append(std::move(attempt));
+    return sync({});
 }
 
 QList<ClubAttempt> ClubQueue::waitingFor(const QString& user) const
@@ -220,8 +304,7 @@ QString ClubQueue::removeSent(const QStringList& uids)
 {
     if (uids.isEmpty())
         return {};
-    m_items.removeIf([&](const ClubAttempt& c) { return uids.contains(c.uid); });
-    return write();
+    return sync(uids);
 }
 
 ClubError ClubQueue::flush(ClubLink& link, const QString& user)

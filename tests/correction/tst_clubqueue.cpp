@@ -183,20 +183,48 @@ private Q_SLOTS:
         QCOMPARE(again.items().size(), 1);
     }
 
+    // Kept in memory while the folder cannot be written, written with the next.
     void unwritableKeptInMemory()
     {
         const QString path = freshPath();
         QDir().mkpath(QFileInfo(path).absolutePath());
-        ImmutableFolder locked(QFileInfo(path).absolutePath());
-        if (!locked.made())
-            QSKIP("chattr +i is refused here");
         ClubQueue q(path);
-        const QString message = q.add(attempt("Anne", 0));
-        QVERIFY2(message.startsWith("La liste des copies en attente"), qPrintable(message));
-        QCOMPARE(q.waiting("Anne"), 1);
+        {
+            ImmutableFolder locked(QFileInfo(path).absolutePath());
+            if (!locked.made())
+                QSKIP("chattr +i is refused here");
+            const QString message = q.add(attempt("Anne", 0));
+            QVERIFY2(message.startsWith("La liste des copies en attente"), qPrintable(message));
+            QCOMPARE(q.waiting("Anne"), 1);
+        }
+        QCOMPARE(q.add(attempt("Anne", 1)), QString());
+        ClubQueue again(path);
+        QCOMPARE(again.load(), QString());
+        QCOMPARE(again.waiting("Anne"), 2);
+    }
+
+    // Two programs on one folder: neither's attempts are lost, and what one
+    // sent leaves the file for both.
+    void twoProgramsOneQueue()
+    {
+        const QString path = freshPath();
+        ClubQueue first(path);
+        ClubQueue second(path);
+        first.load();
+        second.load();
+        const ClubAttempt a = attempt("Anne", 0);
+        const ClubAttempt b = attempt("Anne", 1);
+        QCOMPARE(first.add(a), QString());
+        QCOMPARE(second.add(b), QString());
+        QCOMPARE(second.waiting("Anne"), 2);
         FakeLink link;
-        QCOMPARE(q.flush(link, "Anne").kind, ClubFailure::None);
-        QCOMPARE(q.waiting("Anne"), 0);
+        QCOMPARE(second.flush(link, "Anne").kind, ClubFailure::None);
+        QCOMPARE(link.tried, (QStringList{a.uid, b.uid}));
+        QCOMPARE(first.add(attempt("Anne", 2)), QString());
+        QCOMPARE(first.waiting("Anne"), 1);
+        ClubQueue third(path);
+        third.load();
+        QCOMPARE(third.waiting("Anne"), 1);
     }
 
     void roleNames_data()
