@@ -25,7 +25,7 @@ struct ReactionTime
 
 struct ClubAttempt
 {
-    QString uid; // a UUID, made once when the attempt is queued
+    QString uid;     // a UUID, made once when the attempt is queued
     Attempt attempt; // attempt.user is the Tavelin user whose settings name the server
     QList<ReactionTime> reactions;
 };

@@ -59,7 +59,10 @@ class TestClubQueue : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     int m_files = 0;
-    QString freshPath() { return m_dir.filePath(QStringLiteral("q%1/db/attente.json").arg(++m_files)); }
+    QString freshPath()
+    {
+        return m_dir.filePath(QStringLiteral("q%1/db/attente.json").arg(++m_files));
+    }
 
 private Q_SLOTS:
     void keptAcrossStarts()
@@ -98,13 +101,14 @@ private Q_SLOTS:
         QTest::addColumn<ClubFailure>("result");
         using F = ClubFailure;
         QTest::newRow("all sent") << QList<F>{} << 3 << 0 << F::None;
-        QTest::newRow("server away: all kept, first only tried") << QList<F>{F::Unreachable} << 1 << 3
-                                                                 << F::Unreachable;
-        QTest::newRow("already there counts as sent") << QList<F>{F::Duplicate, F::Duplicate} << 3 << 0
-                                                      << F::None;
-        QTest::newRow("cut after the first") << QList<F>{F::None, F::Unreachable} << 2 << 2 << F::Unreachable;
-        QTest::newRow("refused: stops and keeps") << QList<F>{F::None, F::None, F::Refused} << 3 << 1
-                                                  << F::Refused;
+        QTest::newRow("server away: all kept, first only tried")
+            << QList<F>{F::Unreachable} << 1 << 3 << F::Unreachable;
+        QTest::newRow("already there counts as sent")
+            << QList<F>{F::Duplicate, F::Duplicate} << 3 << 0 << F::None;
+        QTest::newRow("cut after the first")
+            << QList<F>{F::None, F::Unreachable} << 2 << 2 << F::Unreachable;
+        QTest::newRow("refused: stops and keeps")
+            << QList<F>{F::None, F::None, F::Refused} << 3 << 1 << F::Refused;
         QTest::newRow("wrong password") << QList<F>{F::Password} << 1 << 3 << F::Password;
     }
     void flush()
@@ -144,7 +148,8 @@ private Q_SLOTS:
         const QByteArray good = queueToJson({attempt("Anne", 1)});
         QTest::newRow("cut short") << good.left(good.size() / 2);
         QTest::newRow("not text") << QByteArray("\x00\xff\x13\x37", 4);
-        QTest::newRow("another file") << QByteArray(R"({"format":"autre","version":1,"attempts":[]})");
+        QTest::newRow("another file")
+            << QByteArray(R"({"format":"autre","version":1,"attempts":[]})");
         QTest::newRow("newer version")
             << QByteArray(R"({"format":"tavelin-club-attente","version":9,"attempts":[]})");
         QByteArray badUid = good;
@@ -169,7 +174,8 @@ private Q_SLOTS:
         }
         ClubQueue q(path);
         const QString message = q.load();
-        QVERIFY2(message.contains("était endommagée") && message.contains("mise de côté"), qPrintable(message));
+        QVERIFY2(message.contains("était endommagée") && message.contains("mise de côté"),
+                 qPrintable(message));
         QVERIFY(q.items().isEmpty());
         QVERIFY(!QFile::exists(path));
         const QStringList aside = QDir(QFileInfo(path).absolutePath())
@@ -231,13 +237,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("problem"); // the beginning of the message, empty when accepted
-        QTest::newRow("plain") << "anne" << "";
-        QTest::newRow("quotes") << "l'élève \"Jo\"; DROP TABLE x" << "";
+        QTest::newRow("plain") << "anne"
+                               << "";
+        QTest::newRow("quotes") << "l'élève \"Jo\"; DROP TABLE x"
+                                << "";
         QTest::newRow("63 bytes") << QString(63, u'x') << "";
         QTest::newRow("64 bytes in accents") << QString(32, u'é') << "Le nom d'apprenant « ééé";
         QTest::newRow("300 characters") << QString(300, u'x') << "Le nom d'apprenant « xxx";
-        QTest::newRow("empty") << "  " << "Le nom d'apprenant est vide";
-        QTest::newRow("nul") << QString("a") + QChar(0) + "b" << "Le nom d'apprenant contient";
+        QTest::newRow("empty") << "  "
+                               << "Le nom d'apprenant est vide";
+        QTest::newRow("nul") << QString("a") + QChar(0) + "b"
+                             << "Le nom d'apprenant contient";
     }
     void roleNames()
     {
@@ -275,8 +285,9 @@ private Q_SLOTS:
         QCOMPARE(client->enqueue(attempt("Anne", 0).attempt), QString());
         QCOMPARE(client->waiting(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(client->status().failure == ClubFailure::Unreachable, 30000);
-        QVERIFY2(statusText(client->status()).startsWith("Non connecté au serveur du club : le serveur ne "
-                                                          "répond pas à temps"),
+        QVERIFY2(statusText(client->status())
+                     .startsWith("Non connecté au serveur du club : le serveur ne "
+                                 "répond pas à temps"),
                  qPrintable(statusText(client->status())));
         QCOMPARE(client->status().waiting, 1);
         QElapsedTimer quit;
@@ -312,7 +323,8 @@ private Q_SLOTS:
         const QStringList lines = QString::fromUtf8(summaryCsv({a, b})).split("\r\n");
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines[0].startsWith("Apprenant;Dernière copie;"));
-        QVERIFY2(lines[1].startsWith("\"Anne; \"\"la\"\" grande\";") && lines[1].endsWith(";examen;12,5;4;3;75;B É"),
+        QVERIFY2(lines[1].startsWith("\"Anne; \"\"la\"\" grande\";") &&
+                     lines[1].endsWith(";examen;12,5;4;3;75;B É"),
                  qPrintable(lines[1]));
         QCOMPARE(lines[2], QString("bruno;;;;0;0;;"));
         QCOMPARE(lines[3], QString());
