@@ -3,6 +3,8 @@
 #include "app/rendercli.h"
 #include "correction/clubinitcli.h"
 #include "correction/notercli.h"
+#include "exercises/profilestore.h"
+#include "ui/correction/profilerule.h"
 
 #include <QTextStream>
 
@@ -19,7 +21,7 @@ QString usage()
                "  tavelin [--appdir DOSSIER]     lance le programme\n"
                "  tavelin --render FICHIER.wav [options]\n"
                "                                 écrit un exercice en Morse dans un fichier son\n"
-               "  tavelin --noter ENVOYE.txt COPIE.txt [--limite N]\n"
+               "  tavelin --noter ENVOYE.txt COPIE.txt [--limite N] [--profil NOM]\n"
                "                                 note une copie tapée dans un fichier : erreurs par\n"
                "                                 partie, texte marqué, verdict (code de sortie 0 si\n"
                "                                 admis, 1 si ajourné, 2 si les fichiers sont illisibles)\n"
@@ -48,7 +50,10 @@ int noter(const QStringList& args)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return markingCommand(args.mid(args.indexOf(QStringLiteral("--noter")) + 1), out, err);
+    // --profil: the built-in profiles and the user's own.
+    const ProfileLookup profiles = profileLookup(
+        exercises::allProfiles(exercises::builtInProfiles(), exercises::readUserProfiles()));
+    return markingCommand(args.mid(args.indexOf(QStringLiteral("--noter")) + 1), out, err, profiles);
 }
 
 int help(const QStringList&)

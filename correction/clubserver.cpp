@@ -1,7 +1,7 @@
 #include "correction/clubserver.h"
 
 #include "correction/clubschema.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

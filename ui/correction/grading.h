@@ -16,6 +16,7 @@ class MainPF;
 class MarkingWindow;
 class ProgressWindow;
 class QAction;
+class QTimer;
 
 // Marking of copies and the progress figures: "Corrections" → "Noter ma
 // copie…" and "Progrès…", the marking window, and the history of marked
@@ -48,6 +49,10 @@ public:
 
     // The history, opened on first use (what went wrong is said then).
     HistoryStore& history();
+    // At start: copies that waited for the history at the last quit are written now.
+    void resumeWaiting();
+    // At quit: one more try for the waiting copies, and what remains is said.
+    void settleAtQuit();
 
     MarkingWindow* markingWindow() const;
     CopySheet* copySheet() const;
@@ -58,6 +63,8 @@ Q_SIGNALS:
     void recorded(const Attempt& attempt);
 
 private:
+    void showProgress(bool tell);
+
     MainPF& m_window;
     std::unique_ptr<HistoryStore> m_history;
     QString m_lastKind;          // the entry that made the exercise text
@@ -65,4 +72,5 @@ private:
     QPointer<MarkingWindow> m_markingWindow;
     QPointer<CopySheet> m_copySheet;
     QPointer<ProgressWindow> m_progressWindow;
+    QTimer* m_progressRetry; // reads the figures again while the history cannot be read
 };
