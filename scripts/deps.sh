@@ -18,7 +18,7 @@ PACKAGE=(
 )
 TEST=(
     xvfb xauth x11-utils xdotool imagemagick
-    pulseaudio sox libsox-fmt-base ebook2cw socat sqlite3 postgresql
+    pulseaudio sox libsox-fmt-base ebook2cw socat sqlite3 postgresql openssl
 )
 
 case "${1:-run}" in

@@ -84,7 +84,8 @@ echo "test.sh: DISPLAY=$DISPLAY PULSE_SERVER=$PULSE_SERVER"
 # A throwaway PostgreSQL cluster for the club's tests: a private Unix socket
 # only, run by an unprivileged user. The administrator role connects without
 # a password over that socket; every other role needs its password.
-# TAVELIN_PG_CTL stops and starts it (the tests that cut the server).
+# TAVELIN_PG_CTL stops and starts it (the tests that cut the server);
+# TAVELIN_PG_BIN and TAVELIN_PG_RUNAS let a test start a server of its own.
 PG_BIN=/usr/lib/postgresql/15/bin
 if [ -x "$PG_BIN/initdb" ]; then
     PG_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/tavelin-pg.XXXXXX")
@@ -108,7 +109,7 @@ PGCTL
     if "$PG_ROOT/pgctl" start >/dev/null; then
         PG_CTL="$PG_ROOT/pgctl"
         export TAVELIN_PG_SOCKET="$PG_ROOT/socket" TAVELIN_PG_PORT=5432 TAVELIN_PG_ADMIN=tavelin_admin \
-            TAVELIN_PG_CTL="$PG_CTL"
+            TAVELIN_PG_CTL="$PG_CTL" TAVELIN_PG_BIN="$PG_BIN" TAVELIN_PG_RUNAS="${pg_run:+postgres}"
         echo "test.sh: PostgreSQL on $TAVELIN_PG_SOCKET"
     else
         cat "$PG_ROOT/server.log" >&2 || true
