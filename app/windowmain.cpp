@@ -3,6 +3,7 @@
 #include "app/commandline.h"
 #include "engine/io/serialport.h"
 #include "engine/io/soundserver.h"
+#include "engine/safefile.h"
 #include "engine/settings.h"
 #include "exercises/randomsource.h"
 #include "shell/appfolder.h"
@@ -11,7 +12,7 @@
 #include "app/startup.h"
 #include "shell/appstate.h"
 #include "app/wiring.h"
-#include "correction/ui/grading.h"
+#include "ui/correction/grading.h"
 #include "worddb/database.h"
 
 #include <QApplication>
@@ -68,6 +69,10 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+
+    // What a killed render or sound build left under a temporary name.
+    for (const char* sub : {"", "db", "doc", "import", "qrm", "tmp", "wav", "textes"})
+        removeStaleTemporaries(QDir(folder).filePath(QLatin1String(sub)));
 
     SettingsStore store;
     QtDialogs dialogs;

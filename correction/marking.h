@@ -63,8 +63,9 @@ struct Marking
 };
 
 inline constexpr int kDefaultErrorLimit = 4;
-// Beyond this many characters (separators left out) a text is not marked: the
-// alignment grows with the product of the lengths in the worst case.
+// Beyond this many characters in all its parts (separators left out) a text
+// is not marked: the alignment grows with the product of the lengths in the
+// worst case.
 inline constexpr int kMaxMarkedCharacters = 12000;
 
 // "Admis" or "Ajourné".

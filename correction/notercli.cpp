@@ -20,17 +20,27 @@ std::optional<Request> parse(const QStringList& args, QString* error)
     Request r;
     QStringList files;
     for (qsizetype k = 0; k < args.size(); ++k) {
-        if (args[k] == QLatin1String("--limite")) {
+        const QString& arg = args[k];
+        if (arg == QLatin1String("--limite") || arg.startsWith(QLatin1String("--limite="))) {
+            const bool joined = arg.size() > 8;
             bool ok = false;
-            const int limit = k + 1 < args.size() ? args[k + 1].toInt(&ok) : 0;
+            const QString value = joined ? arg.mid(9) : k + 1 < args.size() ? args[k + 1] : QString();
+            const int limit = value.toInt(&ok);
             if (!ok || limit < 0) {
                 *error = QStringLiteral("--limite attend un nombre d'erreurs par partie, 0 ou plus.");
                 return std::nullopt;
             }
             r.limit = limit;
-            ++k;
+            if (!joined)
+                ++k;
+        } else if (arg == QLatin1String("--")) {
+            files.append(args.mid(k + 1)); // what follows is file names, even "--x"
+            break;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            *error = QStringLiteral("option inconnue « %1 ».").arg(arg);
+            return std::nullopt;
         } else {
-            files.append(args[k]);
+            files.append(arg);
         }
     }
     if (files.size() != 2) {
@@ -57,6 +67,14 @@ int markingCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     const LoadedText copy = sent.error.isEmpty() ? readTextFile(request->copy) : LoadedText{};
     if (const QString& why = sent.error.isEmpty() ? copy.error : sent.error; !why.isEmpty()) {
         err << why << '\n';
+        return 2;
+    }
+    // As the window refuses it: with nothing sent, there is nothing to mark.
+    if (markedCharacters(sent.text).isEmpty()) {
+        err << QStringLiteral("tavelin --noter : le texte envoyé « %1 » est vide : il n'y a rien "
+                              "à noter.")
+                   .arg(request->sent)
+            << '\n';
         return 2;
     }
     const Marking marking = markCopy(sent.text, copy.text, request->limit);
