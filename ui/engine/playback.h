@@ -86,5 +86,6 @@ private:
 
     MainPF& m_window;
     PlaybackController m_rules;
+    QString m_lastFileError; // the sound's file failure last said, said once
     std::optional<MorseTiming> m_timing;
 };
