@@ -2,7 +2,7 @@
 
 #include "engine/codetable.h"
 #include "ui/common/actions.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "ui/engine/settingspanel.h"
 #include "engine/wavedevice.h"
 #include "exercises/options.h"

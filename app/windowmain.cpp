@@ -4,7 +4,7 @@
 #include "engine/io/serialport.h"
 #include "engine/io/soundserver.h"
 #include "engine/safefile.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "exercises/randomsource.h"
 #include "shell/appfolder.h"
 #include "ui/common/mainpf.h"

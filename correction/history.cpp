@@ -1,7 +1,7 @@
 #include "correction/history.h"
 
 #include "engine/safefile.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "shell/reasons.h"
 
 #include <QDir>
@@ -530,14 +530,19 @@ bool HistoryStore::writePending(QString* why)
 
 QString HistoryStore::record(Attempt attempt)
 {
-    attempt.id = m_nextPendingId--;
     if (attempt.token.isEmpty())
         attempt.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // The club's queue gets the attempt with its token, its one id everywhere.
+    const Attempt sent = m_afterRecord ? attempt : Attempt();
+    attempt.id = m_nextPendingId--;
     for (AttemptError& e : attempt.errors)
         e.attempt = attempt.id;
     m_pending.append(std::move(attempt));
     QString why;
-    if (writePending(&why)) {
+    const bool written = writePending(&why);
+    if (m_afterRecord)
+        m_afterRecord(sent);
+    if (written) {
         QString ignored; // a journal left behind holds only what is written: harmless
         if (!m_journalSaved || QFileInfo::exists(journalPath(m_path)))
             saveJournal(&ignored);

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QSqlError;
 
 // The marked copies of every user, kept in their own SQLite file beside the
@@ -78,6 +80,9 @@ public:
     // message says so. Empty when stored.
     QString record(Attempt attempt);
 
+    // Called with each attempt once its local write was tried (the club's queue).
+    void setAfterRecord(std::function<void(const Attempt&)> hook) { m_afterRecord = std::move(hook); }
+
     // Tries once more to write the waiting attempts. Empty when none is left;
     // otherwise what the learner should be told, in French.
     QString settle();
@@ -117,6 +122,7 @@ private:
     QString m_notWritable; // why the file is read but never written
     QList<Attempt> m_pending; // ids below 0 until written
     qint64 m_nextPendingId = -1;
+    std::function<void(const Attempt&)> m_afterRecord;
     bool m_journalSaved = false; // every waiting attempt is in the journal
     QString m_readError;
     QHash<QString, QList<Attempt>> m_lastRead;     // by user key

@@ -7,9 +7,9 @@
 set -euo pipefail
 
 RUN=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config lld
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-serialport-dev
-    qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite qt6-translations-l10n libsqlite3-dev libsndfile1-dev libbenchmark-dev
+    qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n libsqlite3-dev libsndfile1-dev libopus-dev libogg-dev libbenchmark-dev
     fonts-liberation pulseaudio-utils
 )
 PACKAGE=(
@@ -17,7 +17,7 @@ PACKAGE=(
 )
 TEST=(
     xvfb xauth x11-utils xdotool imagemagick
-    pulseaudio sox libsox-fmt-base ebook2cw socat sqlite3
+    pulseaudio sox libsox-fmt-base ebook2cw socat sqlite3 postgresql
 )
 
 case "${1:-run}" in

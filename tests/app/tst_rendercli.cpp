@@ -3,6 +3,7 @@
 #include "engine/morsetiming.h"
 #include "app/rendercli.h"
 #include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "engine/synthesis.h"
 #include "support/shippedtable.h"
 

@@ -31,6 +31,7 @@ class KeyingPort;
 class RandomSource;
 class Settings;
 class SettingsStore;
+class TimingOwner;
 class TransportBar;
 class WaveDevice;
 
@@ -88,6 +89,8 @@ public:
 
     // The code table, read once at start-up.
     std::unique_ptr<CodeTable> codeTable;
+    // The timing in use: the settings panel recalculates it, everything else reads it.
+    TimingOwner* timing;
 
     // Devices and bound views.
     WaveDevice* playerDevice; // the device behind PLAYER

@@ -1,5 +1,6 @@
 #include "ui/correction/examwindow.h"
 
+#include "correction/marking.h"
 #include "ui/correction/copysheet.h"
 
 #include <QCheckBox>
@@ -37,7 +38,7 @@ ExamWindow::ExamWindow(QWidget* parent) : QWidget(parent, Qt::Window)
                                               "pour s'habituer à la tonalité (non noté)"));
     trialCheck->setChecked(true);
     errorLimitBox = new QSpinBox;
-    errorLimitBox->setRange(0, 99);
+    errorLimitBox->setRange(0, highestErrorLimit());
     startButton = new QPushButton(QStringLiteral("&Commencer l'examen"));
     connect(startButton, &QPushButton::clicked, this, &ExamWindow::startRequested);
     auto* limitRow = new QFormLayout;

@@ -8,6 +8,8 @@
 #include "ui/correction/progresswindow.h"
 #include "engine/numeric.h"
 #include "engine/settings.h"
+#include "engine/settingsstore.h"
+#include "engine/timingowner.h"
 #include "exercises/progression.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/exercisetextbox.h"
@@ -26,9 +28,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr const char* kErrorLimitKey = "limiteerreurs";
-constexpr int kMaxErrorLimit = 99;
 
 QString partTitle(int index, int count)
 {
@@ -92,20 +91,25 @@ ProgressWindow* Grading::progressWindow() const
 
 int Grading::errorLimit() const
 {
-    const QString stored = m_window.store.get(m_window.state.currentUser, QString::fromLatin1(kErrorLimitKey));
-    return std::clamp(readWhole(stored), 0, kMaxErrorLimit);
+    Settings s;
+    s.apply(Setting::ErrorLimit, m_window.store.get(m_window.state.currentUser,
+                                                    QString::fromLatin1(settings::field(Setting::ErrorLimit).key)));
+    return s.errorLimit();
 }
 
 void Grading::setErrorLimit(int limit)
 {
-    m_window.store.save(m_window.state.currentUser, QString::fromLatin1(kErrorLimitKey),
-                        QString::number(std::clamp(limit, 0, kMaxErrorLimit)));
+    const settings::Field& f = settings::field(Setting::ErrorLimit);
+    Settings s;
+    s.apply(Setting::ErrorLimit, QString::number(limit));
+    m_window.store.save(m_window.state.currentUser, QString::fromLatin1(f.key), s.text(Setting::ErrorLimit));
 }
 
 HistoryStore& Grading::history()
 {
     if (!m_history) {
         m_history = std::make_unique<HistoryStore>(HistoryStore::historyPath(m_window.paths.AppFolder));
+        m_history->setAfterRecord([this](const Attempt& a) { Q_EMIT recorded(a); });
         const QString why = m_history->open();
         if (!why.isEmpty())
             m_window.dialogs.message(why);
@@ -120,11 +124,12 @@ Marking Grading::grade(const QStringList& sent, const QStringList& copies, const
         m_window.dialogs.message(marking.error);
         return marking;
     }
+    // The speed of the timing the exercise was sounded with.
     const Settings shown = m_window.shownSettings();
     const QString why = history().record(attemptFromMarking(marking, m_window.state.currentUser,
                                                             QDateTime::currentDateTime(), kind,
-                                                            shown.number("vitesse"),
-                                                            int(shown.number("frequence"))));
+                                                            m_window.timing->speedWpm(),
+                                                            int(shown.frequencyHz())));
     if (!m_markingWindow)
         m_markingWindow = new MarkingWindow(&m_window);
     m_markingWindow->show(marking, QStringLiteral("Copie notée (%1) — %2").arg(kind, verdictText(marking.admitted)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "correction/history.h"
 #include "correction/marking.h"
 
 #include <QObject>
@@ -56,6 +57,10 @@ public:
     MarkingWindow* markingWindow() const;
     CopySheet* copySheet() const;
     ProgressWindow* progressWindow() const;
+
+Q_SIGNALS:
+    // Each attempt given to the history, once its local write was tried.
+    void recorded(const Attempt& attempt);
 
 private:
     void showProgress(bool tell);

@@ -6,6 +6,7 @@
 #include "engine/settings.h"
 #include "engine/soundexport.h"
 #include "engine/soundrequest.h"
+#include "engine/timingowner.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/mainpf.h"
@@ -111,9 +112,9 @@ void SoundExportDialog::exportSound()
     static const CodeTable noCodes;
     const CodeTable& table = m_window.codeTable ? *m_window.codeTable : noCodes;
     const Settings shown = m_window.shownSettings();
-    const TimingReport timing = calcConfig(timingInputs(shown), table);
-    if (!timing.timing) {
-        m_window.dialogs.message(timing.error);
+    // The timing in force, as the exercise sound has; none yet: the reason of the last refusal.
+    if (!m_window.timing->hasTiming()) {
+        m_window.dialogs.message(m_window.timing->report().error);
         return;
     }
     const std::optional<ExportMix> mix = interferenceMix(m_window, shown, &error);
@@ -123,7 +124,7 @@ void SoundExportDialog::exportSound()
     }
     const QString text = m_window.EXO->text();
     SoundRequest request =
-        soundRequest(shown, *timing.timing, text, m_window.EXO->selStart(), m_window.EXO->selLength());
+        soundRequest(shown, m_window.timing->timing(), text, m_window.EXO->selStart(), m_window.EXO->selLength());
     request.soundFile = target;
 
     QProgressDialog progress(QStringLiteral("Export du son dans %1…").arg(target),
