@@ -435,6 +435,7 @@ bool HistoryStore::saveJournal(QString* why)
     const QByteArray bytes =
         QJsonDocument(QJsonObject{{"version", 1}, {"attempts", list}}).toJson(QJsonDocument::Compact);
     SafeFile file(path);
+    file.setDurable(true); // the only copy of the waiting attempts
     m_journalSaved = file.open() && file.write(bytes.constData(), bytes.size()) && file.commit();
     if (!m_journalSaved)
         *why = file.error();
