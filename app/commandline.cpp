@@ -1,7 +1,10 @@
 #include "app/commandline.h"
 
 #include "app/rendercli.h"
+#include "correction/clubinitcli.h"
 #include "correction/notercli.h"
+#include "exercises/profilestore.h"
+#include "ui/correction/profilerule.h"
 
 #include <QTextStream>
 
@@ -18,10 +21,13 @@ QString usage()
                "  tavelin [--appdir DOSSIER]     lance le programme\n"
                "  tavelin --render FICHIER.wav [options]\n"
                "                                 écrit un exercice en Morse dans un fichier son\n"
-               "  tavelin --noter ENVOYE.txt COPIE.txt [--limite N]\n"
+               "  tavelin --noter ENVOYE.txt COPIE.txt [--limite N] [--profil NOM]\n"
                "                                 note une copie tapée dans un fichier : erreurs par\n"
                "                                 partie, texte marqué, verdict (code de sortie 0 si\n"
                "                                 admis, 1 si ajourné, 2 si les fichiers sont illisibles)\n"
+               "  tavelin --club-init --base BASE [--hote H] [--club NOM] [--eleve NOM]...\n"
+               "                                 crée ou met à jour l'historique partagé d'un club sur\n"
+               "                                 son serveur PostgreSQL (par l'administrateur du club)\n"
                "  tavelin --help                 affiche cette aide\n"
                "  tavelin --version              affiche la version\n"
                "\n"
@@ -44,7 +50,10 @@ int noter(const QStringList& args)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return markingCommand(args.mid(args.indexOf(QStringLiteral("--noter")) + 1), out, err);
+    // --profil: the built-in profiles and the user's own.
+    const ProfileLookup profiles = profileLookup(
+        exercises::allProfiles(exercises::builtInProfiles(), exercises::readUserProfiles()));
+    return markingCommand(args.mid(args.indexOf(QStringLiteral("--noter")) + 1), out, err, profiles);
 }
 
 int help(const QStringList&)
@@ -55,7 +64,16 @@ int help(const QStringList&)
 
 int version(const QStringList&)
 {
-    print(stdout, QStringLiteral("Tavelin %1\n").arg(QStringLiteral(TAVELIN_VERSION)));
+    // The GNU form: name and version, then the copyright and the licence.
+    print(stdout,
+          QStringLiteral("tavelin (Tavelin) %1\n"
+                         "Copyright (C) 2026 les auteurs de Tavelin.\n"
+                         "Licence GPLv3+ : GNU GPL version 3 ou ultérieure "
+                         "<https://gnu.org/licenses/gpl.html>.\n"
+                         "Ceci est un logiciel libre : vous êtes libre de le modifier et de le "
+                         "redistribuer.\n"
+                         "Il n'y a AUCUNE GARANTIE, dans la mesure de ce que permet la loi.\n")
+              .arg(QStringLiteral(TAVELIN_VERSION)));
     return 0;
 }
 
@@ -69,6 +87,7 @@ struct Command
 constexpr Command kCommands[] = {
     {"--render", renderCommand},
     {"--noter", noter},
+    {"--club-init", correction::clubInitMain},
 };
 
 // Options answered as soon as they are read.
@@ -98,7 +117,12 @@ std::optional<int> runCommandLine(const QStringList& args, QString* appdir)
         for (const Command& c : kAnswers)
             if (a == QLatin1String(c.option))
                 return c.run(args);
-        if (a == QLatin1String("--appdir") && i + 1 < args.size()) {
+        if (a == QLatin1String("--appdir") || a == QLatin1String("--appdir=")) {
+            if (a.endsWith(QLatin1Char('=')) || i + 1 >= args.size()) {
+                print(stderr, QStringLiteral("tavelin : l'option --appdir demande un dossier "
+                                             "(par exemple --appdir ~/tavelin)\n"));
+                return 2;
+            }
             *appdir = args[++i];
         } else if (a.startsWith(QLatin1String("--appdir="))) {
             *appdir = a.mid(9);

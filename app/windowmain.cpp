@@ -3,14 +3,15 @@
 #include "app/commandline.h"
 #include "engine/io/serialport.h"
 #include "engine/io/soundserver.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "exercises/randomsource.h"
 #include "shell/appfolder.h"
-#include "shell/ui/mainpf.h"
-#include "shell/ui/qtdialogs.h"
+#include "ui/common/mainpf.h"
+#include "ui/window/qtdialogs.h"
 #include "app/startup.h"
 #include "shell/appstate.h"
 #include "app/wiring.h"
+#include "ui/correction/grading.h"
 #include "worddb/database.h"
 
 #include <QApplication>
@@ -92,7 +93,9 @@ int main(int argc, char* argv[])
     });
     if (!handlers.startup->Form_Load())
         return 1;
+    handlers.grading->resumeWaiting();
     const int status = app.exec();
+    handlers.grading->settleAtQuit();
     // The process ends at once, as "Quitter" says: every setting is on disk,
     // and tearing down the sound server's connection at exit can abort.
     store.sync();

@@ -2,7 +2,7 @@
 // table, and export of a 300 000-word view, each beside the sqlite3 tool doing
 // the same work on the same rows (whole process, in turns).
 
-#include "shell/ui/dialogs.h"
+#include "ui/common/dialogs.h"
 #include "support/randomwords.h"
 #include "worddb/boundview.h"
 #include "worddb/database.h"

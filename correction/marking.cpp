@@ -1,6 +1,7 @@
 #include "correction/marking.h"
 
 #include "correction/alignment.h"
+#include "engine/settings.h"
 
 #include <QChar>
 #include <QRegularExpression>
@@ -163,6 +164,16 @@ bool blank(const TextPart& p)
 }
 
 } // namespace
+
+int defaultErrorLimit()
+{
+    return Settings().errorLimit();
+}
+
+int highestErrorLimit()
+{
+    return int(settings::field(Setting::ErrorLimit).high);
+}
 
 Marking markCopy(const QString& sent, const QString& copy, int errorLimit)
 {

@@ -2,6 +2,7 @@
 
 #include "correction/marking.h"
 #include "correction/markingtext.h"
+#include "correction/passrule.h"
 #include "shell/textload.h"
 
 #include <optional>
@@ -12,7 +13,8 @@ struct Request
 {
     QString sent;
     QString copy;
-    int limit = kDefaultErrorLimit;
+    std::optional<int> limit;
+    QString profile;
 };
 
 std::optional<Request> parse(const QStringList& args, QString* error)
@@ -23,12 +25,20 @@ std::optional<Request> parse(const QStringList& args, QString* error)
         if (args[k] == QLatin1String("--limite")) {
             bool ok = false;
             const int limit = k + 1 < args.size() ? args[k + 1].toInt(&ok) : 0;
-            if (!ok || limit < 0) {
-                *error = QStringLiteral("--limite attend un nombre d'erreurs par partie, 0 ou plus.");
+            // The exam window's range.
+            if (!ok || limit < 0 || limit > highestErrorLimit()) {
+                *error = QStringLiteral("--limite attend un nombre d'erreurs par partie, de 0 à %1.")
+                             .arg(highestErrorLimit());
                 return std::nullopt;
             }
             r.limit = limit;
             ++k;
+        } else if (args[k] == QLatin1String("--profil")) {
+            if (k + 1 >= args.size() || args[k + 1].trimmed().isEmpty()) {
+                *error = QStringLiteral("--profil attend le nom d'un profil d'examen.");
+                return std::nullopt;
+            }
+            r.profile = args[++k];
         } else {
             files.append(args[k]);
         }
@@ -44,13 +54,14 @@ std::optional<Request> parse(const QStringList& args, QString* error)
 
 } // namespace
 
-int markingCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+int markingCommand(const QStringList& args, QTextStream& out, QTextStream& err,
+                   const ProfileLookup& profiles)
 {
     QString error;
     const std::optional<Request> request = parse(args, &error);
     if (!request) {
         err << "tavelin --noter : " << error << '\n'
-            << "Usage : tavelin --noter ENVOYE.txt COPIE.txt [--limite N]\n";
+            << "Usage : tavelin --noter ENVOYE.txt COPIE.txt [--limite N] [--profil NOM]\n";
         return 2;
     }
     const LoadedText sent = readTextFile(request->sent);
@@ -59,11 +70,29 @@ int markingCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         err << why << '\n';
         return 2;
     }
-    const Marking marking = markCopy(sent.text, copy.text, request->limit);
+    // The profile's rule; --limite sets its number of errors.
+    std::optional<NamedRule> profile;
+    if (!request->profile.isEmpty()) {
+        QString why = QStringLiteral("aucun profil d'examen n'est connu.");
+        if (profiles)
+            profile = profiles(request->profile, &why);
+        if (!profile) {
+            err << "tavelin --noter : " << why << '\n';
+            return 2;
+        }
+    }
+    correction::PassRule rule = profile ? profile->rule : correction::PassRule{};
+    if (request->limit)
+        rule.maxErrors = *request->limit;
+    Marking marking = markCopy(sent.text, copy.text, rule.maxErrors);
+    if (profile)
+        correction::applyRule(marking, rule);
     if (!marking.error.isEmpty()) {
         err << marking.error << '\n';
         return 2;
     }
+    if (profile)
+        out << "Profil : " << profile->name << '\n';
     out << markingReport(marking);
     return marking.admitted ? 0 : 1;
 }

@@ -40,7 +40,11 @@ std::optional<SoundFormat> soundFormatFor(const QString& target,
     // A device, a FIFO or a directory is named without an extension: the
     // original wave goes to it (or its refusal comes from the writer).
     const QFileInfo node(target);
-    if (!found && node.exists() && !node.isFile())
+    const QString absolute = node.absoluteFilePath();
+    const bool system = absolute.startsWith(QLatin1String("/dev/")) ||
+                        absolute.startsWith(QLatin1String("/proc/"));
+    // /dev/stdout redirected to a file is such a name too.
+    if (!found && node.exists() && (!node.isFile() || system))
         found = &kExtensions[0];
     if (!found) {
         *error = QStringLiteral("le format du fichier « %1 » est inconnu : son nom doit finir "
@@ -50,6 +54,7 @@ std::optional<SoundFormat> soundFormatFor(const QString& target,
     }
     SoundFormat f;
     f.kind = found->kind;
+    f.durable = true;
     if (quality) {
         if (*quality != u"8k8" && *quality != u"48k16") {
             *error = QStringLiteral("--qualite vaut 8k8 ou 48k16, pas « %1 ».").arg(*quality);

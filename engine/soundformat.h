@@ -19,6 +19,9 @@ struct SoundFormat
     // 16 bits at 48 000 samples per second instead of the synthesis's own
     // 8 bits at 8000 (WAV and FLAC only).
     bool high = false;
+    // The file reaches the disk before it replaces the previous one (a file
+    // the user named; the program's own scratch sound is not synced).
+    bool durable = false;
 
     int sampleRate() const { return high ? 48000 : 8000; }
     // Today's wave file, byte for byte.

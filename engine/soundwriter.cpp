@@ -24,7 +24,8 @@ constexpr qint64 kChunkBytes = 128 * 1024;
 class FileSink : public SoundSink
 {
 public:
-    explicit FileSink(const QString& target) : m_file(target) {}
+    // A durable file is synced, with its folder, before it replaces another.
+    FileSink(const QString& target, bool durable) : m_file(target) { m_file.setDurable(durable); }
     QString error() const override { return m_file.error(); }
     int systemError() const override { return m_file.systemError(); }
 
@@ -46,7 +47,7 @@ protected:
 class OriginalWavWriter : public FileSink
 {
 public:
-    explicit OriginalWavWriter(const QString& target) : FileSink(target)
+    OriginalWavWriter(const QString& target, bool durable) : FileSink(target, durable)
     {
         m_buffer.reserve(kChunkBytes);
     }
@@ -122,7 +123,10 @@ short toShort(uchar sample)
 class LameWriter : public FileSink
 {
 public:
-    LameWriter(const QString& target, const SoundTags& tags) : FileSink(target), m_tags(tags) {}
+    LameWriter(const QString& target, bool durable, const SoundTags& tags)
+        : FileSink(target, durable), m_tags(tags)
+    {
+    }
     ~LameWriter() override
     {
         if (m_lame)
@@ -238,7 +242,10 @@ private:
 class OpusWriter : public FileSink
 {
 public:
-    OpusWriter(const QString& target, const SoundTags& tags) : FileSink(target), m_tags(tags) {}
+    OpusWriter(const QString& target, bool durable, const SoundTags& tags)
+        : FileSink(target, durable), m_tags(tags)
+    {
+    }
     ~OpusWriter() override
     {
         if (m_encoder)
@@ -439,7 +446,7 @@ class SndfileWriter : public FileSink
 {
 public:
     SndfileWriter(const QString& target, const SoundFormat& format, const SoundTags& tags)
-        : FileSink(target), m_format(format), m_tags(tags)
+        : FileSink(target, format.durable), m_format(format), m_tags(tags)
     {
     }
     ~SndfileWriter() override
@@ -570,10 +577,10 @@ std::unique_ptr<SoundSink> makeSoundWriter(const QString& target, const SoundFor
                                            const SoundTags& tags)
 {
     if (format.isOriginalWav())
-        return std::make_unique<OriginalWavWriter>(target);
+        return std::make_unique<OriginalWavWriter>(target, format.durable);
     if (format.kind == SoundFormat::Kind::Mp3 && !format.high)
-        return std::make_unique<LameWriter>(target, tags);
+        return std::make_unique<LameWriter>(target, format.durable, tags);
     if (format.kind == SoundFormat::Kind::Opus && !format.high)
-        return std::make_unique<OpusWriter>(target, tags);
+        return std::make_unique<OpusWriter>(target, format.durable, tags);
     return std::make_unique<SndfileWriter>(target, format, tags);
 }

@@ -1,5 +1,6 @@
 #include "worddb/wordexport.h"
 
+#include "engine/safefile.h"
 #include "shell/prompts.h"
 #include "shell/reasons.h"
 #include "worddb/boundview.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sqlite3.h>
 
@@ -190,12 +190,17 @@ ExportResult failed(const QString& path, const QString& reason)
             QStringLiteral("Impossible d'écrire la sauvegarde « %1 » : %2.").arg(path, reason)};
 }
 
-QString writeReason(const QSaveFile& file)
+// "mot17-02_143052.txt", then "mot17-02_143052-2.txt", "-3"...
+QString numberedName(const QString& fileName, int n)
 {
-    if (file.error() == QFileDevice::PermissionsError)
-        return frenchReason(EACCES);
-    return fileReason(file);
+    if (n == 1)
+        return fileName;
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString number = QStringLiteral("-%1").arg(n);
+    return dot > 0 ? fileName.left(dot) + number + fileName.mid(dot) : fileName + number;
 }
+
+constexpr int kMaxNumberedNames = 1000;
 
 } // namespace
 
@@ -285,12 +290,18 @@ ExportResult writeExportFile(const QString& folder, const QString& fileName,
         return failed(path, QStringLiteral("le dossier « %1 » ne peut pas être créé").arg(folder));
     if (QFileInfo(path).isDir())
         return failed(path, QStringLiteral("un dossier porte déjà ce nom"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(path, writeReason(file));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return failed(path, writeReason(file));
-    return {path, {}};
+    // A backup never replaces another: two within one second both stay.
+    for (int n = 1; n <= kMaxNumberedNames; ++n) {
+        const QString name = QDir(folder).absoluteFilePath(numberedName(fileName, n));
+        SafeFile file(name, SafeFile::Existing::Keep);
+        file.setDurable(true);
+        if (file.open() && file.write(bytes.constData(), bytes.size()) && file.commit())
+            return {name, {}};
+        if (file.systemError() != EEXIST && !QFileInfo(name).isDir())
+            return file.systemError() != 0 ? failed(name, frenchReason(file.systemError()))
+                                           : ExportResult{name, file.error()};
+    }
+    return failed(path, frenchReason(EEXIST));
 }
 
 ExportResult exportCurrentView(WordToolsContext& context, const QString& table,

@@ -38,7 +38,8 @@ struct ExportResult
 };
 
 // Writes `bytes` as `fileName` in `folder`, which is created when missing. The
-// file appears complete or not at all; a file of that name is replaced.
+// file appears complete or not at all, and reaches the disk first; a file of
+// that name is kept, the new one taking a number ("mot17-02_143052-2.txt").
 ExportResult writeExportFile(const QString& folder, const QString& fileName,
                              const QByteArray& bytes);
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/wiring.h"
-#include "engine/settings.h"
-#include "shell/ui/mainpf.h"
+#include "engine/settingsstore.h"
+#include "ui/common/mainpf.h"
 #include "support/bigfolder.h"
 #include "support/silent.h"
 

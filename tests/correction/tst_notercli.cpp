@@ -89,6 +89,7 @@ private Q_SLOTS:
         QTest::newRow("one file") << QStringList{sent} << "Usage : tavelin --noter";
         QTest::newRow("three files") << QStringList{sent, sent, sent} << "Usage : tavelin --noter";
         QTest::newRow("bad limit") << QStringList{sent, sent, "--limite", "x"} << "--limite attend";
+        QTest::newRow("limit above the exam window's") << QStringList{sent, sent, "--limite", "100"} << "de 0 à 99";
         QTest::newRow("limit missing") << QStringList{sent, sent, "--limite"} << "--limite attend";
         const QString fifo = m_dir.filePath("tube");
         mkfifo(QFile::encodeName(fifo).constData(), 0600);

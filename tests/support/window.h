@@ -1,9 +1,10 @@
 #pragma once
 
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "exercises/randomsource.h"
 #include "app/wiring.h"
-#include "shell/ui/mainpf.h"
+#include "ui/common/mainpf.h"
+#include "support/fakedialogs.h"
 #include "support/fakes.h"
 
 #include <QStringList>

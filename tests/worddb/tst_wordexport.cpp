@@ -138,18 +138,45 @@ private Q_SLOTS:
         QCOMPARE(f.backupBytes("mot"), QString("\uFFFDb\uFFFD\r\n").toUtf8());
     }
 
-    // A file of the same name is replaced as a whole.
-    void replacesOlderFile()
+    // A backup never replaces another file: backups made within one second
+    // (an emptying, then an import) each keep their own.
+    void neverReplacesAnotherFile()
     {
         QTemporaryDir dir;
         QFile old(dir.filePath("mot17-02_143052.txt"));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(1000, 'x'));
         old.close();
-        QVERIFY(writeExportFile(dir.path(), "mot17-02_143052.txt", "a\r\n").ok());
-        QFile back(dir.filePath("mot17-02_143052.txt"));
-        QVERIFY(back.open(QIODevice::ReadOnly));
-        QCOMPARE(back.readAll(), QByteArray("a\r\n"));
+        QVERIFY(QDir().mkdir(dir.filePath("mot17-02_143052-3.txt"))); // in the way too
+        const ExportResult second = writeExportFile(dir.path(), "mot17-02_143052.txt", "a\r\n");
+        const ExportResult third = writeExportFile(dir.path(), "mot17-02_143052.txt", "");
+        QVERIFY2(second.ok() && third.ok(), qPrintable(second.error + third.error));
+        QCOMPARE(second.path, dir.filePath("mot17-02_143052-2.txt"));
+        QCOMPARE(third.path, dir.filePath("mot17-02_143052-4.txt"));
+        const std::pair<const char*, QByteArray> expected[] = {
+            {"mot17-02_143052.txt", QByteArray(1000, 'x')},
+            {"mot17-02_143052-2.txt", "a\r\n"},
+            {"mot17-02_143052-4.txt", ""}};
+        for (const auto& [name, bytes] : expected) {
+            QFile back(dir.filePath(name));
+            QVERIFY(back.open(QIODevice::ReadOnly));
+            QCOMPARE(back.readAll(), bytes);
+        }
+    }
+
+    // Two backups of the view in the same second, as "Vider" then "Importer"
+    // make them: the first, which holds the words, is not overwritten by the second.
+    void twoBackupsInOneSecond()
+    {
+        ToolsFixture f({{"mot", {"chat", "chien"}}});
+        QVERIFY(f.show("mot"));
+        const ExportResult first = exportCurrentView(f.context, "mot");
+        QVERIFY(f.show("mot", "mot = 'aucun'"));
+        const ExportResult second = exportCurrentView(f.context, "mot");
+        QVERIFY(first.ok() && second.ok());
+        QVERIFY(first.path != second.path);
+        QCOMPARE(f.backupBytes("mot"), QByteArray("chat\r\nchien\r\n"));
+        QCOMPARE(QDir(f.exportFolder).entryList(QDir::Files).size(), 2);
     }
 
     // A backup that cannot be written says which file and why, and leaves no file.
