@@ -28,12 +28,17 @@ Handlers wireHandlers(MainPF& w)
     h.playback = new Playback(w);
     w.sound = h.playback;
     h.correction = new Correction(w);
+    w.correction = h.correction;
     h.settingsPanel = new SettingsPanel(w);
+    w.settings = h.settingsPanel;
     h.soundSettings = new SoundSettings(w);
     h.soundExport = new SoundExportDialog(w);
     h.exercises = new ExerciseHandlers(w);
+    w.exercises = h.exercises;
     h.wordLoop = new WordLoop(w);
     h.grading = new Grading(w);
+    QObject::connect(h.exercises, &ExerciseHandlers::exerciseChosen, h.grading,
+                     &Grading::setExercise);
     h.exam = new ExamMode(w, *h.grading);
     h.startup = new Startup(w, *h.settingsPanel);
     h.queryBuilder = new QueryBuilder(w);

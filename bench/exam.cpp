@@ -123,7 +123,7 @@ void BM_ExamenBlanc(benchmark::State& state)
 {
     Program& p = program();
     for (auto _ : state) {
-        p.h->EXAMENCOMPLET_Click();
+        p.h->makeMockExam();
         benchmark::DoNotOptimize(p.w->EXO->text().size());
     }
     state.counters["rows"] = p.w->currentView->recordCount();
@@ -136,7 +136,7 @@ BENCHMARK(BM_ExamenBlanc)->Unit(benchmark::kMillisecond);
 void BM_ExamComposition(benchmark::State& state)
 {
     Program& p = program();
-    p.h->EXAMENCOMPLET_Click();
+    p.h->makeMockExam();
     struct View : exercises::WordSource
     {
         BoundView& v;

@@ -48,6 +48,7 @@ class ViewActions
 public:
     virtual ~ViewActions() = default;
     virtual void showExerciseView() = 0;
+    virtual void showCacheView() = 0;
     // Follows the "Cache" box: the exercise text hidden or shown.
     virtual void cacheToggled() = 0;
     // The stored user colours: the panel and captions, the text boxes' background and text.
@@ -59,4 +60,34 @@ public:
     virtual void navigateToHelp() = 0;
     // Lists the text folder's files.
     virtual void fillFileList() = 0;
+};
+
+// The exercise kinds: ui/exercises' handlers.
+class ExerciseActions
+{
+public:
+    virtual ~ExerciseActions() = default;
+    // Makes the exercise text of a kind (its id) as its menu entry does;
+    // false when the text did not change (the generator said why).
+    virtual bool makeExercise(const char* id) = 0;
+};
+
+// The settings panel: ui/engine's panel.
+class SettingsActions
+{
+public:
+    virtual ~SettingsActions() = default;
+    // Shows the settings panel in place of the exercise panel ("Réglages").
+    virtual void showSettingsPanel() = 0;
+    // Shows the exam's settings ("Paramètres Examen").
+    virtual void applyExamPreset() = 0;
+};
+
+// The correction replay: ui/correction's handlers.
+class CorrectionActions
+{
+public:
+    virtual ~CorrectionActions() = default;
+    // Replays the exercise text as "Corrections → Jouer" does.
+    virtual void startCorrection() = 0;
 };

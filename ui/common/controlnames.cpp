@@ -33,7 +33,7 @@ template <typename T> MainPF::NamedControl named(const char* name, T* control)
 // control's objectName, by which the program's texts and the tests find it.
 QList<MainPF::NamedControl> MainPF::namedControls()
 {
-    return {
+    return QList<NamedControl>{
         named("MainPF", static_cast<QMainWindow*>(this)),
         named("PLAYER", playerDevice),
         named("qrm1", qrm1),
@@ -64,16 +64,6 @@ QList<MainPF::NamedControl> MainPF::namedControls()
         named("fencla", fencla),
         named("fentable", fentable),
         named("Exercices", Exercices),
-        named("EXAMENCOMPLET", EXAMENCOMPLET),
-        named("G36EXAMEN", G36EXAMEN),
-        named("G36lettres", G36lettres),
-        named("G36chiffres", G36chiffres),
-        named("G12ponctuations", G12ponctuations),
-        named("G36Mélangés", G36Melanges),
-        named("motprogression", motprogression),
-        named("Maleatoires", Maleatoires),
-        named("MaleatoiresAcc", MaleatoiresAcc),
-        named("indicatifs", indicatifs),
         named("ajout", ajout),
         named("motenboucle", motenboucle),
         named("motclavier", motclavier),
@@ -189,10 +179,16 @@ QList<MainPF::NamedControl> MainPF::namedControls()
         named("editreftable", editreftable),
         named("Text13", settingsNotes),
         named("menutable", menutable),
-        named("groupes", groupes),
-        named("Mots", Mots),
         named("Putilisateur", Putilisateur)
-    };
+           } +
+           m_addedControls;
+}
+
+void MainPF::addNamedControl(const NamedControl& c)
+{
+    c.object->setObjectName(QString::fromUtf8(c.name));
+    m_controls.insert(QString::fromUtf8(c.name), c.object);
+    m_addedControls << c;
 }
 
 void MainPF::applyControlNames()

@@ -144,18 +144,7 @@ void MainPF::buildMenus()
     fentable = entry(affff, QStringLiteral("Table"));
 
     Exercices = menu(QStringLiteral("&Exercices"));
-    EXAMENCOMPLET = entry(Exercices, QStringLiteral("Examen Blanc"), QKeySequence(Qt::CTRL | Qt::Key_G));
-    groupes = Exercices->addMenu(QStringLiteral("Groupes"));
-    G36EXAMEN = entry(groupes, QStringLiteral("Examen (30+6)"), QKeySequence(Qt::CTRL | Qt::Key_H));
-    G36lettres = entry(groupes, QStringLiteral("Lettres"), QKeySequence(Qt::CTRL | Qt::Key_I));
-    G36chiffres = entry(groupes, QStringLiteral("Chiffres"), QKeySequence(Qt::CTRL | Qt::Key_J));
-    G12ponctuations = entry(groupes, QStringLiteral("Ponctuations"), QKeySequence(Qt::CTRL | Qt::Key_K));
-    G36Melanges = entry(groupes, QStringLiteral("Mélangés"), QKeySequence(Qt::CTRL | Qt::Key_L));
-    Mots = Exercices->addMenu(QStringLiteral("Mots"));
-    motprogression = entry(Mots, QStringLiteral("Avec caractères de la progression"), QKeySequence(Qt::CTRL | Qt::Key_M));
-    Maleatoires = entry(Mots, QStringLiteral("Sans accents"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    MaleatoiresAcc = entry(Mots, QStringLiteral("Tous"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    indicatifs = entry(Exercices, QStringLiteral("Indicatifs"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    // The exercise kinds' entries come before these, built by their handlers.
     ajout = entry(Exercices, QStringLiteral("Ajoute / n'ajoute pas au texte présent"), QKeySequence(Qt::CTRL | Qt::Key_F12));
     ajout->setCheckable(true);
     motenboucle = entry(Exercices, QStringLiteral("Mot diffusé en boucle"), QKeySequence(Qt::Key_F12));

@@ -36,6 +36,9 @@ class WaveDevice;
 
 class SoundActions;
 class TableActions;
+class CorrectionActions;
+class ExerciseActions;
+class SettingsActions;
 class ViewActions;
 
 // What the main window needs from outside; the real ones are made in one
@@ -85,6 +88,9 @@ public:
     SoundActions* sound = nullptr;
     TableActions* tables = nullptr;
     ViewActions* views = nullptr;
+    ExerciseActions* exercises = nullptr;
+    SettingsActions* settings = nullptr;
+    CorrectionActions* correction = nullptr;
 
     // The code table, read once at start-up.
     std::unique_ptr<CodeTable> codeTable;
@@ -110,8 +116,6 @@ public:
     QMenu* menutable;
     QMenu* affff;
     QMenu* Exercices;
-    QMenu* groupes;
-    QMenu* Mots;
     QMenu* musique;
     QMenu* outils;
     QMenu* Corrections;
@@ -135,16 +139,6 @@ public:
     QAction* fenreq;
     QAction* fencla;
     QAction* fentable;
-    QAction* EXAMENCOMPLET;
-    QAction* G36EXAMEN;
-    QAction* G36lettres;
-    QAction* G36chiffres;
-    QAction* G12ponctuations;
-    QAction* G36Melanges; // objectName "G36Mélangés"
-    QAction* motprogression;
-    QAction* Maleatoires;
-    QAction* MaleatoiresAcc;
-    QAction* indicatifs;
     QAction* ajout;       // checkable
     QAction* motenboucle; // checkable
     QAction* motclavier;
@@ -272,6 +266,13 @@ public:
         const QMetaObject* type; // the control's declared class
     };
     QList<NamedControl> namedControls();
+    // A control another subsystem builds into the window (the exercise
+    // kinds' entries): named, and found by control() and namedControls().
+    template <typename T> void addNamedControl(const char* name, T* control)
+    {
+        addNamedControl({name, control, &T::staticMetaObject});
+    }
+    void addNamedControl(const NamedControl& control);
 
     // The control of a documented name; null for a name not in the list.
     QObject* control(const char* name) const;
@@ -300,6 +301,7 @@ private:
     static bool reachable(const QAction* action);
     void applyControlNames();
     QHash<QString, QObject*> m_controls; // by documented name
+    QList<NamedControl> m_addedControls;
     void buildMenus();
     QWidget* buildExercisePanel();
     QWidget* buildSettingsPanel();

@@ -16,13 +16,16 @@ Correction::Correction(MainPF& window)
       m_replay(*this, *window.correctionPlayer, *window.correctionTimer, *window.nextWordTimer,
                this)
 {
-    connect(m_window.cjouer, &QAction::triggered, this, [this] {
-        if (!m_window.state.examRunning)
-            m_replay.start();
-    });
+    connect(m_window.cjouer, &QAction::triggered, this, &Correction::startCorrection);
     connect(m_window.cpause, &QAction::triggered, &m_replay, &ReplayController::togglePause);
     connect(m_window.cstop, &QAction::triggered, &m_replay, &ReplayController::stop);
     m_window.EXO->keyFilter = [this](QChar c) { return m_replay.keyPressed(c); };
+}
+
+void Correction::startCorrection()
+{
+    if (!m_window.state.examRunning)
+        m_replay.start();
 }
 
 QString Correction::text() const

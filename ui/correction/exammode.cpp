@@ -70,14 +70,12 @@ void ExamMode::examen_Click()
     w.showIntroduction();
 }
 
-// The text of "Examen Blanc", made by its own entry, cut into its parts.
+// The text of "Examen Blanc", made as its own entry makes it, cut into its parts.
 bool ExamMode::composeExam(QStringList* titles)
 {
-    const QString before = m_window.EXO->text();
-    m_window.EXAMENCOMPLET->trigger();
+    if (!m_window.exercises || !m_window.exercises->makeExercise("examen-blanc"))
+        return false; // the generator said why
     const QString exam = m_window.EXO->text();
-    if (exam == before)
-        return false; // the entry said why
     m_sentParts.clear();
     const QList<TextPart> parts = splitParts(exam);
     for (int i = 0; i < parts.size(); ++i) {
@@ -110,7 +108,7 @@ void ExamMode::start()
         const Settings shown = m_window.shownSettings();
         for (const settings::PresetValue& p : settings::kExamPreset)
             saved.settings << std::pair{p.key, shown.text(p.key)};
-        m_window.examPresetButton->click();
+        m_window.settings->applyExamPreset();
     }
     m_saved = saved;
 
@@ -128,7 +126,7 @@ void ExamMode::start()
     m_window.PLAYER->hide();
     // Nothing may follow the end of a part but the next part.
     m_window.motenboucle->setChecked(false);
-    m_window.afcache->trigger();
+    m_window.views->showCacheView();
     m_stepIndex = 0;
     w.showRun(titles);
     beginCountdown();
@@ -194,8 +192,8 @@ void ExamMode::handIn()
 {
     if (!running() || m_playing || m_stepIndex < m_steps.size())
         return;
-    const Marking marking = m_grading.grade(m_sentParts, m_examWindow->sheet->copies(),
-                                            QString::fromLatin1(kExamKind));
+    const QString exam = QString::fromLatin1(kExamKind);
+    const Marking marking = m_grading.grade(m_sentParts, m_examWindow->sheet->copies(), exam, exam);
     // A copy that cannot be marked stays on the sheet.
     if (!marking.error.isEmpty())
         return;
@@ -235,7 +233,7 @@ void ExamMode::restoreWindow()
         m_window.EXO->setText(saved.text);
     m_window.EXO->setSelection(saved.selStart, saved.selLength);
     if (!saved.cache)
-        m_window.AfExercices->trigger();
+        m_window.views->showExerciseView();
     m_window.motenboucle->setChecked(saved.wordLoop);
     // The sound on file is the exam's: the text's own is made again.
     if (saved.playerShown && m_window.sound)

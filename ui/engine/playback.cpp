@@ -306,7 +306,8 @@ void Playback::setPlayerIdle(bool idle)
 
 void Playback::startCorrection()
 {
-    m_window.cjouer->trigger();
+    if (m_window.correction)
+        m_window.correction->startCorrection();
 }
 
 void Playback::soundStarted()

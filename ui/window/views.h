@@ -27,7 +27,7 @@ public:
 
     void showExerciseView() override; // exercise view
     void showListView(); // list view
-    void showCacheView(); // cache view
+    void showCacheView() override; // cache view
     void showFileView(); // file view
     void cacheToggled() override;
     void cls_Click();

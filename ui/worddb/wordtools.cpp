@@ -1,5 +1,6 @@
 #include "ui/worddb/wordtools.h"
 
+#include "ui/common/actions.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/mainpf.h"
@@ -83,7 +84,8 @@ void WordTools::supprimetable_Click()
 
 void WordTools::editreftable_Click()
 {
-    m_window.reglager->trigger();
+    if (m_window.settings)
+        m_window.settings->showSettingsPanel();
     showGrid(QStringLiteral("ref"), QStringLiteral("select * from ref order by car"), -1);
 }
 

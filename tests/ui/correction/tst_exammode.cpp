@@ -8,6 +8,7 @@
 #include "ui/correction/grading.h"
 #include "ui/correction/markingwindow.h"
 #include "ui/common/exercisetextbox.h"
+#include "ui/exercises/exercisehandlers.h"
 #include "ui/common/transportbar.h"
 #include "support/window.h"
 
@@ -141,11 +142,11 @@ private Q_SLOTS:
         } else if (what == QLatin1String("R.A.Z")) {
             w.raz->trigger();
         } else if (what == QLatin1String("Lettres")) {
-            w.G36lettres->trigger();
+            t->handlers.exercises->entry("G36lettres")->trigger();
         } else if (what == QLatin1String("Indicatifs")) {
-            w.indicatifs->trigger();
+            t->handlers.exercises->entry("indicatifs")->trigger();
         } else if (what == QLatin1String("Sans accents")) {
-            w.Maleatoires->trigger();
+            t->handlers.exercises->entry("Maleatoires")->trigger();
         } else if (what == QLatin1String("Transforme texte en groupes")) {
             w.textengroupe->trigger();
         } else if (what == QLatin1String("Réglages")) {
@@ -227,7 +228,7 @@ private Q_SLOTS:
         for (int s = 0; s < ExamMode::kCountdownSeconds; ++s)
             exam()->countdownTick();
         QVERIFY(!player()->isPlaying());
-        w.G36chiffres->trigger();
+        t->handlers.exercises->entry("G36chiffres")->trigger();
         QVERIFY(w.EXO->text() != QStringLiteral("texte de l'utilisateur"));
     }
 

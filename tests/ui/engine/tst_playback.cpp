@@ -59,6 +59,12 @@ private:
     FakeDialogs dialogs;
     FakePort port;
     RandomSource random;
+    // The correction replay the end of the exercise starts, counted.
+    struct CountedCorrection : CorrectionActions
+    {
+        void startCorrection() override { ++started; }
+        int started = 0;
+    } correction;
     std::unique_ptr<MainPF> w;
     Playback* p = nullptr;
 };
@@ -82,6 +88,8 @@ void TestPlayback::init()
     w->state.currentUser = "élève";
     w->codeTable = std::make_unique<CodeTable>(internationalRows());
     w->playerDevice->setFileName(w->paths.SoundFile);
+    correction = {};
+    w->correction = &correction;
     p = new Playback(*w);
     w->sound = p;
     // The settings of a first start, loaded into the bound window.
@@ -109,7 +117,6 @@ qint64 TestPlayback::soundDataLength() const
 // options read at the end, the port box and the keying box.
 void TestPlayback::transportWiring()
 {
-    QSignalSpy corrections(w->cjouer, &QAction::triggered);
     w->Fcorrection->setChecked(true);
     w->motenboucle->setChecked(true);
     w->Activecom->setChecked(true);
@@ -124,7 +131,7 @@ void TestPlayback::transportWiring()
     player()->raiseStatus();
     QVERIFY(w->state.playerIdle);
     QVERIFY(!port.isOpen());
-    QCOMPARE(corrections.size(), 1);
+    QCOMPARE(correction.started, 1);
 
     port.fails = true;
     w->PLAYER->playButton()->click();
