@@ -183,7 +183,7 @@ void exportView(benchmark::State& state, bool changedBefore)
             other.execute("insert into ajouts (mot) values ('x')", nullptr);
             state.ResumeTiming();
         }
-        const ExportResult r = exportCurrentView(w.context, "mot");
+        const worddb::ExportResult r = exportCurrentView(w.context, "mot");
         if (!r.ok()) {
             state.SkipWithError(qPrintable(r.error));
             break;

@@ -50,7 +50,7 @@ QString fileStem(const QString& table, qsizetype maxBytes)
     return stem.isEmpty() ? QStringLiteral("_") : stem;
 }
 
-ExportResult failed(const QString& path, const QString& reason)
+worddb::ExportResult failed(const QString& path, const QString& reason)
 {
     return {path,
             QStringLiteral("Impossible d'écrire la sauvegarde « %1 » : %2.").arg(path, reason)};
@@ -85,7 +85,7 @@ QByteArray exportFileBytes(const QStringList& words)
     return textCopyBytes(text);
 }
 
-ExportResult writeExportFile(const QString& folder, const QString& fileName,
+worddb::ExportResult writeExportFile(const QString& folder, const QString& fileName,
                              const QByteArray& bytes)
 {
     const QString path = QDir(folder).absoluteFilePath(fileName);
@@ -105,7 +105,7 @@ ExportResult writeExportFile(const QString& folder, const QString& fileName,
     return {path, {}};
 }
 
-ExportResult exportCurrentView(WordToolsContext& context, const QString& table,
+worddb::ExportResult exportCurrentView(WordToolsContext& context, const QString& table,
                                const QString& abandonNote)
 {
     context.dialogs.message(QStringLiteral("cliquez sur 'OK' et Patientez s.v.p. !"));
@@ -114,7 +114,7 @@ ExportResult exportCurrentView(WordToolsContext& context, const QString& table,
     context.view.refresh(nullptr);
     const QString name = exportFileName(table, context.now());
     QStringList words = viewWords(context.view);
-    ExportResult result = writeExportFile(context.exportFolder, name, exportFileBytes(words));
+    worddb::ExportResult result = writeExportFile(context.exportFolder, name, exportFileBytes(words));
     result.words = std::move(words);
     if (!result.ok()) {
         context.dialogs.message(

@@ -16,6 +16,8 @@ QString exportFileName(const QString& table, const QDateTime& when);
 // lacks.
 QByteArray exportFileBytes(const QStringList& words);
 
+namespace worddb {
+
 struct ExportResult
 {
     QString path;  // full path of the file, written or not
@@ -24,13 +26,15 @@ struct ExportResult
     bool ok() const { return error.isEmpty(); }
 };
 
+} // namespace worddb
+
 // Writes `bytes` as `fileName` in `folder`, which is created when missing. The
 // file appears complete or not at all; a file of that name is replaced.
-ExportResult writeExportFile(const QString& folder, const QString& fileName,
-                             const QByteArray& bytes);
+worddb::ExportResult writeExportFile(const QString& folder, const QString& fileName,
+                                     const QByteArray& bytes);
 
 // exportmot_Click: refreshes the current view and writes its words to a new
 // dated file, with the two messages. A failure is shown, followed by
 // `abandonNote` (what the operation that asked for the backup did not do).
-ExportResult exportCurrentView(WordToolsContext& context, const QString& table,
-                               const QString& abandonNote = {});
+worddb::ExportResult exportCurrentView(WordToolsContext& context, const QString& table,
+                                       const QString& abandonNote = {});

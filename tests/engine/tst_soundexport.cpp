@@ -96,7 +96,7 @@ private Q_SLOTS:
         const auto format = soundFormatFor(
             path, quality.isEmpty() ? std::nullopt : std::optional<QString>(quality), &error);
         QVERIFY2(format, qPrintable(error));
-        const ExportResult res = exportSound(request(text, path), shippedCodeTable(), *format);
+        const engine::ExportResult res = exportSound(request(text, path), shippedCodeTable(), *format);
         QVERIFY2(res.sound.ok, qPrintable(res.sound.error));
 
         const auto back = readBack(path);
@@ -149,7 +149,7 @@ private Q_SLOTS:
         const auto format = soundFormatFor(path, std::nullopt, &error);
         QVERIFY(format);
         QList<double> seen;
-        const ExportResult res =
+        const engine::ExportResult res =
             exportSound(request(QString("paris ").repeated(200), path), shippedCodeTable(), *format,
                         [&seen](double done) {
                             seen << done;

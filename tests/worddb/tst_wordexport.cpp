@@ -106,7 +106,7 @@ private Q_SLOTS:
         ToolsFixture f({{"mot", {"zoo", "chat", "abus", "Chat", "abri"}}});
         QVERIFY(f.show("mot", filter));
         QVERIFY(!QFileInfo::exists(f.exportFolder)); // created by the export
-        const ExportResult r = exportCurrentView(f.context, "mot");
+        const worddb::ExportResult r = exportCurrentView(f.context, "mot");
         QVERIFY2(r.ok(), qPrintable(r.error));
         QCOMPARE(r.path, f.backupPath("mot"));
         QCOMPARE(f.backupBytes("mot"), bytes);
@@ -153,7 +153,7 @@ private Q_SLOTS:
             QFile file(f.dir.filePath("import"));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        const ExportResult r = exportCurrentView(f.context, "mot", "Rien n'a été fait.");
+        const worddb::ExportResult r = exportCurrentView(f.context, "mot", "Rien n'a été fait.");
         QVERIFY(!r.ok());
         QCOMPARE(f.dialogs.messages.size(), 2);
         const QString shown = f.dialogs.messages.last();
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(f.show("mot"));
         QDir().mkpath(f.exportFolder);
         QFile::setPermissions(f.exportFolder, QFile::ReadOwner | QFile::ExeOwner);
-        const ExportResult r = exportCurrentView(f.context, "mot");
+        const worddb::ExportResult r = exportCurrentView(f.context, "mot");
         QFile::setPermissions(f.exportFolder,
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!r.ok());

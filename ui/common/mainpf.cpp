@@ -134,14 +134,14 @@ void MainPF::buildMenus()
     quitter = entry(fichier, QStringLiteral("Quitter"), QKeySequence(Qt::CTRL | Qt::Key_B));
     raz = entry(fichier, QStringLiteral("Quitter +  R.A.Z Paramètres"), QKeySequence(Qt::CTRL | Qt::Key_Z));
 
-    affff = menu(QStringLiteral("&Affichage"));
-    AfExercices = entry(affff, QStringLiteral("Exercices"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    aflistmot = entry(affff, QStringLiteral("Liste des mots en boucle"), QKeySequence(Qt::CTRL | Qt::Key_D));
-    afcache = entry(affff, QStringLiteral("Cache"), QKeySequence(Qt::CTRL | Qt::Key_E));
-    affichiers = entry(affff, QStringLiteral("Fichiers"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    fenreq = entry(affff, QStringLiteral("Requêtte"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    fencla = entry(affff, QStringLiteral("Clavier"), QKeySequence(Qt::CTRL | Qt::Key_W));
-    fentable = entry(affff, QStringLiteral("Table"));
+    displayMenu = menu(QStringLiteral("&Affichage"));
+    AfExercices = entry(displayMenu, QStringLiteral("Exercices"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    aflistmot = entry(displayMenu, QStringLiteral("Liste des mots en boucle"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    afcache = entry(displayMenu, QStringLiteral("Cache"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    affichiers = entry(displayMenu, QStringLiteral("Fichiers"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    fenreq = entry(displayMenu, QStringLiteral("Requêtte"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    fencla = entry(displayMenu, QStringLiteral("Clavier"), QKeySequence(Qt::CTRL | Qt::Key_W));
+    fentable = entry(displayMenu, QStringLiteral("Table"));
 
     Exercices = menu(QStringLiteral("&Exercices"));
     // The exercise kinds' entries come before these, built by their handlers.
@@ -174,14 +174,14 @@ void MainPF::buildMenus()
     Putilisateur = Parametres->addMenu(QStringLiteral("Utilisateur"));
     utilchanger = entry(Putilisateur, QStringLiteral("Changer"), QKeySequence(Qt::CTRL | Qt::Key_U));
 
-    intero = menu(QStringLiteral("&?"));
-    apropos = entry(intero, QStringLiteral("À propos"), QKeySequence(Qt::Key_F9));
-    Aide = entry(intero, QStringLiteral("Aide"), QKeySequence(Qt::Key_F1));
+    helpMenu = menu(QStringLiteral("&?"));
+    apropos = entry(helpMenu, QStringLiteral("À propos"), QKeySequence(Qt::Key_F9));
+    Aide = entry(helpMenu, QStringLiteral("Aide"), QKeySequence(Qt::Key_F1));
 }
 
 QList<QMenu*> MainPF::topMenus() const
 {
-    return {fichier, affff, Exercices, musique, outils, Corrections, Parametres, intero};
+    return {fichier, displayMenu, Exercices, musique, outils, Corrections, Parametres, helpMenu};
 }
 
 QWidget* MainPF::buildExercisePanel()
@@ -482,8 +482,11 @@ QWidget* MainPF::buildSettingsPanel()
         QLineEdit** count;
         QLineEdit** weighted;
     } rows[] = {
-        {"Traits", &NT, &VT},     {"Points", &NP, &VP},  {"Esp signes", &ES, &VS},
-        {"Esp lettres", &EL, &VL}, {"Esp mots", &EM, &VM},
+        {"Traits", &dashCountBox, &dashWeightBox},
+        {"Points", &dotCountBox, &dotWeightBox},
+        {"Esp signes", &elementGapCountBox, &elementGapWeightBox},
+        {"Esp lettres", &letterGapCountBox, &letterGapWeightBox},
+        {"Esp mots", &wordGapCountBox, &wordGapWeightBox},
     };
     int r = 1;
     for (const auto& row : rows) {
@@ -494,8 +497,8 @@ QWidget* MainPF::buildSettingsPanel()
         info->addWidget(*row.weighted, r, 2);
         ++r;
     }
-    TT = readOnlyBox();
-    info->addWidget(TT, r++, 2);
+    totalWeightBox = readOnlyBox();
+    info->addWidget(totalWeightBox, r++, 2);
     effectiveSpeed = new QLineEdit;
     effectiveSpeed->setMaximumWidth(90);
     effectiveSpeed->setToolTip(QStringLiteral(
@@ -505,10 +508,10 @@ QWidget* MainPF::buildSettingsPanel()
     info->addWidget(effectiveSpeed, r++, 2);
     panel->addWidget(infoFrame, 3, 1, 2, 1);
     // The sentence is long: it gets the panel's whole width, read from its start.
-    MS = new QLineEdit;
-    MS->setReadOnly(true);
-    connect(MS, &QLineEdit::textChanged, MS, [this] { MS->setCursorPosition(0); });
-    panel->addWidget(MS, 5, 0, 1, 2);
+    timingMessage = new QLineEdit;
+    timingMessage->setReadOnly(true);
+    connect(timingMessage, &QLineEdit::textChanged, timingMessage, [this] { timingMessage->setCursorPosition(0); });
+    panel->addWidget(timingMessage, 5, 0, 1, 2);
 
     auto* buttons = new QGridLayout;
     validateButton = new QPushButton(QStringLiteral("Valider"));

@@ -61,9 +61,9 @@ struct MainServices
 // A handler class is a QObject child of the window, constructed with
 // `MainPF&` (in app/wiring.cpp), that connects its own controls' signals in
 // its constructor. A handler reaches another subsystem only through the
-// window's `sound` and `tables` interfaces (ui/common/actions.h), and the
-// window's own `views`; each may be null in a test that does
-// not wire it, so a caller checks before calling across.
+// window's interfaces (`sound`, `tables`, `views`, `exercises`, `settings`,
+// `correction`: ui/common/actions.h), never by triggering another's
+// controls; the wiring sets every one, a test gives fakes for what it needs.
 //
 // Check boxes run their handling on every change of state, by the user or
 // by the program (connect to toggled), as the settings load relies on it;
@@ -114,14 +114,14 @@ public:
     // Menus (objectName as the entry name) and their entries.
     QMenu* fichier;
     QMenu* menutable;
-    QMenu* affff;
+    QMenu* displayMenu;
     QMenu* Exercices;
     QMenu* musique;
     QMenu* outils;
     QMenu* Corrections;
     QMenu* Parametres; // objectName "Paramètres"
     QMenu* Putilisateur;
-    QMenu* intero;
+    QMenu* helpMenu;
 
     QAction* ouvrir;
     QAction* createtable;
@@ -237,20 +237,20 @@ public:
     QPlainTextEdit* settingsNotes;
     // "Informations calculs": counts, weighted values, total and sentence.
     QGroupBox* infoFrame;
-    QLineEdit* NT;
-    QLineEdit* NP;
-    QLineEdit* ES;
-    QLineEdit* EL;
-    QLineEdit* EM;
-    QLineEdit* VT;
-    QLineEdit* VP;
-    QLineEdit* VS;
-    QLineEdit* VL;
-    QLineEdit* VM;
-    QLineEdit* TT;
-    QLineEdit* MS;
+    QLineEdit* dashCountBox;
+    QLineEdit* dotCountBox;
+    QLineEdit* elementGapCountBox;
+    QLineEdit* letterGapCountBox;
+    QLineEdit* wordGapCountBox;
+    QLineEdit* dashWeightBox;
+    QLineEdit* dotWeightBox;
+    QLineEdit* elementGapWeightBox;
+    QLineEdit* letterGapWeightBox;
+    QLineEdit* wordGapWeightBox;
+    QLineEdit* totalWeightBox;
+    QLineEdit* timingMessage;
     QLineEdit* effectiveSpeed; // words per minute heard with SUP; typing one sets SUP
-    // Sound beyond the original's.
+    // Extra sound options, stored at once (SoundSettings).
     QLineEdit* keyingEdge;  // "Flancs (ms)"
     QLineEdit* noiseRatio;  // band noise, signal-to-noise in dB; empty: none
     QLineEdit* qrm1Level;   // interference levels, %

@@ -44,24 +44,9 @@ SettingsPanel::SettingsPanel(MainPF& window) : QObject(&window), m_window(window
     connect(m_window.Fcorrection, &QCheckBox::toggled, this, &SettingsPanel::Fcorrection_Click);
     for (QComboBox* box : {m_window.GRMIN, m_window.GRMAX}) {
         connect(box, &QComboBox::editTextChanged, this, [this, box] { clampGroupLength(box, false); });
-        box->installEventFilter(this);
-        box->lineEdit()->installEventFilter(this);
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this,
+                [this, box] { clampGroupLength(box, true); });
     }
-}
-
-bool SettingsPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    // While the window is being destroyed its controls are no longer whole.
-    if (m_window.metaObject() != &MainPF::staticMetaObject)
-        return false;
-    if (event->type() == QEvent::FocusOut) {
-        // Moving between a list and its line edit is no leaving.
-        const QWidget* now = QApplication::focusWidget();
-        for (QComboBox* box : {m_window.GRMIN, m_window.GRMAX})
-            if ((watched == box || watched == box->lineEdit()) && now != box && now != box->lineEdit())
-                clampGroupLength(box, true);
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void SettingsPanel::clampGroupLength(QComboBox* box, bool leaving)

@@ -28,9 +28,6 @@ public:
     // The control that shows a stored field ("vitesse" → VITESSE, "qrm10" → qrm1Check, ...).
     static QString controlFor(const QString& key);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void setMenusVisible(bool visible);
     // GRMIN, GRMAX: kept to their lists' range as they change and when left.

@@ -48,7 +48,7 @@ SoundSettings::SoundSettings(MainPF& window) : QObject(&window), m_window(window
     });
 
     // MS changes with every new timing; SUP changes only the gaps.
-    connect(m_window.MS, &QLineEdit::textChanged, this, [this] { showEffectiveSpeed(); });
+    connect(m_window.timingMessage, &QLineEdit::textChanged, this, [this] { showEffectiveSpeed(); });
     connect(m_window.SUP, &QComboBox::editTextChanged, this, [this] { showEffectiveSpeed(); });
     connect(m_window.effectiveSpeed, &QLineEdit::editingFinished, this,
             [this] { effectiveSpeedTyped(); });
@@ -61,7 +61,7 @@ void SoundSettings::optionEdited(Option& option)
     const QString text = option.box->text();
     const OptionNumber read = readerFor(option.key)(text);
     if (!read.error.isEmpty()) {
-        m_window.MS->setText(read.error);
+        m_window.timingMessage->setText(read.error);
         option.box->setText(option.accepted);
         return;
     }
@@ -96,7 +96,7 @@ void SoundSettings::effectiveSpeedTyped()
     const TimingReport report = shownTiming(m_window);
     const SupForSpeed sup = supForEffectiveSpeed(report, box->text());
     if (!sup.sup) {
-        m_window.MS->setText(sup.error);
+        m_window.timingMessage->setText(sup.error);
         showEffectiveSpeed();
         return;
     }

@@ -48,26 +48,8 @@ WordLoop::WordLoop(MainPF& window)
     connect(m_window.motclavier, &QAction::triggered, this, [this] { motclavier_Click(); });
     connect(m_window.keyboardAnswer, &QLineEdit::textChanged, &m_drills, &WordLoopController::answer);
     connect(m_window.nextWordButton, &QPushButton::clicked, &m_drills, &WordLoopController::skip);
-    m_window.delaimot->installEventFilter(this);
-    if (m_window.delaimot->lineEdit())
-        m_window.delaimot->lineEdit()->installEventFilter(this);
-}
-
-bool WordLoop::eventFilter(QObject* watched, QEvent* event)
-{
-    // While the window is being destroyed its controls are no longer whole.
-    if (m_window.metaObject() != &MainPF::staticMetaObject)
-        return false;
-    if (event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Only the focus going to another control of the window counts, not
-        // another window, the box's own list or its line edit.
-        const QWidget* now = QApplication::focusWidget();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            now != m_window.delaimot && now != m_window.delaimot->lineEdit())
-            delaimot_LostFocus();
-    }
-    return QObject::eventFilter(watched, event);
+    connect(m_window.delaimot->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { delaimot_LostFocus(); });
 }
 
 void WordLoop::hideForCache()

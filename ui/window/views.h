@@ -9,7 +9,7 @@
 
 class MainPF;
 class TextFiles;
-class frmAbout;
+class AboutBox;
 
 // The views of the exercise panel, the cache, the clear button, the user
 // colours and the random churn of the window.
@@ -34,7 +34,7 @@ public:
     void exercisePanelDoubleClicked();
     void EXO_DblClick();
     void groupNumbersDoubleClicked();
-    void F2ch();
+    void applyPanelColor();
     void Aide_Click();
     void apropos_Click();
     void showAssociationPage();
@@ -60,6 +60,6 @@ private:
 
     MainPF& m_window;
     QColor m_dialogColor = Qt::blue;
-    QPointer<frmAbout> m_about;
+    QPointer<AboutBox> m_about;
     TextFiles* m_textFiles = nullptr;
 };

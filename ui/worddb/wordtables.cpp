@@ -122,7 +122,7 @@ void WordTables::openTable(const QString& table, Opening opening)
     m_window.currentView->setRecordSource(wordTableQuery(table));
     if (opening == Opening::LastTable) {
         shortCaptions();
-        setLabel31();
+        showFilterCaption();
     } else {
         showCount(QString());
     }
@@ -181,7 +181,7 @@ void WordTables::TABLES_Click()
     showUnfiltered();
     longCaptions();
     m_window.store.save(m_window.state.currentUser, QStringLiteral("lasttable"), m_window.state.currentTable);
-    setLabel31();
+    showFilterCaption();
 }
 
 void WordTables::REQ_KeyPress(int key)
@@ -221,7 +221,7 @@ void WordTables::refreshOnActivate()
         m_window.currentView->refresh(nullptr);
 }
 
-void WordTables::setLabel31()
+void WordTables::showFilterCaption()
 {
     m_window.filterLabel->setText(QStringLiteral("Requête sur les mots de la Table ") +
                        m_window.state.currentTable);

@@ -59,7 +59,7 @@ private:
     void finishOpening();
     void selectInChooser(const QString& table);
     void longCaptions();
-    void setLabel31();
+    void showFilterCaption();
 
     MainPF& m_window;
     WordTools* m_tools = nullptr;

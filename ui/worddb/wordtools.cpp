@@ -32,8 +32,8 @@ WordTools::WordTools(MainPF& window, WordTables& tables)
         connect(entry, &QAction::triggered, this, handler);
     };
     onTrigger(m_window.createtable, &WordTools::createtable_Click);
-    onTrigger(m_window.edittablcourante, &WordTools::Command13_Click);
-    onTrigger(m_window.fentable, &WordTools::Command13_Click);
+    onTrigger(m_window.edittablcourante, &WordTools::showTableGrid);
+    onTrigger(m_window.fentable, &WordTools::showTableGrid);
     onTrigger(m_window.importmot1, &WordTools::importmot1_Click);
     onTrigger(m_window.exportmot, &WordTools::exportmot_Click);
     onTrigger(m_window.videtable, &WordTools::videtable_Click);
@@ -42,11 +42,11 @@ WordTools::WordTools(MainPF& window, WordTables& tables)
         connect(button, &QPushButton::clicked, this, handler);
     };
     onClick(m_window.editreftable, &WordTools::editreftable_Click);
-    onClick(m_window.editTableButton, &WordTools::Command13_Click);
-    onClick(m_window.repeatsButton, &WordTools::Command10_Click);
-    onClick(m_window.emptyWordsButton, &WordTools::Command8_Click);
-    onClick(m_window.accentButton, &WordTools::Command9_Click);
-    onClick(m_window.charCodeButton, &WordTools::Command7_Click);
+    onClick(m_window.editTableButton, &WordTools::showTableGrid);
+    onClick(m_window.repeatsButton, &WordTools::removeRepeatsClicked);
+    onClick(m_window.emptyWordsButton, &WordTools::removeEmptyWordsClicked);
+    onClick(m_window.accentButton, &WordTools::repairAccentsClicked);
+    onClick(m_window.charCodeButton, &WordTools::showCharacterCode);
 }
 
 WordTools::~WordTools() = default;
@@ -56,7 +56,7 @@ void WordTools::createtable_Click()
     createTable(m_context);
 }
 
-void WordTools::Command13_Click()
+void WordTools::showTableGrid()
 {
     showGrid(m_window.state.currentTable, wordTableQuery(m_window.TABLES->currentText()),
              m_window.currentView->recordCount());
@@ -89,24 +89,24 @@ void WordTools::editreftable_Click()
     showGrid(QStringLiteral("ref"), QStringLiteral("select * from ref order by car"), -1);
 }
 
-void WordTools::Command10_Click()
+void WordTools::removeRepeatsClicked()
 {
     removeNeighbourRepeats(m_context);
 }
 
-void WordTools::Command8_Click()
+void WordTools::removeEmptyWordsClicked()
 {
     removeEmptyWords(m_context);
 }
 
-void WordTools::Command9_Click()
+void WordTools::repairAccentsClicked()
 {
     m_window.accentButton->hide();
     repairMacronAccents(m_context);
     m_window.accentButton->show();
 }
 
-void WordTools::Command7_Click()
+void WordTools::showCharacterCode()
 {
     if (const std::optional<int> code =
             windows1252CodeAfter(m_window.EXO->text(), m_window.EXO->selStart()))

@@ -20,16 +20,16 @@ public:
     ~WordTools() override;
 
     void createtable_Click();
-    void Command13_Click(); // "E": the current table in the grid
+    void showTableGrid(); // "E": the current table in the grid
     void importmot1_Click();
     void exportmot_Click();
     void videtable_Click();
     void supprimetable_Click();
     void editreftable_Click();
-    void Command10_Click(); // "doublons"
-    void Command8_Click();  // "blanc"
-    void Command9_Click();  // "correc acc"
-    void Command7_Click();  // "asc"
+    void removeRepeatsClicked(); // "doublons"
+    void removeEmptyWordsClicked();  // "blanc"
+    void repairAccentsClicked();  // "correc acc"
+    void showCharacterCode();  // "asc"
 
     // The grid editor while it is open.
     GridWindow* grid() const { return m_grid; }
@@ -40,7 +40,7 @@ public:
     void reloadTables() override;
     void chooseTable(const QString& table) override;
     void showUnfilteredTable(const QString& table) override;
-    void openGrid() override { Command13_Click(); }
+    void openGrid() override { showTableGrid(); }
     void setViewCaption(const QString& caption) override;
     void showBanner() override;
     void progress(const QString& what, qint64 done, qint64 total) override;

@@ -374,30 +374,30 @@ void TestPlayback::timingInputs()
         box->setEditText(text);
     }
     QCOMPARE(box->currentText(), kept);
-    QCOMPARE(w->EM->text(), em);
-    QCOMPARE(w->EL->text(), el);
+    QCOMPARE(w->wordGapCountBox->text(), em);
+    QCOMPARE(w->letterGapCountBox->text(), el);
 }
 
 void TestPlayback::referenceWordWrittenBack()
 {
-    QCOMPARE(w->MS->text(), QString("Soit 97 Millièmes de secondes pour un point (arrondie à "
+    QCOMPARE(w->timingMessage->text(), QString("Soit 97 Millièmes de secondes pour un point (arrondie à "
                                     "l'unité inférieure)"));
     w->MOT->setFocus();
     w->MOT->setEditText("  CODEX ");
     w->CS->setFocus(); // MOT loses the focus
     QCOMPARE(w->MOT->currentText(), QString("CODEX"));
-    QCOMPARE(w->TT->text(), QString("735"));
+    QCOMPARE(w->totalWeightBox->text(), QString("735"));
     QCOMPARE(p->timing().dot, 81.0);
 }
 
 void TestPlayback::dashCoefficientWaits()
 {
     w->CT->setText("4");
-    QCOMPARE(w->VT->text(), QString("144"));
+    QCOMPARE(w->dashWeightBox->text(), QString("144"));
     QCOMPARE(p->timing().dash, 291.0);
     w->CL->setFocus();
     w->CM->setFocus(); // CL loses the focus
-    QCOMPARE(w->VT->text(), QString("192"));
+    QCOMPARE(w->dashWeightBox->text(), QString("192"));
     QCOMPARE(p->timing().dash, 4 * p->timing().dot);
 }
 
@@ -407,7 +407,7 @@ void TestPlayback::refusedTimingKeepsThePrevious()
     w->showSetting("mot", "");
     w->showSetting("cm", "0");
     p->calcConfig();
-    QVERIFY(w->MS->text().startsWith("Configuration refusée"));
+    QVERIFY(w->timingMessage->text().startsWith("Configuration refusée"));
     QCOMPARE(p->timing().dot, before.dot);
     // The sound is still built with the timing in force.
     w->EXO->setText("e");
