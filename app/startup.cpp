@@ -217,8 +217,6 @@ void Startup::quitter_Click()
 
 void Startup::raz_Click()
 {
-    if (m_window.state.examRunning)
-        return;
     m_window.store.deleteAll();
     QApplication::exit(0);
 }

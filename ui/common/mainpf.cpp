@@ -6,6 +6,7 @@
 #include "ui/common/exercisetextbox.h"
 #include "worddb/boundview.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -82,12 +83,20 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
     correctionTimer = timer(0);
 
     buildMenus();
+    // The entries the exam locks: each would change the text, the sound or the settings.
+    m_examLocked = new QActionGroup(this);
+    m_examLocked->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    for (QAction* a : {ouvrir, raz, motenboucle, motclavier, Preparer, jouer, pstop, pause, textengroupe,
+                       racc, inversion, doubleespace, cjouer, reglager, utilchanger})
+        lockDuringExam(a);
     auto* central = new QWidget;
     auto* stack = new QVBoxLayout(central);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(buildExercisePanel());
     stack->addWidget(buildSettingsPanel());
     settingsFrame->hide();
+    for (QWidget* input : std::initializer_list<QWidget*>{prepareButton, cls, testSettingsButton, fileList})
+        lockDuringExam(input);
     setCentralWidget(central);
     applyControlNames();
     central->setMouseTracking(true);
@@ -560,10 +569,32 @@ void MainPF::closeEvent(QCloseEvent* event)
         event->accept();
 }
 
-// An entry whose menus are all shown on the menu bar.
-bool MainPF::reachable(const QAction* action)
+void MainPF::setExamLocked(bool locked)
 {
-    if (!action->isEnabled() || !action->isVisible())
+    state.examRunning = locked;
+    m_examLocked->setEnabled(!locked);
+    for (QWidget* input : std::as_const(m_examLockedInputs))
+        if (input)
+            input->setEnabled(!locked);
+}
+
+void MainPF::lockDuringExam(QAction* entry)
+{
+    m_examLocked->addAction(entry);
+}
+
+void MainPF::lockDuringExam(QWidget* input)
+{
+    m_examLockedInputs << input;
+}
+
+// An entry whose menus are all shown on the menu bar. One locked by the exam
+// still is: its shortcut keeps its keys from the text boxes (Ctrl+Z would
+// undo in the exam's text).
+bool MainPF::reachable(const QAction* action) const
+{
+    const bool locked = examLocked() && action->actionGroup() == m_examLocked;
+    if ((!action->isEnabled() && !locked) || !action->isVisible())
         return false;
     for (QObject* o : action->associatedObjects())
         if (auto* menu = qobject_cast<QMenu*>(o))
@@ -584,6 +615,18 @@ bool MainPF::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         }
+        break;
+    }
+    case QEvent::KeyPress: {
+        // The key of an entry the exam locks comes back as a key press, its
+        // shortcut being off: it does nothing, as the entry would.
+        const auto* target = qobject_cast<QWidget*>(watched);
+        if (!examLocked() || !target || target->window() != this)
+            break;
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (QAction* a : m_examLocked->actions())
+            if (a->shortcut() == pressed && reachable(a))
+                return true;
         break;
     }
     case QEvent::MouseMove:

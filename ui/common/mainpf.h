@@ -4,11 +4,13 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 
 class QAction;
+class QActionGroup;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -282,6 +284,15 @@ public:
     // change handling runs); a check box is ticked by "1".
     void showSetting(const char* key, const QString& text);
 
+    // The exam lock, one state: while it is on, the entries and buttons that
+    // would change the text, the sound or the settings are disabled; a
+    // handler reached otherwise (another subsystem's call, a click in the
+    // text) asks examLocked().
+    void setExamLocked(bool locked);
+    bool examLocked() const { return state.examRunning; }
+    void lockDuringExam(QAction* entry);
+    void lockDuringExam(QWidget* input);
+
     // Visible state as the program means it: shown in its panel, whether or
     // not the window itself is on screen yet.
     static bool isShown(const QWidget* w) { return !w->isHidden(); }
@@ -298,7 +309,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static bool reachable(const QAction* action);
+    bool reachable(const QAction* action) const;
+    QActionGroup* m_examLocked; // the entries disabled while the exam runs
+    QList<QPointer<QWidget>> m_examLockedInputs;
     void applyControlNames();
     QHash<QString, QObject*> m_controls; // by documented name
     QList<NamedControl> m_addedControls;

@@ -24,7 +24,7 @@ Correction::Correction(MainPF& window)
 
 void Correction::startCorrection()
 {
-    if (!m_window.state.examRunning)
+    if (!m_window.examLocked())
         m_replay.start();
 }
 

@@ -44,7 +44,7 @@ ExamWindow* ExamMode::examWindow() const
 
 bool ExamMode::running() const
 {
-    return m_window.state.examRunning;
+    return m_window.examLocked();
 }
 
 ExamWindow& ExamMode::ensureWindow()
@@ -121,7 +121,7 @@ void ExamMode::start()
         return;
     }
 
-    m_window.state.examRunning = true;
+    m_window.setExamLocked(true);
     m_window.prepareButton->hide();
     m_window.PLAYER->hide();
     // Nothing may follow the end of a part but the next part.
@@ -218,7 +218,7 @@ void ExamMode::abandon()
 
 void ExamMode::restoreWindow()
 {
-    m_window.state.examRunning = false;
+    m_window.setExamLocked(false);
     m_countdown.stop();
     m_steps.clear();
     m_stepIndex = -1;

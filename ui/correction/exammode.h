@@ -18,7 +18,7 @@ class QAction;
 // "Exercices" → "Passer l'examen…": the exam text of "Examen Blanc", sent
 // once, part after part, each after a countdown, the text hidden; then the
 // copy sheet is marked and recorded. While it runs the window's state says
-// so (AppState::examRunning) and the entries that would change the sound or
+// so (MainPF::setExamLocked) and the entries that would change the sound or
 // the settings do nothing; when it ends, or is abandoned, the window is
 // given back as it was.
 class ExamMode : public QObject

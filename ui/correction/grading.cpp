@@ -43,6 +43,8 @@ Grading::Grading(MainPF& window)
     markCopyEntry = m_window.Corrections->addAction(QStringLiteral("Noter ma copie…"));
     markCopyEntry->setObjectName(QStringLiteral("notercopie"));
     markCopyEntry->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    // The exam has its own sheet, marked once the sound is over.
+    m_window.lockDuringExam(markCopyEntry);
     progressEntry = m_window.Corrections->addAction(QStringLiteral("Progrès…"));
     progressEntry->setObjectName(QStringLiteral("progres"));
     progressEntry->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
@@ -127,9 +129,6 @@ Marking Grading::grade(const QStringList& sent, const QStringList& copies, const
 
 void Grading::markCopy_Click()
 {
-    // The exam has its own sheet, marked once the sound is over.
-    if (m_window.state.examRunning)
-        return;
     m_sheetParts.clear();
     for (const TextPart& part : splitParts(m_window.EXO->text()))
         m_sheetParts << part.text;

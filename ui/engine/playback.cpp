@@ -119,7 +119,7 @@ void Playback::buildSound()
 
 void Playback::prepareSound()
 {
-    if (m_window.state.examRunning)
+    if (m_window.examLocked())
         return;
     buildSound();
     m_window.prepareButton->hide();
@@ -130,22 +130,18 @@ void Playback::prepareSound()
 
 void Playback::jouer_Click()
 {
-    if (m_window.state.examRunning)
+    if (m_window.examLocked())
         return;
     m_rules.play();
 }
 
 void Playback::pause_Click()
 {
-    if (m_window.state.examRunning)
-        return;
     m_window.playerDevice->pause();
 }
 
 void Playback::pstop_Click()
 {
-    if (m_window.state.examRunning)
-        return;
     m_window.playerDevice->stop();
 }
 
@@ -158,14 +154,14 @@ void Playback::EXO_Change()
 
 void Playback::EXO_Click()
 {
-    if (m_window.state.examRunning)
+    if (m_window.examLocked())
         return;
     m_rules.stopInterference();
 }
 
 void Playback::EXO_MouseUp(Qt::MouseButton button)
 {
-    if (m_window.state.examRunning)
+    if (m_window.examLocked())
         return;
     if (button != Qt::LeftButton)
         return;
@@ -177,7 +173,7 @@ void Playback::EXO_MouseUp(Qt::MouseButton button)
 
 void Playback::playCurrentWord()
 {
-    if (m_window.state.examRunning)
+    if (m_window.examLocked())
         return;
     m_window.EXO->setText(m_window.currentWord->text());
     prepareSound();
@@ -186,8 +182,6 @@ void Playback::playCurrentWord()
 
 void Playback::testSettings()
 {
-    if (m_window.state.examRunning)
-        return;
     m_rules.textChanged();
     m_window.testSettingsButton->hide();
     calcConfig();

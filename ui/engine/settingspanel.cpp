@@ -103,7 +103,8 @@ void SettingsPanel::setMenusVisible(bool visible)
 
 void SettingsPanel::reglager_Click()
 {
-    if (m_window.state.examRunning)
+    // Also asked for by the word tools, not only by its locked entry.
+    if (m_window.examLocked())
         return;
     m_window.Fcorrection->setChecked(false);
     m_window.exercisePanel->hide();
@@ -150,8 +151,6 @@ void SettingsPanel::blinkTick()
 
 void SettingsPanel::utilchanger_Click()
 {
-    if (m_window.state.examRunning)
-        return;
     const auto answer = m_window.dialogs.input(
         QStringLiteral("Entrez un nom d'utilisateur different de ceux déjà existant ce-ci vous "
                        "permetre de retrouver vos propres paramètres "));

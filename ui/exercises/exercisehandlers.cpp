@@ -59,10 +59,8 @@ ExerciseHandlers::ExerciseHandlers(MainPF& window)
     const auto kinds = ui::exerciseKinds();
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         m_window.addNamedControl(kinds[i].name, m_entries[i]);
-        connect(m_entries[i], &QAction::triggered, this, [this, k = &kinds[i]] {
-            if (!m_window.state.examRunning)
-                run(*k);
-        });
+        m_window.lockDuringExam(m_entries[i]);
+        connect(m_entries[i], &QAction::triggered, this, [this, k = &kinds[i]] { run(*k); });
     }
 
     const std::pair<QAction*, void (ExerciseHandlers::*)()> tools[] = {
@@ -72,10 +70,7 @@ ExerciseHandlers::ExerciseHandlers(MainPF& window)
         {m_window.doubleespace, &ExerciseHandlers::doubleespace_Click},
     };
     for (const auto& [action, handler] : tools)
-        connect(action, &QAction::triggered, this, [this, h = handler] {
-            if (!m_window.state.examRunning)
-                (this->*h)();
-        });
+        connect(action, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
     // `ajout` is a checkable entry: choosing it toggles its mark by itself.
 }
 

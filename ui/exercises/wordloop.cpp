@@ -63,8 +63,6 @@ void WordLoop::hideForCache()
 
 void WordLoop::motenboucle_Click()
 {
-    if (m_window.state.examRunning)
-        return;
     m_window.motenboucle->setChecked(!m_window.motenboucle->isChecked());
     if (m_window.motenboucle->isChecked()) {
         m_window.playedWords->clear();
@@ -147,8 +145,6 @@ void WordLoop::delaimot_LostFocus()
 
 void WordLoop::motclavier_Click()
 {
-    if (m_window.state.examRunning)
-        return;
     m_window.playedWords->clear();
     m_window.playedWords->show();
     // Their own handling runs and stores them.

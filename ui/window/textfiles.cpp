@@ -17,14 +17,8 @@
 TextFiles::TextFiles(MainPF& window) : QObject(&window), m_window(window)
 {
     connect(m_window.fileList, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) {
-                if (!m_window.state.examRunning)
-                    openListedFile(item->text());
-            });
-    connect(m_window.ouvrir, &QAction::triggered, this, [this] {
-        if (!m_window.state.examRunning)
-            ouvrir_Click();
-    });
+            [this](QListWidgetItem* item) { openListedFile(item->text()); });
+    connect(m_window.ouvrir, &QAction::triggered, this, [this] { ouvrir_Click(); });
 }
 
 void TextFiles::prepareText()

@@ -169,8 +169,6 @@ void Views::showAssociationPage()
 
 void Views::cls_Click()
 {
-    if (m_window.state.examRunning)
-        return;
     m_window.EXO->setText(QString());
 }
 

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QLineEdit>
 #include <QTest>
 
 #include <memory>
@@ -173,6 +174,32 @@ private Q_SLOTS:
         QCOMPARE(t->store->get(w.state.currentUser, QStringLiteral("vitesse")), QStringLiteral("17"));
         QVERIFY(!w.correctionTimer->isActive());
         QVERIFY(exam()->running());
+    }
+
+    // A locked entry's shortcut still keeps its keys from the text boxes:
+    // Ctrl+A ("Ouvrir un fichier texte") does not select a box's text and
+    // opens no dialog.
+    void lockedShortcutsKeepTheirKeys()
+    {
+        MainPF& w = *t->w;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.renfor->setText(QStringLiteral("ab"));
+        startExam();
+        countDown();
+        QVERIFY(!w.ouvrir->isEnabled());
+        w.renfor->setFocus();
+        w.renfor->end(false);
+        QTest::keyClick(w.renfor, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w.renfor->selectedText(), QString());
+        QVERIFY(t->dialogs.proposedFiles.isEmpty());
+        // The exam's own window keeps its keys.
+        QPlainTextEdit* box = examWindow()->sheet->boxes()[0];
+        box->setPlainText(QStringLiteral("cd"));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(box->textCursor().selectedText(), QStringLiteral("cd"));
+        exam()->abandon();
+        QVERIFY(w.ouvrir->isEnabled());
     }
 
     // Abandoned at any moment, the window is as it was: text, selection,
