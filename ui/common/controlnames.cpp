@@ -130,10 +130,6 @@ QList<MainPF::NamedControl> MainPF::namedControls()
         named("Command18", keyboardButton),
         named("cls", cls),
         named("Command13", editTableButton),
-        named("Command10", repeatsButton),
-        named("Command8", emptyWordsButton),
-        named("Command9", accentButton),
-        named("Command7", charCodeButton),
         named("Frame1", settingsFrame),
         named("VITESSE", VITESSE),
         named("FRE", FRE),
@@ -186,9 +182,11 @@ QList<MainPF::NamedControl> MainPF::namedControls()
 
 void MainPF::addNamedControl(const NamedControl& c)
 {
-    c.object->setObjectName(QString::fromUtf8(c.name));
-    m_controls.insert(QString::fromUtf8(c.name), c.object);
-    m_addedControls << c;
+    const QString name = QString::fromUtf8(c.name);
+    c.object->setObjectName(name);
+    m_controls.insert(name, c.object);
+    m_addedNames.push_back(c.name);
+    m_addedControls << NamedControl{m_addedNames.back().constData(), c.object, c.type};
 }
 
 void MainPF::applyControlNames()

@@ -341,21 +341,13 @@ QWidget* MainPF::buildExercisePanel()
                                                       delaimot, keyboardWordLabel})
         options->addWidget(w);
     options->addLayout(keyboardRow);
-    // The word maintenance buttons, two by two.
-    auto* maintenance = new QGridLayout;
-    maintenance->setSpacing(2);
-    repeatsButton = new QPushButton(QStringLiteral("doublons"));
-    emptyWordsButton = new QPushButton(QStringLiteral("blanc"));
-    accentButton = new QPushButton(QStringLiteral("correc acc"));
-    charCodeButton = new QPushButton(QStringLiteral("asc"));
-    maintenance->addWidget(repeatsButton, 0, 0);
-    maintenance->addWidget(emptyWordsButton, 0, 1);
-    maintenance->addWidget(accentButton, 1, 0);
-    maintenance->addWidget(charCodeButton, 1, 1);
     options->addLayout(qrmRow);
     for (QWidget* w : std::initializer_list<QWidget*>{cacheCheck, Fcorrection, debfin, currentWord})
         options->addWidget(w);
-    options->addLayout(maintenance);
+    // The word maintenance buttons: the word tools put their panel here.
+    wordMaintenanceArea = new QWidget;
+    (new QVBoxLayout(wordMaintenanceArea))->setContentsMargins(0, 0, 0, 0);
+    options->addWidget(wordMaintenanceArea);
     options->addStretch(1);
     auto* signature = new QHBoxLayout;
     signature->addWidget(callsignLabel);

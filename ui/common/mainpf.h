@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -183,10 +184,7 @@ public:
     QPushButton* keyboardButton; // "Clavier"
     QPushButton* cls;
     QPushButton* editTableButton;  // "E", the current table in the grid
-    QPushButton* repeatsButton;    // "doublons"
-    QPushButton* emptyWordsButton; // "blanc"
-    QPushButton* accentButton;     // "correc acc"
-    QPushButton* charCodeButton;   // "asc"
+    QWidget* wordMaintenanceArea; // holds the word tools' maintenance panel
     QPushButton* nextWordButton; // "X", next keyboard word
     QToolButton* associationButton;
     QCheckBox* qrm1Check;
@@ -315,6 +313,7 @@ private:
     void applyControlNames();
     QHash<QString, QObject*> m_controls; // by documented name
     QList<NamedControl> m_addedControls;
+    std::deque<QByteArray> m_addedNames; // the names of m_addedControls, copied
     void buildMenus();
     QWidget* buildExercisePanel();
     QWidget* buildSettingsPanel();

@@ -1,5 +1,7 @@
 #include "ui/worddb/wordtools.h"
 
+#include "ui/worddb/maintenancebar.h"
+
 #include "ui/common/actions.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/exercisetextbox.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QLayout>
 #include <QPushButton>
 
 WordTools::WordTools(MainPF& window, WordTables& tables)
@@ -43,10 +46,17 @@ WordTools::WordTools(MainPF& window, WordTables& tables)
     };
     onClick(m_window.editreftable, &WordTools::editreftable_Click);
     onClick(m_window.editTableButton, &WordTools::showTableGrid);
-    onClick(m_window.repeatsButton, &WordTools::removeRepeatsClicked);
-    onClick(m_window.emptyWordsButton, &WordTools::removeEmptyWordsClicked);
-    onClick(m_window.accentButton, &WordTools::repairAccentsClicked);
-    onClick(m_window.charCodeButton, &WordTools::showCharacterCode);
+    m_maintenance = new ui::MaintenanceBar(m_window.wordMaintenanceArea);
+    m_window.wordMaintenanceArea->layout()->addWidget(m_maintenance);
+    for (QPushButton* b : m_maintenance->buttons())
+        m_window.addNamedControl(qPrintable(b->objectName()), b);
+    connect(m_maintenance, &ui::MaintenanceBar::repeatsRequested, this, &WordTools::removeRepeatsClicked);
+    connect(m_maintenance, &ui::MaintenanceBar::emptyWordsRequested, this,
+            &WordTools::removeEmptyWordsClicked);
+    connect(m_maintenance, &ui::MaintenanceBar::accentRepairRequested, this,
+            &WordTools::repairAccentsClicked);
+    connect(m_maintenance, &ui::MaintenanceBar::characterCodeRequested, this,
+            &WordTools::showCharacterCode);
 }
 
 WordTools::~WordTools() = default;
@@ -101,9 +111,9 @@ void WordTools::removeEmptyWordsClicked()
 
 void WordTools::repairAccentsClicked()
 {
-    m_window.accentButton->hide();
+    m_maintenance->setAccentRepairRunning(true);
     repairMacronAccents(m_context);
-    m_window.accentButton->show();
+    m_maintenance->setAccentRepairRunning(false);
 }
 
 void WordTools::showCharacterCode()

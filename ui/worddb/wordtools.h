@@ -10,6 +10,10 @@ class MainPF;
 class QProgressDialog;
 class WordTables;
 
+namespace ui {
+class MaintenanceBar;
+}
+
 // The word tools on the main window: the entries of menu "Table", the grid
 // editor, the reference table and the maintenance buttons.
 class WordTools : public QObject, public WordToolsHost
@@ -55,4 +59,5 @@ private:
     WordToolsContext m_context;
     QPointer<GridWindow> m_grid;
     QProgressDialog* m_progress = nullptr;
+    ui::MaintenanceBar* m_maintenance;
 };
