@@ -109,7 +109,7 @@ bool Startup::Form_Load()
     m_window.exercisePanel->show();
 
     QString error;
-    if (!m_window.tables->loadTables(&error)) {
+    if (!m_window.tables().loadTables(&error)) {
         m_window.dialogs.message(error);
         return false;
     }
@@ -122,11 +122,10 @@ bool Startup::Form_Load()
     fillChoiceLists();
     m_window.EXO->setText(welcomeText(m_window.state.currentUser));
     fill(m_window.VITESSE, range(5, 50, 1));
-    m_window.views->navigateToHelp();
+    m_window.views().navigateToHelp();
     setUpDevices();
     m_settingsPanel.restorparamuser();
-    if (m_window.sound)
-        m_window.sound->prepareSound();
+    m_window.sound().prepareSound();
     m_window.blinkTimer->start();
     m_window.churnTimer->start();
     return true;
@@ -199,8 +198,7 @@ void Startup::setUpDevices()
 
 void Startup::Form_Activate()
 {
-    if (m_window.tables)
-        m_window.tables->refreshOnActivate();
+    m_window.tables().refreshOnActivate();
 }
 
 void Startup::Form_QueryUnload(bool* cancel)

@@ -85,7 +85,7 @@ struct Program
             return new QuietDevice(parent);
         };
         w = std::make_unique<MainPF>(services);
-        w->tables = new WordTables(*w);
+        w->actions.tables = new WordTables(*w);
         h = new ExerciseHandlers(*w);
         w->nbgroup->addItems(exercises::countChoices());
         w->nbgroup->setEditText("36");
@@ -104,7 +104,7 @@ struct Program
             w->showSetting(key, QString::fromUtf8(value));
         w->debfin->setChecked(true);
         auto* playback = new Playback(*w);
-        w->sound = playback;
+        w->actions.sound = playback;
         playback->calcConfig();
     }
 };

@@ -87,13 +87,24 @@ public:
     RandomSource& random;
     KeyingPort& portcom;
 
-    // What the subsystems' handlers ask of one another, set by the wiring.
-    SoundActions* sound = nullptr;
-    TableActions* tables = nullptr;
-    ViewActions* views = nullptr;
-    ExerciseActions* exercises = nullptr;
-    SettingsActions* settings = nullptr;
-    CorrectionActions* correction = nullptr;
+    // What the subsystems' handlers ask of one another: set by the wiring,
+    // or by a test to real ones or fakes. Asking for one that was never set
+    // is a wiring fault: the program stops and names it.
+    struct Actions
+    {
+        SoundActions* sound = nullptr;
+        TableActions* tables = nullptr;
+        ViewActions* views = nullptr;
+        ExerciseActions* exercises = nullptr;
+        SettingsActions* settings = nullptr;
+        CorrectionActions* correction = nullptr;
+    } actions;
+    SoundActions& sound() const { return wired(actions.sound, "sound"); }
+    TableActions& tables() const { return wired(actions.tables, "tables"); }
+    ViewActions& views() const { return wired(actions.views, "views"); }
+    ExerciseActions& exercises() const { return wired(actions.exercises, "exercises"); }
+    SettingsActions& settings() const { return wired(actions.settings, "settings"); }
+    CorrectionActions& correction() const { return wired(actions.correction, "correction"); }
 
     // The code table, read once at start-up.
     std::unique_ptr<CodeTable> codeTable;
@@ -307,6 +318,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    template <typename T> static T& wired(T* actions, const char* what)
+    {
+        if (!actions)
+            qFatal("the window's %s actions are not wired", what);
+        return *actions;
+    }
     bool reachable(const QAction* action) const;
     QActionGroup* m_examLocked; // the entries disabled while the exam runs
     QList<QPointer<QWidget>> m_examLockedInputs;

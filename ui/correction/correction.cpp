@@ -85,14 +85,12 @@ bool Correction::keyingEnabled() const
 
 void Correction::keyOn()
 {
-    if (m_window.sound)
-        m_window.sound->keyOn();
+    m_window.sound().keyOn();
 }
 
 void Correction::keyOff()
 {
-    if (m_window.sound)
-        m_window.sound->keyOff();
+    m_window.sound().keyOff();
 }
 
 bool Correction::wordLoopOn() const
@@ -102,8 +100,7 @@ bool Correction::wordLoopOn() const
 
 void Correction::showExercise()
 {
-    if (m_window.views)
-        m_window.views->showExerciseView();
+    m_window.views().showExerciseView();
     m_window.EXO->show();
     m_window.Web->hide();
     m_window.cacheCheck->setChecked(false);

@@ -73,7 +73,7 @@ void ExamMode::examen_Click()
 // The text of "Examen Blanc", made as its own entry makes it, cut into its parts.
 bool ExamMode::composeExam(QStringList* titles)
 {
-    if (!m_window.exercises || !m_window.exercises->makeExercise("examen-blanc"))
+    if (!m_window.exercises().makeExercise("examen-blanc"))
         return false; // the generator said why
     const QString exam = m_window.EXO->text();
     m_sentParts.clear();
@@ -108,7 +108,7 @@ void ExamMode::start()
         const Settings shown = m_window.shownSettings();
         for (const settings::PresetValue& p : settings::kExamPreset)
             saved.settings << std::pair{p.key, shown.text(p.key)};
-        m_window.settings->applyExamPreset();
+        m_window.settings().applyExamPreset();
     }
     m_saved = saved;
 
@@ -126,7 +126,7 @@ void ExamMode::start()
     m_window.PLAYER->hide();
     // Nothing may follow the end of a part but the next part.
     m_window.motenboucle->setChecked(false);
-    m_window.views->showCacheView();
+    m_window.views().showCacheView();
     m_stepIndex = 0;
     w.showRun(titles);
     beginCountdown();
@@ -160,16 +160,14 @@ void ExamMode::playStep()
     if (m_window.EXO->text() != step.text)
         m_window.EXO->setText(step.text);
     m_window.EXO->setSelection(step.start, step.length);
-    if (m_window.sound)
-        m_window.sound->buildSound();
+    m_window.sound().buildSound();
     // The exam's own window shows where it stands; the transport stays out of reach.
     m_window.prepareButton->hide();
     m_window.PLAYER->hide();
     m_playing = true;
     m_examWindow->countdownLabel->setText(QStringLiteral("Écoute en cours…"));
     m_window.playerDevice->play();
-    if (m_window.sound)
-        m_window.sound->playStart();
+    m_window.sound().playStart();
 }
 
 void ExamMode::soundPlayed()
@@ -210,8 +208,7 @@ void ExamMode::abandon()
     m_window.playerDevice->stop();
     for (WaveDevice* q : {m_window.qrm1, m_window.qrm2, m_window.qrm3})
         q->stop();
-    if (m_window.sound)
-        m_window.sound->keyOff();
+    m_window.sound().keyOff();
     restoreWindow();
     m_examWindow->hide();
 }
@@ -233,11 +230,11 @@ void ExamMode::restoreWindow()
         m_window.EXO->setText(saved.text);
     m_window.EXO->setSelection(saved.selStart, saved.selLength);
     if (!saved.cache)
-        m_window.views->showExerciseView();
+        m_window.views().showExerciseView();
     m_window.motenboucle->setChecked(saved.wordLoop);
     // The sound on file is the exam's: the text's own is made again.
-    if (saved.playerShown && m_window.sound)
-        m_window.sound->buildSound();
+    if (saved.playerShown)
+        m_window.sound().buildSound();
     m_window.prepareButton->setVisible(saved.prepareShown);
     m_window.PLAYER->setVisible(saved.playerShown);
 }

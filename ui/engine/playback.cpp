@@ -278,8 +278,7 @@ void Playback::setPlayerIdle(bool idle)
 
 void Playback::startCorrection()
 {
-    if (m_window.correction)
-        m_window.correction->startCorrection();
+    m_window.correction().startCorrection();
 }
 
 void Playback::soundStarted()

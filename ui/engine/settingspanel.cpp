@@ -71,28 +71,23 @@ void SettingsPanel::restorparamuser()
         const QString key = QString::fromLatin1(field.key);
         m_window.showSetting(field.key, m_window.store.get(user, key));
 
-        if (key == QLatin1String("nbgroup") && m_window.views)
-            m_window.views->setProposedFile(
+        if (key == QLatin1String("nbgroup"))
+            m_window.views().setProposedFile(
                 m_window.store.get(user, QString::fromLatin1(settings::kLastFile.key)));
         else if (key == QLatin1String("ncom"))
             m_window.portcom.setPort(m_window.NCOM->currentText());
-        else if (key == QLatin1String("cache") && m_window.views)
-            m_window.views->cacheToggled();
+        else if (key == QLatin1String("cache"))
+            m_window.views().cacheToggled();
     }
 
-    if (m_window.views) {
-        m_window.views->applyUserColors(
-            colorFromStored(m_window.store.get(user, QStringLiteral("color1")), QColor(0, 0, 255)),
-            colorFromStored(m_window.store.get(user, QStringLiteral("color2")), Qt::white),
-            colorFromStored(m_window.store.get(user, QStringLiteral("color3")), QColor(0, 0, 255)));
-    }
-    if (m_window.tables)
-        m_window.tables->openLastTable();
+    m_window.views().applyUserColors(
+        colorFromStored(m_window.store.get(user, QStringLiteral("color1")), QColor(0, 0, 255)),
+        colorFromStored(m_window.store.get(user, QStringLiteral("color2")), Qt::white),
+        colorFromStored(m_window.store.get(user, QStringLiteral("color3")), QColor(0, 0, 255)));
+    m_window.tables().openLastTable();
     m_window.show();
-    if (m_window.sound) {
-        m_window.sound->calcConfig();
-        m_window.sound->buildSound();
-    }
+    m_window.sound().calcConfig();
+    m_window.sound().buildSound();
 }
 
 void SettingsPanel::setMenusVisible(bool visible)
@@ -114,12 +109,10 @@ void SettingsPanel::reglager_Click()
 
 void SettingsPanel::validateSettings()
 {
-    if (m_window.sound)
-        m_window.sound->calcConfig();
+    m_window.sound().calcConfig();
     m_window.settingsFrame->hide();
     m_window.exercisePanel->show();
-    if (m_window.sound)
-        m_window.sound->prepareSound();
+    m_window.sound().prepareSound();
     setMenusVisible(true);
 }
 

@@ -40,8 +40,7 @@ ExerciseHandlers::ExerciseHandlers(MainPF& window)
                 [this] { m_window.searchWatchdog->stop(); }, [this] { return m_window.PROGRESS->currentText(); }})
 {
     prepareSound = [this] {
-        if (m_window.sound)
-            m_window.sound->prepareSound();
+        m_window.sound().prepareSound();
     };
 
     connect(m_window.nbgroup, &QComboBox::editTextChanged, this, [this] { nbgroup_Change(); });
@@ -204,10 +203,8 @@ bool ExerciseHandlers::makeMockExam()
     QString error;
     const bool opened = m_window.currentView->refresh(&error);
     const QString count = QString::number(m_window.currentView->recordCount());
-    if (m_window.tables) {
-        m_window.tables->showCount(count);
-        m_window.tables->rebuildBanner();
-    }
+    m_window.tables().showCount(count);
+    m_window.tables().rebuildBanner();
     if (!opened) {
         m_window.dialogs.message(QStringLiteral("La table « %1 » ne peut pas être ouverte : %2")
                               .arg(kDefaultTable, error));

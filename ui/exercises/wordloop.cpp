@@ -86,14 +86,12 @@ void WordLoop::showWord(const QString& word)
 
 void WordLoop::prepareSound()
 {
-    if (m_window.sound)
-        m_window.sound->prepareSound();
+    m_window.sound().prepareSound();
 }
 
 void WordLoop::playStart()
 {
-    if (m_window.sound)
-        m_window.sound->playStart();
+    m_window.sound().playStart();
 }
 
 QString WordLoop::delayText() const

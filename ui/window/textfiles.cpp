@@ -49,8 +49,7 @@ void TextFiles::openListedFile(const QString& fileName)
     m_window.fileList->hide();
     m_window.groupNumbers->show();
     m_window.EXO->show();
-    if (m_window.sound)
-        m_window.sound->prepareSound();
+    m_window.sound().prepareSound();
 }
 
 // The dialog starts in the text folder, unless the last file chosen through
@@ -65,8 +64,7 @@ QString TextFiles::dialogStart() const
 
 void TextFiles::ouvrir_Click()
 {
-    if (m_window.views)
-        m_window.views->fillFileList();
+    m_window.views().fillFileList();
     m_window.fileList->show();
     // A cancelled dialog leaves the text as it was.
     const auto chosen = m_window.dialogs.openFile(QStringLiteral("Texte (*.txt)"), dialogStart());

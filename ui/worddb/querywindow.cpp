@@ -160,8 +160,7 @@ bool QueryWindow::finish()
             QStringLiteral("Votre requette ne fonctionne pas veuillez la reformuler s.v.p. ! "));
         return false;
     }
-    if (m_window.tables)
-        m_window.tables->rebuildBanner();
+    m_window.tables().rebuildBanner();
     hide();
     return true;
 }

@@ -94,8 +94,7 @@ void WordTools::supprimetable_Click()
 
 void WordTools::editreftable_Click()
 {
-    if (m_window.settings)
-        m_window.settings->showSettingsPanel();
+    m_window.settings().showSettingsPanel();
     showGrid(QStringLiteral("ref"), QStringLiteral("select * from ref order by car"), -1);
 }
 

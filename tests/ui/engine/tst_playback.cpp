@@ -89,9 +89,9 @@ void TestPlayback::init()
     w->codeTable = std::make_unique<CodeTable>(internationalRows());
     w->playerDevice->setFileName(w->paths.SoundFile);
     correction = {};
-    w->correction = &correction;
+    w->actions.correction = &correction;
     p = new Playback(*w);
-    w->sound = p;
+    w->actions.sound = p;
     // The settings of a first start, loaded into the bound window.
     for (const char* key : {"vitesse", "mot", "frequence", "volume", "ct", "cs", "cl", "cm", "grmin",
                             "grmax", "deb", "fin", "sup", "ncom"})

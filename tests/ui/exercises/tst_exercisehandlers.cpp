@@ -112,7 +112,7 @@ void TestExerciseHandlers::makeWindow(const QStringList& motWords)
     services.portcom = &port;
     services.makeDevice = [](QObject* parent) -> WaveDevice* { return new FakeDevice(parent); };
     w = std::make_unique<MainPF>(services);
-    w->tables = new WordTables(*w);
+    w->actions.tables = new WordTables(*w);
     h = new ExerciseHandlers(*w);
     h->prepareSound = [this] { prepared << w->EXO->text(); };
 
