@@ -40,6 +40,10 @@ public:
     virtual void showCount(const QString& text) = 0;
     // The window became active again.
     virtual void refreshOnActivate() = 0;
+    // Shows every word of `table` as choosing it with the first filter does
+    // (the chooser, the filter box, the view, the count, the title); false
+    // with the French reason when the table cannot be read.
+    virtual bool showEveryWordOf(const QString& table, QString* error) = 0;
 };
 
 // The exercise panel's views and the user colours: ui/window's view handlers.

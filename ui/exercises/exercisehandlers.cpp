@@ -16,7 +16,6 @@
 #include "ui/common/mainpf.h"
 #include "shell/appstate.h"
 #include "worddb/boundview.h"
-#include "worddb/sqlquote.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -30,7 +29,6 @@ using namespace exercises;
 namespace {
 
 const QString kDefaultTable = QStringLiteral("mot");
-const QString kEveryWord = QStringLiteral("mot like '*'");
 
 } // namespace
 
@@ -189,23 +187,9 @@ bool ExerciseHandlers::makeMockExam()
 {
     m_window.ajout->setChecked(false);
 
-    // The default table, every word: what choosing it does to the view, the
-    // filter box, the count and the banner, and nothing more.
-    m_window.TABLES->setCurrentText(kDefaultTable);
-    m_window.state.currentTable = m_window.TABLES->currentText();
-    if (m_window.REQ->count() > 0)
-        m_window.REQ->setCurrentIndex(0);
-    else
-        m_window.REQ->setEditText(kEveryWord);
-    // The first filter selects every row: the unfiltered query below gives the
-    // same rows, so the view is read once, not twice.
-    m_window.currentView->setRecordSource(wordTableQuery(m_window.TABLES->currentText()));
+    // The exam's words come from every word of the default table.
     QString error;
-    const bool opened = m_window.currentView->refresh(&error);
-    const QString count = QString::number(m_window.currentView->recordCount());
-    m_window.tables().showCount(count);
-    m_window.tables().rebuildBanner();
-    if (!opened) {
+    if (!m_window.tables().showEveryWordOf(kDefaultTable, &error)) {
         m_window.dialogs.message(QStringLiteral("La table « %1 » ne peut pas être ouverte : %2")
                               .arg(kDefaultTable, error));
         return false;

@@ -246,3 +246,22 @@ void WordTables::longCaptions()
     m_window.videtable->setText(QStringLiteral("Vider '%1'").arg(t));
     m_window.supprimetable->setText(QStringLiteral("Supprimer '%1'").arg(t));
 }
+
+bool WordTables::showEveryWordOf(const QString& table, QString* error)
+{
+    // What choosing the table does to the view, the filter box, the count and
+    // the title, and nothing more.
+    m_window.TABLES->setCurrentText(table);
+    m_window.state.currentTable = m_window.TABLES->currentText();
+    if (m_window.REQ->count() > 0)
+        m_window.REQ->setCurrentIndex(0);
+    else
+        m_window.REQ->setEditText(QString::fromLatin1(kAllWords));
+    // The first filter selects every row: the unfiltered query below gives the
+    // same rows, so the view is read once, not twice.
+    m_window.currentView->setRecordSource(wordTableQuery(m_window.TABLES->currentText()));
+    const bool opened = m_window.currentView->refresh(error);
+    showCount(QString::number(m_window.currentView->recordCount()));
+    rebuildBanner();
+    return opened;
+}

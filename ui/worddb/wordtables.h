@@ -31,6 +31,7 @@ public:
     // view is filled.
     void showUnfiltered();
     void showCount(const QString& caption) override;
+    bool showEveryWordOf(const QString& table, QString* error) override;
 
     static QString banner(const QString& table, int count, const QString& user);
     void shortCaptions();
