@@ -5,6 +5,25 @@
 
 #include <cerrno>
 
+QString openFailureReason(QSerialPort& port, const QString& device, int errorNumber)
+{
+    QString reason;
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        reason = QStringLiteral("ce port n'existe pas");
+        break;
+    case QSerialPort::PermissionError:
+        reason = QStringLiteral("il est occupé par un autre programme ou son accès est refusé");
+        break;
+    default:
+        reason = frenchReasonOf(device, port.errorString(), errorNumber,
+                                QStringLiteral("le système refuse de l'ouvrir"));
+        break;
+    }
+    port.clearError();
+    return reason;
+}
+
 SerialKeyingPort::SerialKeyingPort()
 {
     setPort(QStringLiteral("1"));
@@ -42,21 +61,7 @@ bool SerialKeyingPort::open(QString* error)
         return true;
     errno = 0;
     if (!m_port.open(QIODevice::ReadWrite)) {
-        const int e = errno;
-        QString reason;
-        switch (m_port.error()) {
-        case QSerialPort::DeviceNotFoundError:
-            reason = QStringLiteral("ce port n'existe pas");
-            break;
-        case QSerialPort::PermissionError:
-            reason = QStringLiteral("il est occupé par un autre programme ou son accès est refusé");
-            break;
-        default:
-            reason = frenchReasonOf(m_device, m_port.errorString(), e,
-                                    QStringLiteral("le système refuse de l'ouvrir"));
-            break;
-        }
-        m_port.clearError();
+        const QString reason = openFailureReason(m_port, m_device, errno);
         if (error)
             *error = QStringLiteral("Le port série %1 n'a pas pu être ouvert : %2. L'émetteur "
                                     "ne sera pas commandé.")

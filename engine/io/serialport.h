@@ -4,6 +4,9 @@
 
 #include <QSerialPort>
 
+// Why a port failed to open, in French; clears the port's error.
+QString openFailureReason(QSerialPort& port, const QString& device, int errorNumber);
+
 // The keying port on a real serial port. A port number N names the N-th
 // serial port of the system (/dev/ttyS{N-1}); a text starting with "/" names
 // a device, such as a USB adapter or a pseudo terminal.

@@ -199,6 +199,12 @@ void MainPF::applyControlNames()
     }
 }
 
+void MainPF::addNamedControls(const QList<NamedControl>& controls)
+{
+    for (const NamedControl& c : controls)
+        addNamedControl(c);
+}
+
 QObject* MainPF::control(const char* name) const
 {
     return m_controls.value(QString::fromUtf8(name));
@@ -207,7 +213,7 @@ QObject* MainPF::control(const char* name) const
 Settings MainPF::shownSettings() const
 {
     Settings s;
-    for (const SettingDef& f : settings::kFields) {
+    for (const settings::Field& f : settings::fields()) {
         if (!f.control)
             continue;
         const QObject* o = control(f.control);
@@ -223,7 +229,7 @@ Settings MainPF::shownSettings() const
 
 void MainPF::showSetting(const char* key, const QString& text)
 {
-    const SettingDef* f = settings::findSetting(QString::fromLatin1(key));
+    const settings::Field* f = settings::find(QString::fromLatin1(key));
     if (!f || !f->control)
         qFatal("setting \"%s\" has no control", key);
     QObject* o = control(f->control);

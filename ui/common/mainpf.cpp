@@ -1,6 +1,7 @@
 #include "ui/common/mainpf.h"
 
 #include "engine/codetable.h"
+#include "engine/timingowner.h"
 #include "ui/common/transportbar.h"
 #include "engine/wavedevice.h"
 #include "ui/common/exercisetextbox.h"
@@ -63,6 +64,7 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
       dialogs(*services.dialogs), random(*services.random), portcom(*services.portcom)
 {
 
+    timing = new TimingOwner(this);
     playerDevice = services.makeDevice(this);
     qrm1 = services.makeDevice(this);
     qrm2 = services.makeDevice(this);

@@ -34,6 +34,7 @@ class KeyingPort;
 class RandomSource;
 class Settings;
 class SettingsStore;
+class TimingOwner;
 class TransportBar;
 class WaveDevice;
 
@@ -108,6 +109,8 @@ public:
 
     // The code table, read once at start-up.
     std::unique_ptr<CodeTable> codeTable;
+    // The timing in use: the settings panel recalculates it, everything else reads it.
+    TimingOwner* timing;
 
     // Devices and bound views.
     WaveDevice* playerDevice; // the device behind PLAYER
@@ -277,13 +280,15 @@ public:
         const QMetaObject* type; // the control's declared class
     };
     QList<NamedControl> namedControls();
-    // A control another subsystem builds into the window (the exercise
-    // kinds' entries): named, and found by control() and namedControls().
+    // A control a panel or another subsystem builds into the window (the
+    // exercise kinds' entries, a panel's controls): named, listed and found
+    // by control() as the window's are. The name is copied.
     template <typename T> void addNamedControl(const char* name, T* control)
     {
         addNamedControl({name, control, &T::staticMetaObject});
     }
     void addNamedControl(const NamedControl& control);
+    void addNamedControls(const QList<NamedControl>& controls);
 
     // The control of a documented name; null for a name not in the list.
     QObject* control(const char* name) const;

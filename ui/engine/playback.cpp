@@ -5,8 +5,10 @@
 #include "engine/keyingport.h"
 #include "engine/numeric.h"
 #include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "engine/soundrequest.h"
 #include "engine/synthesis.h"
+#include "engine/timingowner.h"
 #include "ui/common/transportbar.h"
 #include "engine/wavedevice.h"
 #include "ui/common/dialogs.h"
@@ -93,7 +95,7 @@ void Playback::buildSound()
 {
     m_rules.cutOff();
     m_window.playerDevice->close();
-    const MorseTiming& t = timing();
+    const MorseTiming t = timing();
 
     // The trimmed text is written back; the selection stays on its characters.
     const QString text = m_window.EXO->text();
@@ -109,8 +111,15 @@ void Playback::buildSound()
     r.textCopyFile = m_window.paths.TextCopyFile;
     static const CodeTable noCodes;
     const SoundResult res = ::buildSound(r, m_window.codeTable ? *m_window.codeTable : noCodes);
-    if (!res.ok)
+    // A file that cannot be written (a read-only install) fails every build
+    // alike: said once, until a build succeeds or the failure changes.
+    if (res.ok) {
+        m_lastFileError.clear();
+    } else if (res.systemError == 0 || res.error != m_lastFileError) {
         m_window.dialogs.message(res.error);
+        if (res.systemError != 0)
+            m_lastFileError = res.error;
+    }
 
     if (m_window.playerDevice->fileName().isEmpty())
         m_window.playerDevice->setFileName(m_window.paths.SoundFile);
@@ -295,20 +304,20 @@ void Playback::soundEnded()
 
 // --- timing ------------------------------------------------------------------
 
-const MorseTiming& Playback::timing()
+MorseTiming Playback::timing()
 {
-    if (!m_timing)
+    if (!m_window.timing->hasTiming())
         calcConfig();
-    if (!m_timing)
-        m_timing = MorseTiming{};
-    return *m_timing;
+    return m_window.timing->timing();
 }
 
 void Playback::calcConfig()
 {
-    const TimingInputs in = timingInputs(m_window.shownSettings());
+    const Settings settings = m_window.shownSettings();
+    const TimingInputs in = timingInputs(settings);
     static const CodeTable noCodes;
-    const TimingReport r = ::calcConfig(in, m_window.codeTable ? *m_window.codeTable : noCodes);
+    const TimingReport& r = m_window.timing->recalculate(in, settings.reflection(),
+                                                         m_window.codeTable ? *m_window.codeTable : noCodes);
     if (r.word != in.mot)
         m_window.MOT->setEditText(r.word);
     const std::pair<QLineEdit*, double> shown[] = {
@@ -322,8 +331,6 @@ void Playback::calcConfig()
         box->setText(numberText(value));
     // A refused configuration keeps the timing in force and says why.
     m_window.timingMessage->setText(r.timing ? r.MS : r.error);
-    if (r.timing)
-        m_timing = r.timing;
 }
 
 void Playback::clampCombo(QComboBox* box, const std::optional<QString>& kept)

@@ -3,7 +3,9 @@
 #include "engine/keyingport.h"
 #include "engine/numeric.h"
 #include "ui/common/actions.h"
+#include "engine/morsetiming.h"
 #include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "exercises/randomsource.h"
 #include "ui/common/colors.h"
 #include "ui/common/dialogs.h"
@@ -65,9 +67,9 @@ void SettingsPanel::clampGroupLength(QComboBox* box, bool leaving)
 void SettingsPanel::restorparamuser()
 {
     const QString& user = m_window.state.currentUser;
-    for (const SettingDef& field : settings::kFields) {
+    for (const settings::Field& field : settings::fields()) {
         if (!field.control)
-            break; // the colours and the table come below
+            continue; // the colours and the table come below
         const QString key = QString::fromLatin1(field.key);
         m_window.showSetting(field.key, m_window.store.get(user, key));
 

@@ -21,7 +21,7 @@ class SoundSettings : public QObject
 public:
     explicit SoundSettings(MainPF& window);
 
-    // Shows the effective speed of the timing the controls give.
+    // Shows the effective speed of the last timing calculation.
     void showEffectiveSpeed();
     // The learner typed an effective speed: SUP follows, or MS says why not.
     void effectiveSpeedTyped();

@@ -10,7 +10,7 @@
 #include "ui/exercises/viewwords.h"
 
 #include "engine/encoding.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/mainpf.h"

@@ -6,7 +6,7 @@
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/mainpf.h"
 #include "ui/common/typing.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 
 #include <QAction>
 #include <QApplication>

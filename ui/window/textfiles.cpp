@@ -1,7 +1,8 @@
 #include "ui/window/textfiles.h"
 
 #include "ui/common/actions.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
+#include "engine/settingtable.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/mainpf.h"

@@ -1,6 +1,6 @@
 #include "ui/window/views.h"
 
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "exercises/randomsource.h"
 #include "ui/window/about.h"
 #include "ui/window/textfiles.h"

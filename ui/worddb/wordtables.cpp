@@ -1,6 +1,6 @@
 #include "ui/worddb/wordtables.h"
 
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "ui/common/mainpf.h"
 #include "shell/appstate.h"
 #include "worddb/boundview.h"

@@ -1,6 +1,7 @@
 #include "engine/codetable.h"
 #include "ui/engine/playback.h"
 #include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "ui/common/transportbar.h"
 #include "exercises/randomsource.h"
 #include "ui/common/exercisetextbox.h"

@@ -4,7 +4,7 @@
 #include "exercises/randomsource.h"
 #include "exercises/words.h"
 
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/mainpf.h"
 #include "shell/appstate.h"

@@ -48,6 +48,8 @@ private Q_SLOTS:
             {"Mots", "Maleatoires", "Sans accents", QKeySequence(Qt::CTRL | Qt::Key_N)},
             {"Mots", "MaleatoiresAcc", "Tous", QKeySequence(Qt::CTRL | Qt::Key_O)},
             {"", "indicatifs", "Indicatifs", QKeySequence(Qt::CTRL | Qt::Key_P)},
+            // The exam mode's simulated contact, after the callsigns.
+            {"", "qsosimule", "QSO simulé", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q)},
             {"", "ajout", "Ajoute / n'ajoute pas au texte présent",
              QKeySequence(Qt::CTRL | Qt::Key_F12)},
             {"", "motenboucle", "Mot diffusé en boucle", QKeySequence(Qt::Key_F12)},
@@ -79,8 +81,8 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(s.name), QString::fromUtf8(e.name));
             QCOMPARE(QString::fromUtf8(s.caption), QString::fromUtf8(e.caption));
             QCOMPARE(s.shortcut, e.shortcut);
-            // The documented name finds the control (the exam's entry is not one).
-            if (qstrcmp(e.name, "passerexamen") != 0)
+            // The documented name finds the control (the exam mode's entries are not ones).
+            if (qstrcmp(e.name, "passerexamen") != 0 && qstrcmp(e.name, "qsosimule") != 0)
                 QVERIFY2(t.w->control(e.name), e.name);
         }
     }

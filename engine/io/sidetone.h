@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QAudioFormat>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+class QAudioSink;
+class QIODevice;
+
+namespace engine {
+
+// The sidetone's samples: a sine at the learner's tone that the key switches
+// on and off with raised-cosine edges, so that no edge clicks. The phase runs
+// on under the silence, so a new tone starts where the sine is.
+class SidetoneGenerator
+{
+public:
+    static constexpr double kEdgeMs = 4;
+
+    void setRate(int rate);
+    // Tone in hertz; volume on the settings' scale 0 to 127 (127 full scale).
+    void setTone(double frequency, double volume);
+    void setKey(bool down) { m_keyDown = down; }
+    bool keyDown() const { return m_keyDown; }
+    // Fills n signed 16-bit samples; true when the key sounds in any of them
+    // (at volume 0 too: the key, not the level, is what counts).
+    bool fill(qint16* out, qsizetype n);
+
+private:
+    int m_rate = 48000;
+    double m_step = 0;
+    double m_phase = 0;
+    double m_amplitude = 0;
+    double m_envelope = 0; // 0 silent .. 1 full, moved along the edge
+    double m_edgeStep = 1;
+    bool m_keyDown = false;
+};
+
+// The sidetone on the sound server: a stream of its own, kept running with
+// silence between elements, whose buffer is as small as the server accepts,
+// so that a key closing is heard within a few milliseconds. The key is
+// flipped at the key event and the samples handed over at once.
+class Sidetone : public QObject
+{
+    Q_OBJECT
+public:
+    // The buffer asked of the server, in milliseconds; the server may give more.
+    static constexpr int kDefaultBufferMs = 10;
+
+    explicit Sidetone(QObject* parent = nullptr);
+    ~Sidetone() override;
+
+    // Before open(); 0 leaves the server's own choice.
+    void setBufferMs(int ms) { m_bufferMs = ms; }
+    void setTone(double frequency, double volume);
+    // On failure, error receives a French reason; the key then sounds nothing.
+    bool open(QString* error);
+    void close();
+    bool isOpen() const { return m_out != nullptr; }
+
+    void setKey(bool down);
+
+    // What the server gave: the stream's buffer, in bytes and milliseconds.
+    qint64 bufferBytes() const;
+    double bufferMs() const;
+    // Sound handed over and not yet played: what a new tone waits behind.
+    double queuedMs() const;
+    const QAudioFormat& format() const { return m_format; }
+
+Q_SIGNALS:
+    // The first non-silent samples after a key closing have been handed to
+    // the server; queuedAheadMs is the sound already in the stream before them.
+    void toneHandedOver(double queuedAheadMs);
+    // The server dropped the stream (French reason).
+    void failed(const QString& reason);
+
+private:
+    void pump();
+
+    int m_bufferMs = kDefaultBufferMs;
+    SidetoneGenerator m_generator;
+    double m_frequency = 700;
+    double m_volume = 127;
+    QAudioFormat m_format;
+    std::unique_ptr<QAudioSink> m_sink;
+    QIODevice* m_out = nullptr;
+    QTimer m_feed;
+    bool m_waitingForTone = false;
+    QByteArray m_chunk;
+};
+
+} // namespace engine
