@@ -3,6 +3,7 @@
 #include "app/commandline.h"
 #include "engine/io/serialport.h"
 #include "engine/io/soundserver.h"
+#include "engine/safefile.h"
 #include "engine/settingsstore.h"
 #include "exercises/randomsource.h"
 #include "shell/appfolder.h"
@@ -57,6 +58,10 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+
+    // What a killed render or sound build left under a temporary name.
+    for (const char* sub : {"", "db", "doc", "import", "qrm", "tmp", "wav", "textes"})
+        removeStaleTemporaries(QDir(folder).filePath(QLatin1String(sub)));
 
     SettingsStore store;
     QtDialogs dialogs;
