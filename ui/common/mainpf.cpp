@@ -64,7 +64,7 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
       dialogs(*services.dialogs), random(*services.random), portcom(*services.portcom)
 {
 
-    timing = new TimingOwner(this);
+    timing = new engine::TimingOwner(this);
     playerDevice = services.makeDevice(this);
     qrm1 = services.makeDevice(this);
     qrm2 = services.makeDevice(this);

@@ -34,7 +34,9 @@ class KeyingPort;
 class RandomSource;
 class Settings;
 class SettingsStore;
+namespace engine {
 class TimingOwner;
+}
 class TransportBar;
 class WaveDevice;
 
@@ -110,7 +112,7 @@ public:
     // The code table, read once at start-up.
     std::unique_ptr<CodeTable> codeTable;
     // The timing in use: the settings panel recalculates it, everything else reads it.
-    TimingOwner* timing;
+    engine::TimingOwner* timing;
 
     // Devices and bound views.
     WaveDevice* playerDevice; // the device behind PLAYER

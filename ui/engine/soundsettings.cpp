@@ -49,7 +49,7 @@ SoundSettings::SoundSettings(MainPF& window) : QObject(&window), m_window(window
 
     // Every recalculation shows its speed, even one that leaves the dot as it was;
     // SUP changes only the gaps.
-    connect(m_window.timing, &TimingOwner::effectiveSpeedChanged, this,
+    connect(m_window.timing, &engine::TimingOwner::effectiveSpeedChanged, this,
             [this] { showEffectiveSpeed(); });
     connect(m_window.SUP, &QComboBox::editTextChanged, this,
             [this](const QString& text) { m_window.timing->setReflection(readNumber(text)); });
