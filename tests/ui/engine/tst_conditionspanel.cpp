@@ -6,7 +6,9 @@
 #include "engine/timingowner.h"
 #include "support/window.h"
 #include "ui/common/exercisetextbox.h"
+#include "ui/correction/replaysound.h"
 #include "ui/engine/conditionspanel.h"
+#include "engine/charactersound.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -181,6 +183,24 @@ private Q_SLOTS:
         const engine::BandConditions c = engine::conditionsFromSettings(t.w->shownSettings());
         QVERIFY(c.enabled);
         QCOMPARE(c.sending.chirpHz, 40.0);
+    }
+
+    // The correction replays each character clean, whatever the conditions.
+    void replayStaysClean()
+    {
+        TestWindow t;
+        t.store->save("défaut", "correctionreglages", "1");
+        openPanel(t);
+        QVERIFY(named<ui::ConditionsPanel>(t, "CONDBOX")->applyPreset("Difficiles"));
+        t.w->validateButton->click();
+        const QString replayed = replaySoundFile(*t.w, u'k');
+        QVERIFY(!replayed.isEmpty());
+        QTemporaryDir clean;
+        CharacterVoice voice;
+        voice.timing = t.w->timing->timing();
+        const CharacterSound expected = characterSound(u'k', voice, *t.w->codeTable, clean.path());
+        QVERIFY(!expected.file.isEmpty());
+        QCOMPARE(readAll(replayed), readAll(expected.file));
     }
 
     // Every control of the box says what it is, and no two mnemonics of the
