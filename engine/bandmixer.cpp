@@ -173,7 +173,11 @@ BandMixer::BandMixer(const BandConditions& c, double volume, double signalHz,
         worst += c.stations[size_t(i)].level * a;
     if (c.crashesOn())
         worst += c.crashes.level * a;
-    m_scale = worst > 126.5 ? 126.5 / worst : 1;
+    // The whole band peaks where the signal alone would: the volume stays the
+    // loudness heard, and the mixes that add the interference files to the
+    // exercise (mix::gains) can count on it.
+    const double peak = std::min(a + 1, 126.5);
+    m_scale = worst > peak ? peak / worst : 1;
     if (c.fadingOn())
         m_fading = std::make_unique<FadingEnvelope>(c.fading, partSeed(seed, 1));
     if (c.crashesOn())
