@@ -3,6 +3,8 @@
 #include "app/rendercli.h"
 #include "correction/clubinitcli.h"
 #include "correction/notercli.h"
+#include "exercises/profilestore.h"
+#include "ui/correction/profilerule.h"
 
 #include <QTextStream>
 
@@ -22,7 +24,9 @@ QString usage()
                "  tavelin --noter ENVOYE.txt COPIE.txt [--limite N] [--profil NOM]\n"
                "                                 note une copie tapée dans un fichier : erreurs par\n"
                "                                 partie, texte marqué, verdict (code de sortie 0 si\n"
-               "                                 admis, 1 si ajourné, 2 si les fichiers sont illisibles)\n"
+               "                                 admis, 1 si ajourné, 2 si les fichiers sont illisibles,\n"
+               "                                 si le texte envoyé est vide ou si un texte dépasse\n"
+               "                                 12 000 caractères)\n"
                "  tavelin --club-init --base BASE [--hote H] [--club NOM] [--eleve NOM]...\n"
                "                                 crée ou met à jour l'historique partagé d'un club sur\n"
                "                                 son serveur PostgreSQL (par l'administrateur du club)\n"
@@ -48,7 +52,10 @@ int noter(const QStringList& args)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return markingCommand(args.mid(args.indexOf(QStringLiteral("--noter")) + 1), out, err);
+    // --profil: the built-in profiles and the user's own.
+    const ProfileLookup profiles = profileLookup(
+        exercises::allProfiles(exercises::builtInProfiles(), exercises::readUserProfiles()));
+    return markingCommand(args.mid(args.indexOf(QStringLiteral("--noter")) + 1), out, err, profiles);
 }
 
 int help(const QStringList&)

@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 
 #include "app/startup.h"
+#include "ui/correction/club.h"
 #include "ui/correction/correction.h"
 #include "ui/correction/exammode.h"
 #include "ui/correction/grading.h"
@@ -40,5 +41,6 @@ Handlers wireHandlers(MainPF& w)
     h.startup = new Startup(w, *h.settingsPanel);
     h.queryBuilder = new QueryBuilder(w);
     h.keyboard = new Keyboard(w);
+    h.club = new ClubPanel(w, *h.grading);
     return h;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class ClubPanel;
 class Correction;
 class ExamMode;
 class ExerciseHandlers;
@@ -39,6 +40,7 @@ struct Handlers
     Startup* startup = nullptr;
     QueryBuilder* queryBuilder = nullptr;
     Keyboard* keyboard = nullptr;
+    ClubPanel* club = nullptr;
 };
 
 // Binds every subsystem's handlers to the main window and connects the

@@ -6,14 +6,14 @@
 
 namespace correction {
 
-using exercises::RuleKind;
+using Kind = PassRule::Kind;
 
 int isedScore(int errors)
 {
     return std::clamp(105 - errors, 0, 100);
 }
 
-void applyRule(Marking& marking, const exercises::ErrorRule& rule)
+void applyRule(Marking& marking, const PassRule& rule)
 {
     marking.errorLimit = rule.maxErrors;
     if (!marking.error.isEmpty()) {
@@ -24,27 +24,27 @@ void applyRule(Marking& marking, const exercises::ErrorRule& rule)
     for (const MarkedPart& part : marking.parts)
         total += part.errors;
     switch (rule.kind) {
-    case RuleKind::EachPart:
-    case RuleKind::Instructor:
+    case Kind::EachPart:
+    case Kind::Instructor:
         marking.admitted = true;
         for (MarkedPart& part : marking.parts) {
             part.admitted = part.errors <= rule.maxErrors;
             marking.admitted = marking.admitted && part.admitted;
         }
-        marking.rule = rule.kind == RuleKind::EachPart
+        marking.rule = rule.kind == Kind::EachPart
                            ? QStringLiteral("au plus %1 par partie").arg(errorCountText(rule.maxErrors))
                            : QStringLiteral("au plus %1 par partie, fixé par l'instructeur")
                                  .arg(errorCountText(rule.maxErrors));
         break;
-    case RuleKind::Total:
-    case RuleKind::IsedScore:
+    case Kind::Total:
+    case Kind::IsedScore:
         marking.admitted = total <= rule.maxErrors;
         // A part is not judged alone: it shares the whole's verdict.
         for (MarkedPart& part : marking.parts)
             part.admitted = marking.admitted;
         marking.rule = QStringLiteral("%1 en tout, au plus %2").arg(errorCountText(total),
                                                                      errorCountText(rule.maxErrors));
-        if (rule.kind == RuleKind::IsedScore) {
+        if (rule.kind == Kind::IsedScore) {
             marking.score = isedScore(total);
             marking.rule += QStringLiteral(" ; note %1 %").arg(marking.score);
         }
@@ -52,21 +52,21 @@ void applyRule(Marking& marking, const exercises::ErrorRule& rule)
     }
 }
 
-QString ruleInWords(const exercises::ErrorRule& rule)
+QString ruleInWords(const PassRule& rule)
 {
     const QString limit = errorCountText(rule.maxErrors);
     switch (rule.kind) {
-    case RuleKind::EachPart:
+    case Kind::EachPart:
         return QStringLiteral("Admis avec au plus %1 dans chaque partie.").arg(limit);
-    case RuleKind::Total:
+    case Kind::Total:
         return QStringLiteral("Admis avec au plus %1 en tout, toutes parties comptées "
                               "(moins de %2).")
             .arg(limit, errorCountText(rule.maxErrors + 1));
-    case RuleKind::IsedScore:
+    case Kind::IsedScore:
         return QStringLiteral("Admis avec au plus %1 en tout (moins de %2) ; la note est de 100 % "
                               "jusqu'à 5 erreurs, puis de 1 % de moins par erreur (99 % pour 6).")
             .arg(limit, errorCountText(rule.maxErrors + 1));
-    case RuleKind::Instructor:
+    case Kind::Instructor:
         return QStringLiteral("Admis avec au plus %1 dans chaque partie ; ce nombre est fixé par "
                               "l'instructeur.")
             .arg(limit);

@@ -2,15 +2,16 @@
 #include "correction/markingtext.h"
 #include "correction/notercli.h"
 #include "correction/passrule.h"
+#include "ui/correction/profilerule.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-using exercises::ErrorRule;
-using exercises::RuleKind;
+using correction::PassRule;
+using RuleKind = correction::PassRule::Kind;
 
-Q_DECLARE_METATYPE(exercises::RuleKind)
+Q_DECLARE_METATYPE(correction::PassRule::Kind)
 
 namespace {
 
@@ -73,7 +74,7 @@ private Q_SLOTS:
         QFETCH(int, score);
         const QString sent(20, u'E');
         Marking m = markParts({sent, sent}, {copyWith(first), copyWith(second)});
-        correction::applyRule(m, ErrorRule{kind, limit});
+        correction::applyRule(m, PassRule{kind, limit});
         QCOMPARE(m.parts[0].errors, first);
         QCOMPARE(m.admitted, admitted);
         QCOMPARE(m.score, score);
@@ -100,6 +101,26 @@ private Q_SLOTS:
                  QString("Admis avec au plus 1 erreur en tout, toutes parties comptées (moins de 2 erreurs)."));
         QVERIFY(correction::ruleInWords({RuleKind::IsedScore, 4}).contains("99 % pour 6"));
         QVERIFY(correction::ruleInWords({RuleKind::Instructor, 3}).contains("fixé par l'instructeur"));
+    }
+
+    // Each profile's rule reaches the marking as it was read.
+    void profileRules()
+    {
+        for (const exercises::ExamProfile& p : exercises::builtInProfiles()) {
+            const PassRule rule = passRuleOf(p.rule);
+            QCOMPARE(int(rule.kind), int(p.rule.kind));
+            QCOMPARE(rule.maxErrors, p.rule.maxErrors);
+        }
+    }
+
+    void noterWithoutProfiles()
+    {
+        const QString sent = write("seul.txt", "ABC");
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        QCOMPARE(markingCommand({sent, sent, "--profil", "suisse-hb9aw"}, o, e), 2);
+        e.flush();
+        QVERIFY2(err.contains("aucun profil d'examen n'est connu"), qPrintable(err));
     }
 
     void unmarkableCopyStaysRefused()
@@ -134,7 +155,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, says);
         const QString sent = write("envoye.txt", "CQ DE HB9ABC = UR RST 599 = NAME HANS = QTH SION");
-        QString copy = QFile::exists(sent) ? QString("CQ DE HB9ABC = UR RST 599 = NAME HANS = QTH SION") : QString();
+        QString copy = "CQ DE HB9ABC = UR RST 599 = NAME HANS = QTH SION";
         for (int k = 0, at = 0; k < errors; ++at)
             if (copy[at].isLetter()) {
                 copy[at] = copy[at] == u'Q' ? u'X' : u'Q';
@@ -143,7 +164,8 @@ private Q_SLOTS:
         const QString copied = write("copie.txt", copy);
         QString out, err;
         QTextStream o(&out), e(&err);
-        const int result = markingCommand(QStringList{sent, copied} + options, o, e);
+        const int result = markingCommand(QStringList{sent, copied} + options, o, e,
+                                          profileLookup(exercises::builtInProfiles()));
         o.flush();
         e.flush();
         QCOMPARE(result, status);

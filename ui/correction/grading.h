@@ -1,6 +1,8 @@
 #pragma once
 
+#include "correction/history.h"
 #include "correction/marking.h"
+#include "correction/passrule.h"
 
 #include <QObject>
 #include <QPointer>
@@ -39,6 +41,9 @@ public:
     // current user and shows the marking. A copy that cannot be marked is
     // said in French; the result then has its error set and nothing is recorded.
     Marking grade(const QStringList& sent, const QStringList& copies, const QString& kind);
+    // The same by an exam profile's rule, the profile's id recorded with the attempt.
+    Marking grade(const QStringList& sent, const QStringList& copies, const QString& kind,
+                  const correction::PassRule& rule, const QString& profile);
 
     void markCopy_Click(); // the copy sheet of the current exercise text
     void handInCopy();      // marks that sheet
@@ -56,6 +61,10 @@ public:
     MarkingWindow* markingWindow() const;
     CopySheet* copySheet() const;
     ProgressWindow* progressWindow() const;
+
+Q_SIGNALS:
+    // Each attempt given to the history, once its local write was tried.
+    void recorded(const Attempt& attempt);
 
 private:
     void showProgress(bool tell);
