@@ -1,9 +1,11 @@
 #include "app/wiring.h"
 
 #include "app/startup.h"
+#include "ui/correction/club.h"
 #include "ui/correction/correction.h"
 #include "ui/correction/exammode.h"
 #include "ui/correction/grading.h"
+#include "ui/engine/conditionspanel.h"
 #include "ui/engine/playback.h"
 #include "ui/engine/settingspanel.h"
 #include "ui/engine/soundexportdialog.h"
@@ -30,6 +32,7 @@ Handlers wireHandlers(MainPF& w)
     h.correction = new Correction(w);
     h.settingsPanel = new SettingsPanel(w);
     h.soundSettings = new SoundSettings(w);
+    h.conditions = new ui::ConditionsPanel(w);
     h.soundExport = new SoundExportDialog(w);
     h.exercises = new ExerciseHandlers(w);
     h.wordLoop = new WordLoop(w);
@@ -38,5 +41,6 @@ Handlers wireHandlers(MainPF& w)
     h.startup = new Startup(w, *h.settingsPanel);
     h.queryBuilder = new QueryBuilder(w);
     h.keyboard = new Keyboard(w);
+    h.club = new ClubPanel(w, *h.grading);
     return h;
 }

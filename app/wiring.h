@@ -1,5 +1,6 @@
 #pragma once
 
+class ClubPanel;
 class Correction;
 class ExamMode;
 class ExerciseHandlers;
@@ -16,6 +17,9 @@ class TextFiles;
 class Views;
 class WordLoop;
 class WordTables;
+namespace ui {
+class ConditionsPanel;
+}
 
 // Every subsystem's handlers, children of the main window.
 struct Handlers
@@ -29,12 +33,14 @@ struct Handlers
     ExamMode* exam = nullptr;
     SettingsPanel* settingsPanel = nullptr;
     SoundSettings* soundSettings = nullptr;
+    ui::ConditionsPanel* conditions = nullptr;
     SoundExportDialog* soundExport = nullptr;
     ExerciseHandlers* exercises = nullptr;
     WordLoop* wordLoop = nullptr;
     Startup* startup = nullptr;
     QueryBuilder* queryBuilder = nullptr;
     Keyboard* keyboard = nullptr;
+    ClubPanel* club = nullptr;
 };
 
 // Binds every subsystem's handlers to the main window and connects the

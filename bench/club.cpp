@@ -10,12 +10,16 @@
 #include "correction/clubsender.h"
 #include "correction/clubview.h"
 
-#include <QCoreApplication>
-#include <QTcpServer>
+#include "engine/settings.h"
+#include "support/bigfolder.h"
+#include "support/program.h"
+
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include "support/benchmain.h"
 #include "support/pgcluster.h"
+#include "support/silentserver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,35 +42,45 @@ bool benchClub(QString* why)
         made = -1;
         failure = QStringLiteral("the club cannot be made");
         if (pgcluster::freshDatabase(QString::fromLatin1(kDatabase))) {
-            QSqlDatabase db = pgcluster::admin(QString::fromLatin1(kDatabase), QStringLiteral("bench-admin"));
+            QSqlDatabase db =
+                pgcluster::admin(QString::fromLatin1(kDatabase), QStringLiteral("bench-admin"));
             const QString sent = QStringLiteral("ABCDE FGHIJ KLMNO PQRST UVWXY ").repeated(7);
             failure = upgradeClubSchema(db);
             if (failure.isEmpty())
                 failure = addClubMembers(db, "Banc", {"bench_anne"}, {"bench_ida"});
-            if (failure.isEmpty()
-                && pgcluster::exec(
+            if (failure.isEmpty() &&
+                pgcluster::exec(
                     db,
-                    {"SET statement_timeout = 0", "ALTER ROLE bench_anne PASSWORD 'banc d''essai'",
+                    // No foreign-key triggers while filling: the rows are made consistent.
+                    {"SET statement_timeout = 0", "SET session_replication_role = replica",
+                     "ALTER ROLE bench_anne PASSWORD 'banc d''essai'",
                      "ALTER ROLE bench_ida PASSWORD 'banc d''essai'",
-                     QStringLiteral("INSERT INTO tavelin.members SELECT 'eleve' || lpad(g::text, 3, '0'), 'Banc' "
+                     QStringLiteral("INSERT INTO tavelin.members SELECT 'eleve' || lpad(g::text, "
+                                    "3, '0'), 'Banc' "
                                     "FROM generate_series(1, %1) g")
                          .arg(kLearners),
-                     QStringLiteral(
-                         "INSERT INTO tavelin.attempts (uid, learner, club, taken_at, kind, speed, tone, admitted) "
-                         "SELECT md5(g::text)::uuid, 'eleve' || lpad((g % %1 + 1)::text, 3, '0'), 'Banc', "
-                         "timestamptz '2024-01-01' + g * interval '1 minute', "
-                         "CASE WHEN g % 3 = 0 THEN 'examen' ELSE 'groupes' END, 10 + g % 10, 700, g % 4 <> 0 "
-                         "FROM generate_series(1, %2) g")
+                     QStringLiteral("INSERT INTO tavelin.attempts (uid, learner, club, taken_at, "
+                                    "kind, speed, tone, admitted) "
+                                    "SELECT md5(g::text)::uuid, 'eleve' || lpad((g % %1 + "
+                                    "1)::text, 3, '0'), 'Banc', "
+                                    "timestamptz '2024-01-01' + g * interval '1 minute', "
+                                    "CASE WHEN g % 3 = 0 THEN 'examen' ELSE 'groupes' END, 10 + g "
+                                    "% 10, 700, g % 4 <> 0 "
+                                    "FROM generate_series(1, %2) g")
                          .arg(kLearners)
                          .arg(kAttempts),
-                     QStringLiteral("INSERT INTO tavelin.attempt_parts (attempt, part, learner, club, sent, errors, "
-                                    "admitted) SELECT uid, p, learner, club, '%1', 3, true FROM tavelin.attempts, "
+                     QStringLiteral("INSERT INTO tavelin.attempt_parts (attempt, part, learner, "
+                                    "club, sent, errors, "
+                                    "admitted) SELECT uid, p, learner, club, '%1', 3, true FROM "
+                                    "tavelin.attempts, "
                                     "generate_series(0, 1) p")
                          .arg(sent),
-                     "INSERT INTO tavelin.errors (attempt, part, learner, club, sent, copied) SELECT uid, 0, "
-                     "learner, club, chr(65 + ((hashtext(uid::text) + k) & 15)), 'E' FROM tavelin.attempts, "
+                     "INSERT INTO tavelin.errors (attempt, part, learner, club, sent, copied) "
+                     "SELECT uid, 0, "
+                     "learner, club, chr(65 + ((hashtext(uid::text) + k) & 15)), 'E' FROM "
+                     "tavelin.attempts, "
                      "generate_series(1, 3) k",
-                     "ANALYZE"})) {
+                     "SET session_replication_role = DEFAULT", "ANALYZE"})) {
                 made = 1;
                 failure.clear();
             } else if (failure.isEmpty()) {
@@ -86,7 +100,8 @@ QString connectionOf(const QString& role, QString* why)
     if (QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).isOpen())
         return name;
     ClubSession session;
-    const ClubError e = openClub(pgcluster::server(QString::fromLatin1(kDatabase), role, kPassword), name, &session);
+    const ClubError e = openClub(pgcluster::server(QString::fromLatin1(kDatabase), role, kPassword),
+                                 name, &session);
     *why = e.message;
     return e ? QString() : name;
 }
@@ -94,7 +109,8 @@ QString connectionOf(const QString& role, QString* why)
 bool ready(benchmark::State& state, const QString& role, QString* connection)
 {
     if (!pgcluster::available()) {
-        state.SkipWithError("no PostgreSQL server: run through scripts/test.sh (TAVELIN_PG_SOCKET)");
+        state.SkipWithError(
+            "no PostgreSQL server: run through scripts/test.sh (TAVELIN_PG_SOCKET)");
         return false;
     }
     QString why;
@@ -166,12 +182,11 @@ BENCHMARK(BM_InstructorViewRead)->Unit(benchmark::kMillisecond);
 void clubStartup(benchmark::State& state, bool silentServer)
 {
     QTemporaryDir dir;
-    QTcpServer silent;
-    silent.listen(QHostAddress::LocalHost);
+    SilentServer silent;
     ClubServer server;
     if (silentServer) {
         server.host = QStringLiteral("127.0.0.1");
-        server.port = silent.serverPort();
+        server.port = silent.port();
         server.database = QStringLiteral("club");
         server.learner = QStringLiteral("anne");
     }
@@ -196,9 +211,50 @@ void BM_ClubStartupSilentServer(benchmark::State& state)
 BENCHMARK(BM_ClubStartupNoServer)->Unit(benchmark::kMicrosecond)->Iterations(20);
 BENCHMARK(BM_ClubStartupSilentServer)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
+// The whole program's start-up to its first paint, the club started in it:
+// a club server that takes the connection and never answers, against none.
+void programStartup(benchmark::State& state, bool silentServer)
+{
+    static SilentServer silent;
+    BigProgramFolder folder(3784, 5);
+    {
+        SettingsStore store(folder.dir.filePath("settings.ini"));
+        store.setLastUser(QStringLiteral("Anne"));
+        if (silentServer) {
+            ClubServer server;
+            server.host = QStringLiteral("127.0.0.1");
+            server.port = silent.port();
+            server.database = QStringLiteral("club");
+            server.learner = QStringLiteral("anne");
+            server.save(store, QStringLiteral("Anne"));
+        }
+    }
+    // Ended after the run: a silent server holds each club's thread a few seconds.
+    std::vector<std::unique_ptr<Program>> programs;
+    for (auto _ : state) {
+        auto p = std::make_unique<Program>(folder);
+        QCoreApplication::processEvents(); // the club's start, queued for the event loop
+        benchmark::DoNotOptimize(p->w->isVisible());
+        state.PauseTiming();
+        p->w->hide();
+        programs.push_back(std::move(p));
+        state.ResumeTiming();
+    }
+}
+void BM_ProgramStartupNoClub(benchmark::State& state)
+{
+    programStartup(state, false);
+}
+void BM_ProgramStartupSilentClub(benchmark::State& state)
+{
+    programStartup(state, true);
+}
+BENCHMARK(BM_ProgramStartupNoClub)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_ProgramStartupSilentClub)->Unit(benchmark::kMillisecond)->Iterations(8);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return runBenchmarks<QCoreApplication>(argc, argv);
+    return runBenchmarks<QApplication>(argc, argv);
 }

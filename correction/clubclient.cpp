@@ -13,8 +13,8 @@ int clientCount = 0;
 
 bool sameServer(const ClubServer& a, const ClubServer& b)
 {
-    return a.host == b.host && a.port == b.port && a.database == b.database && a.learner == b.learner
-           && a.password == b.password;
+    return a.host == b.host && a.port == b.port && a.database == b.database &&
+           a.learner == b.learner && a.password == b.password;
 }
 
 } // namespace
@@ -26,7 +26,8 @@ QString statusText(const ClubStatus& s)
     if (s.working && !s.connected)
         return QStringLiteral("Connexion au serveur du club…");
     if (s.connected)
-        return QStringLiteral("Connecté au serveur du club, connexion %1.").arg(encryptionText(s.encrypted));
+        return QStringLiteral("Connecté au serveur du club, connexion %1.")
+            .arg(encryptionText(s.encrypted));
     return QStringLiteral("Non connecté au serveur du club : %1.").arg(s.message);
 }
 
@@ -116,7 +117,8 @@ Q_SIGNALS:
 private:
     bool open(const ClubServer& server, ClubError* error)
     {
-        if (m_open && sameServer(server, m_openFor) && QSqlDatabase::database(m_connection, false).isOpen())
+        if (m_open && sameServer(server, m_openFor) &&
+            QSqlDatabase::database(m_connection, false).isOpen())
             return true;
         close();
         *error = openClub(server, m_connection, &m_session);
@@ -233,7 +235,8 @@ void ClubClient::requestFlush()
         m_shared->flushPending = true;
     }
     ClubWorker* worker = m_worker;
-    QMetaObject::invokeMethod(m_worker, [worker] { worker->work(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [worker] { worker->work(); }, Qt::QueuedConnection);
 }
 
 void ClubClient::runInWorker(Job job, std::function<void()> done)

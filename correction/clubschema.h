@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +8,8 @@
 // and writes what is the server's business: row-level security policies,
 // forced on the owner too, give each learner's role their own rows only and
 // an instructor's role the rows of their clubs.
+
+class QSqlDatabase;
 
 namespace correction {
 

@@ -1,5 +1,8 @@
 #include "engine/bandconditions.h"
 
+#include "engine/numeric.h"
+#include "engine/settings.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -175,151 +178,170 @@ std::optional<BandConditions> conditionPreset(const QString& name)
 
 // --- stored texts ------------------------------------------------------------
 
-const QList<ConditionKey>& conditionKeys()
-{
-    static const QList<ConditionKey> keys = {
-        {"conditions", "0", 0, 1},
-        {"qsbrythme", "0.3", kRateMin, kRateMax},
-        {"qsbprofondeur", "0", 0, kDepthMax},
-        {"qrnparminute", "0", 0, kCrashesMax},
-        {"qrnniveau", "50", 0, kLevelMax * 100},
-        {"stations", "0", 0, kMaxStations},
-        {"station1decalage", "300", -kOffsetMax, kOffsetMax},
-        {"station1vitesse", "18", kWpmMin, kWpmMax},
-        {"station1niveau", "50", 0, kLevelMax * 100},
-        {"station1texte", "0", 0, 2},
-        {"station2decalage", "-450", -kOffsetMax, kOffsetMax},
-        {"station2vitesse", "22", kWpmMin, kWpmMax},
-        {"station2niveau", "40", 0, kLevelMax * 100},
-        {"station2texte", "1", 0, 2},
-        {"station3decalage", "600", -kOffsetMax, kOffsetMax},
-        {"station3vitesse", "25", kWpmMin, kWpmMax},
-        {"station3niveau", "30", 0, kLevelMax * 100},
-        {"station3texte", "2", 0, 2},
-        {"manipalea", "0", 0, kJitterMax},
-        {"manippoids", "3", kDashDotMin, kDashDotMax},
-        {"manipespace", "1", kMarkSpaceMin, kMarkSpaceMax},
-        {"manipstyle", "0", 0, 2},
-        {"manipchirp", "0", 0, kChirpMax},
-        {"conditionsgraine", "1", 0, 2147483647},
-    };
-    return keys;
-}
-
 namespace {
 
-const ConditionKey* findKey(const char* key)
+// The rows of one station, in the order of the table.
+struct StationRows
 {
-    for (const ConditionKey& k : conditionKeys())
-        if (qstrcmp(k.key, key) == 0)
-            return &k;
-    return nullptr;
+    Setting offset, wpm, level, text;
+};
+constexpr StationRows kStationRows[kMaxStations] = {
+    {Setting::Station1Offset, Setting::Station1Speed, Setting::Station1Level, Setting::Station1Text},
+    {Setting::Station2Offset, Setting::Station2Speed, Setting::Station2Level, Setting::Station2Text},
+    {Setting::Station3Offset, Setting::Station3Speed, Setting::Station3Level, Setting::Station3Text},
+};
+
+const QStringList& stationTextNames()
+{
+    static const QStringList names = {QStringLiteral("indicatifs"), QStringLiteral("qso"),
+                                      QStringLiteral("cq")};
+    return names;
 }
 
-std::optional<double> strictNumber(const QString& text)
+const QStringList& keyStyleNames()
 {
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    static const QStringList names = {QStringLiteral("électronique"), QStringLiteral("pioche"),
+                                      QStringLiteral("bug")};
+    return names;
+}
+
+// The name of the list that text is, in any case, or the first.
+qsizetype nameIndex(const QStringList& names, const QString& text)
+{
+    const qsizetype i = names.indexOf(text.trimmed(), 0);
+    if (i >= 0)
+        return i;
+    for (qsizetype k = 0; k < names.size(); ++k)
+        if (names[k].compare(text.trimmed(), Qt::CaseInsensitive) == 0)
+            return k;
+    return -1;
+}
+
+std::optional<QString> clampName(const QStringList& names, const QString& text)
+{
+    const qsizetype i = nameIndex(names, text);
+    if (i >= 0 && names[i] == text)
         return std::nullopt;
-    return v;
+    return names[std::max<qsizetype>(i, 0)];
 }
 
-// The keys that hold a choice or a count rather than a measure.
-bool isWhole(const char* key)
+// A preset's name in its own spelling, or nullopt.
+std::optional<QString> presetName(const QString& text)
 {
-    const QByteArray k(key);
-    return k == "conditions" || k == "stations" || k.endsWith("texte") || k == "manipstyle" ||
-           k == "conditionsgraine";
-}
-
-double readKey(const ConditionKey& k, const QString& text)
-{
-    const double fallback = QByteArray(k.defaultValue).toDouble();
-    std::optional<double> v = strictNumber(text);
-    if (!v)
-        return fallback;
-    double x = std::clamp(*v, k.low, k.high);
-    if (isWhole(k.key))
-        x = std::round(x);
-    if (QByteArray(k.key).endsWith("decalage") && std::abs(x) < kOffsetMin)
-        x = x < 0 ? -kOffsetMin : kOffsetMin;
-    return x;
-}
-
-QString numberText(double v)
-{
-    return QString::number(v, 'g', 10);
+    for (const QString& name : conditionPresetNames())
+        if (name.compare(text.trimmed(), Qt::CaseInsensitive) == 0)
+            return name;
+    return std::nullopt;
 }
 
 } // namespace
 
-std::optional<QString> clampConditionText(const char* key, const QString& text)
+QString stationTextName(StationText text)
 {
-    const ConditionKey* k = findKey(key);
-    if (!k)
-        return std::nullopt;
-    const std::optional<double> v = strictNumber(text);
-    const double read = readKey(*k, text);
-    if (v && *v == read)
-        return std::nullopt;
-    return numberText(read);
+    return stationTextNames().value(qsizetype(text));
 }
 
-BandConditions conditionsFromTexts(const std::function<QString(const char* key)>& text)
+QString keyStyleName(KeyStyle style)
 {
-    auto value = [&](const QByteArray& key) {
-        return readKey(*findKey(key.constData()), text(key.constData()));
-    };
-    BandConditions c;
-    c.enabled = value("conditions") == 1;
-    c.fading.rateHz = value("qsbrythme");
-    c.fading.depthDb = value("qsbprofondeur");
-    c.crashes.perMinute = value("qrnparminute");
-    c.crashes.level = value("qrnniveau") / 100;
-    c.stationCount = int(value("stations"));
-    for (int i = 0; i < kMaxStations; ++i) {
-        const QByteArray p = "station" + QByteArray::number(i + 1);
-        OtherStation& s = c.stations[size_t(i)];
-        s.offsetHz = value(p + "decalage");
-        s.wpm = value(p + "vitesse");
-        s.level = value(p + "niveau") / 100;
-        s.text = StationText(int(value(p + "texte")));
+    return keyStyleNames().value(qsizetype(style));
+}
+
+BandConditions conditionsFromSettings(const Settings& s)
+{
+    if (const std::optional<QString> preset = presetName(s.text(Setting::ConditionsPreset))) {
+        BandConditions c = *conditionPreset(*preset);
+        c.seed = quint64(std::max(0.0, s.number(Setting::ConditionsSeed)));
+        return c;
     }
-    c.sending.jitterPercent = value("manipalea");
-    c.sending.dashDotRatio = value("manippoids");
-    c.sending.markSpaceRatio = value("manipespace");
-    c.sending.style = KeyStyle(int(value("manipstyle")));
-    c.sending.chirpHz = value("manipchirp");
-    c.seed = quint64(value("conditionsgraine"));
+    BandConditions c;
+    c.enabled = s.isOn(Setting::Conditions);
+    c.fading.rateHz = s.number(Setting::FadingRate);
+    c.fading.depthDb = s.number(Setting::FadingDepth);
+    c.crashes.perMinute = s.number(Setting::CrashRate);
+    c.crashes.level = s.number(Setting::CrashLevel) / 100;
+    c.stationCount = int(s.number(Setting::StationCount));
+    for (int i = 0; i < kMaxStations; ++i) {
+        const StationRows& rows = kStationRows[i];
+        OtherStation& st = c.stations[size_t(i)];
+        st.offsetHz = s.number(rows.offset);
+        st.wpm = s.number(rows.wpm);
+        st.level = s.number(rows.level) / 100;
+        st.text = StationText(std::max<qsizetype>(0, nameIndex(stationTextNames(), s.text(rows.text))));
+    }
+    c.sending.jitterPercent = s.number(Setting::Jitter);
+    c.sending.dashDotRatio = s.number(Setting::DashDotRatio);
+    c.sending.markSpaceRatio = s.number(Setting::MarkSpaceRatio);
+    c.sending.style = KeyStyle(std::max<qsizetype>(0, nameIndex(keyStyleNames(), s.text(Setting::KeyStyle))));
+    c.sending.chirpHz = s.number(Setting::Chirp);
+    c.seed = quint64(std::max(0.0, s.number(Setting::ConditionsSeed)));
     return c;
 }
 
-void conditionsToTexts(const BandConditions& c,
-                       const std::function<void(const char* key, const QString& text)>& set)
+QList<std::pair<Setting, QString>> conditionTexts(const BandConditions& c)
 {
-    set("conditions", c.enabled ? QStringLiteral("1") : QStringLiteral("0"));
-    set("qsbrythme", numberText(c.fading.rateHz));
-    set("qsbprofondeur", numberText(c.fading.depthDb));
-    set("qrnparminute", numberText(c.crashes.perMinute));
-    set("qrnniveau", numberText(c.crashes.level * 100));
-    set("stations", QString::number(c.stationCount));
+    auto n = [](double v) { return numberText(v); };
+    QList<std::pair<Setting, QString>> t = {
+        {Setting::Conditions, c.enabled ? QStringLiteral("1") : QStringLiteral("0")},
+        {Setting::ConditionsPreset, QString()},
+        {Setting::FadingRate, n(c.fading.rateHz)},
+        {Setting::FadingDepth, n(c.fading.depthDb)},
+        {Setting::CrashRate, n(c.crashes.perMinute)},
+        {Setting::CrashLevel, n(c.crashes.level * 100)},
+        {Setting::StationCount, QString::number(c.stationCount)},
+    };
     for (int i = 0; i < kMaxStations; ++i) {
-        const QByteArray p = "station" + QByteArray::number(i + 1);
-        const OtherStation& s = c.stations[size_t(i)];
-        set(QByteArray(p + "decalage").constData(), numberText(s.offsetHz));
-        set(QByteArray(p + "vitesse").constData(), numberText(s.wpm));
-        set(QByteArray(p + "niveau").constData(), numberText(s.level * 100));
-        set(QByteArray(p + "texte").constData(), QString::number(int(s.text)));
+        const StationRows& rows = kStationRows[i];
+        const OtherStation& st = c.stations[size_t(i)];
+        t.append({rows.offset, n(st.offsetHz)});
+        t.append({rows.wpm, n(st.wpm)});
+        t.append({rows.level, n(st.level * 100)});
+        t.append({rows.text, stationTextName(st.text)});
     }
-    set("manipalea", numberText(c.sending.jitterPercent));
-    set("manippoids", numberText(c.sending.dashDotRatio));
-    set("manipespace", numberText(c.sending.markSpaceRatio));
-    set("manipstyle", QString::number(int(c.sending.style)));
-    set("manipchirp", numberText(c.sending.chirpHz));
-    set("conditionsgraine", QString::number(c.seed));
+    t.append({Setting::Jitter, n(c.sending.jitterPercent)});
+    t.append({Setting::DashDotRatio, n(c.sending.dashDotRatio)});
+    t.append({Setting::MarkSpaceRatio, n(c.sending.markSpaceRatio)});
+    t.append({Setting::KeyStyle, keyStyleName(c.sending.style)});
+    t.append({Setting::Chirp, n(c.sending.chirpHz)});
+    t.append({Setting::ConditionsSeed, QString::number(c.seed)});
+    return t;
+}
+
+std::optional<QString> clampPresetName(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    const QString name = presetName(text).value_or(QString());
+    return name == text ? std::nullopt : std::optional<QString>(name);
+}
+
+QString presetRefusal(const QString& text)
+{
+    if (text.trimmed().isEmpty() || presetName(text))
+        return {};
+    return QStringLiteral("Préréglage : « %1 » n'est pas un préréglage des conditions de bande "
+                          "(%2).")
+        .arg(text, conditionPresetNames().join(QStringLiteral(", ")));
+}
+
+std::optional<QString> clampOffsetText(const QString& text)
+{
+    const double v = readNumber(text);
+    double to = std::clamp(v, -kOffsetMax, kOffsetMax);
+    if (std::abs(to) < kOffsetMin)
+        to = to < 0 ? -kOffsetMin : kOffsetMin;
+    if (to == v)
+        return std::nullopt;
+    return numberText(to);
+}
+
+std::optional<QString> clampStationTextName(const QString& text)
+{
+    return clampName(stationTextNames(), text);
+}
+
+std::optional<QString> clampKeyStyleName(const QString& text)
+{
+    return clampName(keyStyleNames(), text);
 }
 
 } // namespace engine

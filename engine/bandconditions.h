@@ -8,6 +8,10 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
+
+class Settings;
+enum class Setting : int;
 
 // Band conditions: what the air does to the exercise sound (fading, static
 // crashes, other stations) and how an imperfect sender keys it. Every part
@@ -134,22 +138,27 @@ quint64 soundSeed(quint64 seed, const QString& text);
 QStringList conditionPresetNames();
 std::optional<BandConditions> conditionPreset(const QString& name);
 
-// The stored texts of a set, key by key (the keys of conditionKeys()), and
-// back. A text that is no number reads as the key's default; a number beyond
-// its range is clamped.
-struct ConditionKey
-{
-    const char* key;
-    const char* defaultValue;
-    double low, high; // the range of its number
-};
-const QList<ConditionKey>& conditionKeys();
-BandConditions conditionsFromTexts(const std::function<QString(const char* key)>& text);
-void conditionsToTexts(const BandConditions& conditions,
-                       const std::function<void(const char* key, const QString& text)>& set);
+// The names of the choices as they are stored and shown.
+QString stationTextName(StationText text);
+QString keyStyleName(KeyStyle style);
 
-// The clamp of one stored text of the keys above: the text it becomes, or
-// nullopt when it stays.
-std::optional<QString> clampConditionText(const char* key, const QString& text);
+// The set a user's settings give: a preset when "prereglage" names one,
+// otherwise the settings' own, off unless the switch "conditions" is "1".
+BandConditions conditionsFromSettings(const Settings& settings);
+// The texts of the settings that give this set, in the order of the table.
+QList<std::pair<Setting, QString>> conditionTexts(const BandConditions& conditions);
+
+// The rules of the stored texts (the settings table's clamps and checks).
+// A preset's name, in any case, or empty; anything else is refused, or read
+// as empty when stored.
+std::optional<QString> clampPresetName(const QString& text);
+QString presetRefusal(const QString& text);
+// A station's offset: within ±2000 Hz and at least 100 Hz from the signal
+// (0 becomes 100).
+std::optional<QString> clampOffsetText(const QString& text);
+// A station's text and the sender's style: one of the names above, in any
+// case; anything else becomes the default.
+std::optional<QString> clampStationTextName(const QString& text);
+std::optional<QString> clampKeyStyleName(const QString& text);
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/settings.h"
 
+#include "engine/bandconditions.h"
 #include "engine/morsetiming.h"
 #include "engine/numeric.h"
 #include "engine/settingsstore.h"
@@ -28,6 +29,25 @@ QString levelRefusal(const QString& text)
 {
     return readInterferenceLevel(text).error;
 }
+
+using namespace engine::conditionlimits;
+
+// The four rows of another station.
+#define STATION_ROWS(n, offset, wpm, level, text)                                                  \
+    {Setting::Station##n##Offset, "st" #n "decalage", Kind::Decimal, offset,                  \
+     "ST" #n "DECALAGE", Bound::Clamp, -kOffsetMax, kOffsetMax, engine::clampOffsetText,      \
+     nullptr, "HZ", "écart de la station " #n " au signal (de %1 à %2 Hz, au moins 100)"},        \
+        {Setting::Station##n##Speed, "st" #n "vitesse", Kind::Decimal, wpm,                   \
+         "ST" #n "VITESSE", Bound::Clamp, kWpmMin, kWpmMax, nullptr, nullptr, "N",            \
+         "vitesse de la station " #n " en mots par minute (de %1 à %2)"},                         \
+        {Setting::Station##n##Level, "st" #n "niveau", Kind::Decimal, level,                  \
+         "ST" #n "NIVEAU", Bound::Clamp, 0, kLevelMax * 100, nullptr, nullptr, "N",           \
+         "crête de la station " #n ", en % du signal (de %1 à %2)"},                              \
+    {                                                                                              \
+        Setting::Station##n##Text, "st" #n "texte", Kind::Choice, text, "ST" #n "TEXTE", \
+            Bound::Free, -kNoLimit, kNoLimit, engine::clampStationTextName, nullptr, "NOM",        \
+            "ce qu'envoie la station " #n " : indicatifs, qso ou cq"                               \
+    }
 
 // The table: one row per stored setting, in the order a user's settings are
 // loaded. The rows are in the order of the Setting names (checked below).
@@ -93,6 +113,44 @@ constexpr Field kFields[] = {
     {Setting::LastTable, "lasttable", Kind::Text, "mot", nullptr},
     // Errors allowed in each part of a marked copy; set in the exam window.
     {Setting::ErrorLimit, "limiteerreurs", Kind::Integer, "4", nullptr, Bound::Clamp, 0, 99},
+    // Band conditions, all off by default: today's sound.
+    {Setting::Conditions, "conditions", Kind::Boolean, "0", "CONDITIONS", Bound::Free, 0, 1,
+     nullptr, nullptr, "0|1",
+     "conditions de bande : 1 celles des réglages ci-dessous, 0 aucune (par défaut)"},
+    // The command line's way to a preset; the panel stores a preset's values instead.
+    {Setting::ConditionsPreset, "prereglage", Kind::Choice, "", nullptr, Bound::Refuse, -kNoLimit,
+     kNoLimit, engine::clampPresetName, engine::presetRefusal, "NOM",
+     "un préréglage des conditions de bande, mis en service à la place des réglages : Bonnes, "
+     "Moyennes, Difficiles ou Concours (vide par défaut)"},
+    {Setting::FadingRate, "qsbrythme", Kind::Decimal, "0.3", "QSBRYTHME", Bound::Clamp, kRateMin,
+     kRateMax, nullptr, nullptr, "HZ", "évanouissements par seconde (de %1 à %2)"},
+    {Setting::FadingDepth, "qsbprofondeur", Kind::Decimal, "0", "QSBPROFONDEUR", Bound::Clamp, 0,
+     kDepthMax, nullptr, nullptr, "DB", "profondeur des évanouissements (de %1 à %2 dB ; 0, aucun)"},
+    {Setting::CrashRate, "qrnparminute", Kind::Decimal, "0", "QRNMINUTE", Bound::Clamp, 0,
+     kCrashesMax, nullptr, nullptr, "N",
+     "parasites atmosphériques par minute (de %1 à %2 ; 0, aucun)"},
+    {Setting::CrashLevel, "qrnniveau", Kind::Decimal, "50", "QRNNIVEAU", Bound::Clamp, 0,
+     kLevelMax * 100, nullptr, nullptr, "N", "crête des parasites, en % du signal (de %1 à %2)"},
+    {Setting::StationCount, "stations", Kind::Integer, "0", "STATIONS", Bound::Clamp, 0,
+     engine::kMaxStations, nullptr, nullptr, "N", "autres stations sur la bande (de %1 à %2)"},
+    STATION_ROWS(1, "300", "18", "50", "indicatifs"),
+    STATION_ROWS(2, "-450", "22", "40", "qso"),
+    STATION_ROWS(3, "600", "25", "30", "cq"),
+    {Setting::Jitter, "manipalea", Kind::Decimal, "0", "MANIPALEA", Bound::Clamp, 0, kJitterMax,
+     nullptr, nullptr, "N", "irrégularité de chaque élément et espace, en % (de %1 à %2)"},
+    {Setting::DashDotRatio, "manippoids", Kind::Decimal, "3", "MANIPPOIDS", Bound::Clamp,
+     kDashDotMin, kDashDotMax, nullptr, nullptr, "N",
+     "rapport trait/point (de %1 à %2 ; 3 garde les traits du réglage)"},
+    {Setting::MarkSpaceRatio, "manipespace", Kind::Decimal, "1", "MANIPESPACE", Bound::Clamp,
+     kMarkSpaceMin, kMarkSpaceMax, nullptr, nullptr, "N",
+     "rapport point/espace dans une lettre (de %1 à %2 ; 1 par défaut)"},
+    {Setting::KeyStyle, "manipstyle", Kind::Choice, "électronique", "MANIPSTYLE", Bound::Free,
+     -kNoLimit, kNoLimit, engine::clampKeyStyleName, nullptr, "NOM",
+     "manipulateur : électronique (par défaut), pioche ou bug"},
+    {Setting::Chirp, "manipchirp", Kind::Decimal, "0", "MANIPCHIRP", Bound::Clamp, 0, kChirpMax,
+     nullptr, nullptr, "HZ", "glissement de la note à chaque appui (de %1 à %2 Hz)"},
+    {Setting::ConditionsSeed, "condgraine", Kind::Integer, "1", "CONDGRAINE", Bound::Clamp, 0,
+     2147483647, nullptr, nullptr, "N", "graine du tirage des conditions (de %1 à %2)"},
 };
 
 constexpr bool rowsFollowTheNames()
@@ -103,6 +161,7 @@ constexpr bool rowsFollowTheNames()
     return std::size(kFields) == std::size_t(Setting::Count);
 }
 static_assert(rowsFollowTheNames(), "one row per Setting, in the order of the names");
+#undef STATION_ROWS
 
 } // namespace
 

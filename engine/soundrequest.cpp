@@ -1,5 +1,6 @@
 #include "engine/soundrequest.h"
 
+#include "engine/bandconditions.h"
 #include "engine/settings.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@ SoundRequest soundRequest(const Settings& s, const MorseTiming& timing, const QS
     r.sup = s.reflection();
     r.edgeMs = s.keyingEdgeMs();
     r.snrDb = s.signalToNoiseDb();
+    r.conditions = engine::conditionsFromSettings(s);
     return r;
 }
 

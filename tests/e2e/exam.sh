@@ -2,7 +2,9 @@
 # The exam (Ctrl+Shift+E) sat twice in the real program, the copy typed in
 # its sheet while the parts play: 3 errors in the groups give "Admis", 5 give
 # "Ajourné", both recorded in db/historique.db; then --noter on copy files.
-# The speed is raised so that both sittings fit the test's time.
+# The speed is raised (a dot of about 3 ms) so that both sittings take
+# seconds: the paths are those of an exam at any speed, and each part still
+# plays longer than the copy takes to type.
 E2E_NAME=exam
 . "$(dirname "$0")/lib.sh"
 
@@ -12,7 +14,7 @@ need_sound
 command -v sqlite3 >/dev/null || skip "sqlite3 not installed"
 command -v python3 >/dev/null || skip "python3 not installed"
 fresh_program_folder
-settings défaut vitesse=100 fcorrection=0 debfin=0
+settings défaut vitesse=400 fcorrection=0 debfin=0
 
 # copy_with_errors TEXT_FILE N OUT: the sent text with the first N characters
 # of its groups copied wrong; the plain text exact.

@@ -4,6 +4,7 @@
 #include "engine/bandconditions.h"
 #include "engine/codetable.h"
 #include "engine/handsending.h"
+#include "engine/settings.h"
 #include "engine/synthesis.h"
 #include "morsedecoder.h"
 #include "tst_morsefixture.h"
@@ -694,23 +695,26 @@ void TestBandConditions::badInput()
         QVERIFY(!(pcm[i] == pcm[i - 1] && (uchar(pcm[i]) <= 1 || uchar(pcm[i]) == 255)));
 }
 
+// A stored text (or a --render value) through its setting's rule.
 void TestBandConditions::storedTexts_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("stored"); // empty: kept as typed
+    QTest::addColumn<QString>("stored");
     QTest::newRow("depth -5") << "qsbprofondeur" << "-5" << "0";
     QTest::newRow("depth 100") << "qsbprofondeur" << "100" << "30";
-    QTest::newRow("depth with a comma") << "qsbprofondeur" << "12,5" << "";
     QTest::newRow("rate 0") << "qsbrythme" << "0" << "0.1";
     QTest::newRow("rate 1000") << "qsbrythme" << "1000" << "2";
     QTest::newRow("jitter 200") << "manipalea" << "200" << "50";
-    QTest::newRow("offset 0") << "station2decalage" << "0" << "100";
-    QTest::newRow("offset -50") << "station2decalage" << "-50" << "-100";
+    QTest::newRow("offset 0") << "st2decalage" << "0" << "100";
+    QTest::newRow("offset -50") << "st2decalage" << "-50" << "-100";
+    QTest::newRow("offset 5000") << "st3decalage" << "5000" << "2000";
     QTest::newRow("four stations") << "stations" << "4" << "3";
-    QTest::newRow("a word for a number") << "qrnparminute" << "beaucoup" << "0";
-    QTest::newRow("a style out of the list") << "manipstyle" << "7" << "2";
-    QTest::newRow("in range") << "station1vitesse" << "25" << "";
+    QTest::newRow("a preset, in any case") << "prereglage" << "moyennes" << "Moyennes";
+    QTest::newRow("a name that is no preset") << "prereglage" << "parfois" << "";
+    QTest::newRow("a style in capitals") << "manipstyle" << "BUG" << "bug";
+    QTest::newRow("a style that does not exist") << "manipstyle" << "clavier" << "électronique";
+    QTest::newRow("a station text") << "st1texte" << "CQ" << "cq";
 }
 
 void TestBandConditions::storedTexts()
@@ -718,24 +722,31 @@ void TestBandConditions::storedTexts()
     QFETCH(QString, key);
     QFETCH(QString, text);
     QFETCH(QString, stored);
+    Settings s;
     const QByteArray k = key.toLatin1();
-    const std::optional<QString> clamped = engine::clampConditionText(k.constData(), text);
-    QCOMPARE(clamped.value_or(QString()), stored);
+    s.apply(k.constData(), text);
+    QCOMPARE(s.text(k.constData()), stored);
 }
 
+// The texts a set is stored as give the same set, and so the same sound; a
+// preset named by the switch gives the preset.
 void TestBandConditions::presetsSurviveTheStore()
 {
     for (const QString& name : engine::conditionPresetNames()) {
         const BandConditions c = *engine::conditionPreset(name);
-        QHash<QString, QString> texts;
-        engine::conditionsToTexts(c, [&](const char* key, const QString& t) { texts[key] = t; });
-        QCOMPARE(texts.size(), engine::conditionKeys().size());
-        const BandConditions back =
-            engine::conditionsFromTexts([&](const char* key) { return texts.value(key); });
-        SoundRequest a = request(QStringLiteral("test de"), c);
-        SoundRequest b = request(QStringLiteral("test de"), back);
-        QCOMPARE(build(b), build(a));
+        Settings stored;
+        for (const auto& [id, text] : engine::conditionTexts(c))
+            stored.apply(id, text);
+        Settings named;
+        named.apply(Setting::ConditionsPreset, name);
+        const QByteArray direct = build(request(QStringLiteral("test de"), c));
+        QCOMPARE(build(request(QStringLiteral("test de"), engine::conditionsFromSettings(stored))),
+                 direct);
+        QCOMPARE(build(request(QStringLiteral("test de"), engine::conditionsFromSettings(named))),
+                 direct);
     }
+    // The defaults are off.
+    QVERIFY(!engine::conditionsFromSettings(Settings()).anyOn());
 }
 
 QTEST_GUILESS_MAIN(TestBandConditions)

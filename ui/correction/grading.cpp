@@ -109,6 +109,7 @@ HistoryStore& Grading::history()
 {
     if (!m_history) {
         m_history = std::make_unique<HistoryStore>(HistoryStore::historyPath(m_window.paths.AppFolder));
+        m_history->setAfterRecord([this](const Attempt& a) { Q_EMIT recorded(a); });
         const QString why = m_history->open();
         if (!why.isEmpty())
             m_window.dialogs.message(why);

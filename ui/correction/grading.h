@@ -1,5 +1,6 @@
 #pragma once
 
+#include "correction/history.h"
 #include "correction/marking.h"
 #include "correction/passrule.h"
 
@@ -60,6 +61,10 @@ public:
     MarkingWindow* markingWindow() const;
     CopySheet* copySheet() const;
     ProgressWindow* progressWindow() const;
+
+Q_SIGNALS:
+    // Each attempt given to the history, once its local write was tried.
+    void recorded(const Attempt& attempt);
 
 private:
     void showProgress(bool tell);
