@@ -13,6 +13,7 @@
 #include "shell/appstate.h"
 #include "ui/window/views.h"
 #include "worddb/boundview.h"
+#include "worddb/reftable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -167,21 +168,22 @@ void Startup::fillChoiceLists()
 bool Startup::openCodeTable()
 {
     QString error;
+    auto unreadable = [&] {
+        m_window.dialogs.message(QStringLiteral("La table des codes « ref » de la base « %1 » ne peut "
+                                                "pas être lue : %2")
+                                     .arg(m_window.paths.DatabaseFile, error));
+        return false;
+    };
     m_window.REF->setDatabase(m_window.paths.DatabaseFile);
     m_window.REF->setRecordSource(QStringLiteral("select * from ref order by car"));
-    if (!m_window.REF->refresh(&error)) {
-        m_window.dialogs.message(QStringLiteral("La table des codes « ref » de la base « %1 » ne peut "
-                                         "pas être lue : %2")
-                              .arg(m_window.paths.DatabaseFile, error));
-        return false;
-    }
+    if (!m_window.REF->refresh(&error))
+        return unreadable();
     m_window.REF->setCaption(QString::number(m_window.REF->recordCount()));
-    QList<CodeRow> rows;
-    for (m_window.REF->moveFirst(); !m_window.REF->eof(); m_window.REF->moveNext())
-        rows.append({m_window.REF->value(QStringLiteral("car")), m_window.REF->value(QStringLiteral("cw")),
-                     m_window.REF->value(QStringLiteral("wav"))});
-    m_window.REF->moveFirst();
-    m_window.codeTable = std::make_unique<CodeTable>(rows);
+    // The code table is read as --render reads it; REF stays the editor's view.
+    std::optional<QList<CodeRow>> rows = readRefRows(m_window.paths.DatabaseFile, &error);
+    if (!rows)
+        return unreadable();
+    m_window.codeTable = std::make_unique<CodeTable>(std::move(*rows));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/correction/correction.h"
 #include "ui/correction/exammode.h"
 #include "ui/correction/grading.h"
+#include "ui/engine/conditionspanel.h"
 #include "ui/engine/playback.h"
 #include "ui/engine/settingspanel.h"
 #include "ui/engine/soundexportdialog.h"
@@ -31,6 +32,7 @@ Handlers wireHandlers(MainPF& w)
     h.correction = new Correction(w);
     h.settingsPanel = new SettingsPanel(w);
     h.soundSettings = new SoundSettings(w);
+    h.conditions = new ui::ConditionsPanel(w);
     h.soundExport = new SoundExportDialog(w);
     h.exercises = new ExerciseHandlers(w);
     h.wordLoop = new WordLoop(w);

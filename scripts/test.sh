@@ -67,6 +67,7 @@ HOME="$RUNTIME/pulse" XDG_RUNTIME_DIR="$RUNTIME/pulse" XDG_CONFIG_HOME="$RUNTIME
     --disallow-exit --use-pid-file=no --realtime=no --high-priority=no \
     --log-target=file:"$RUNTIME/pulse.log" >/dev/null 2>&1 </dev/null &
 PULSE_PID=$!
+export TAVELIN_E2E_PULSE_PID=$PULSE_PID # a test may freeze it (and must let it go)
 export PULSE_SERVER="unix:$RUNTIME/pulse/native" TAVELIN_E2E_SINK=tavelin_null
 export XDG_RUNTIME_DIR="$RUNTIME/xdg"
 for _ in $(seq 100); do

@@ -304,6 +304,21 @@ private Q_SLOTS:
         t.w.reset();
         QCOMPARE(QDir(folder).entryList(QDir::Files), before);
     }
+
+    // A read-only install: the sound's files cannot be written. That is said
+    // once, not at each of the start's builds nor again at each exercise.
+    void readOnlySoundFolderSaidOnce()
+    {
+        TestWindow t;
+        const QString folder = QFileInfo(t.paths.SoundFile).path();
+        const ImmutableFolder immutable(folder);
+        if (!immutable.made())
+            QSKIP("chattr +i needs root on a file system that supports it");
+        QVERIFY(t.load());
+        t.w->G36lettres->trigger();
+        t.w->G36chiffres->trigger();
+        QCOMPARE(t.dialogs.messages.filter("Impossible d'écrire").size(), 1);
+    }
 };
 
 QTEST_MAIN(TestStartup)

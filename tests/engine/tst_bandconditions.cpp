@@ -710,8 +710,8 @@ void TestBandConditions::storedTexts_data()
     QTest::newRow("offset -50") << "st2decalage" << "-50" << "-100";
     QTest::newRow("offset 5000") << "st3decalage" << "5000" << "2000";
     QTest::newRow("four stations") << "stations" << "4" << "3";
-    QTest::newRow("a preset, in any case") << "conditions" << "moyennes" << "Moyennes";
-    QTest::newRow("a switch that is no preset") << "conditions" << "parfois" << "0";
+    QTest::newRow("a preset, in any case") << "prereglage" << "moyennes" << "Moyennes";
+    QTest::newRow("a name that is no preset") << "prereglage" << "parfois" << "";
     QTest::newRow("a style in capitals") << "manipstyle" << "BUG" << "bug";
     QTest::newRow("a style that does not exist") << "manipstyle" << "clavier" << "électronique";
     QTest::newRow("a station text") << "st1texte" << "CQ" << "cq";
@@ -738,7 +738,7 @@ void TestBandConditions::presetsSurviveTheStore()
         for (const auto& [id, text] : engine::conditionTexts(c))
             stored.apply(id, text);
         Settings named;
-        named.apply(Setting::Conditions, name);
+        named.apply(Setting::ConditionsPreset, name);
         const QByteArray direct = build(request(QStringLiteral("test de"), c));
         QCOMPARE(build(request(QStringLiteral("test de"), engine::conditionsFromSettings(stored))),
                  direct);

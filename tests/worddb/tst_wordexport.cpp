@@ -1,3 +1,4 @@
+#include "worddb/database.h"
 #include "worddb/toolsfixture.h"
 #include "worddb/wordexport.h"
 
@@ -76,6 +77,12 @@ private Q_SLOTS:
         QTest::newRow("windows-1252 signs") << QStringList{"œuf", "5€"}
                                             << QByteArray("\x9c"
                                                           "uf\r\n5\x80\r\n");
+        QTest::newRow("bytes Windows-1252 leaves free stand for themselves")
+            << QStringList{QString(QChar(0x81)) + "a"} << QByteArray("\x81"
+                                                              "a\r\n");
+        QTest::newRow("beyond the first plane")
+            << QStringList{"a", QString::fromUtf8("\xf0\x9f\x98\x80")}
+            << QByteArray("a\r\n\xf0\x9f\x98\x80\r\n");
         // One character beyond Windows-1252 turns the whole file into UTF-8.
         QTest::newRow("beyond windows-1252")
             << QStringList{"été", "Łódź"} << QString("été\r\nŁódź\r\n").toUtf8();
@@ -114,6 +121,21 @@ private Q_SLOTS:
                  QStringList({"cliquez sur 'OK' et Patientez s.v.p. !",
                               "Table sauvegardé sous : " + f.backupPath("mot")}));
         QCOMPARE(QDir(f.exportFolder).entryList(QDir::Files), QStringList{"mot17-02_143052.txt"});
+    }
+
+    // Bytes the engine holds that are not UTF-8 are written as U+FFFD, and
+    // the file is then UTF-8.
+    void wordThatIsNotUtf8()
+    {
+        ToolsFixture f(TableWords{{"mot", QStringList()}});
+        {
+            Database db;
+            QVERIFY(db.open(f.databaseFile, nullptr));
+            QVERIFY(db.execute("insert into mot (mot) values (cast(x'e962ff' as text))", nullptr));
+        }
+        QVERIFY(f.show("mot"));
+        QVERIFY(exportCurrentView(f.context, "mot").ok());
+        QCOMPARE(f.backupBytes("mot"), QString("\uFFFDb\uFFFD\r\n").toUtf8());
     }
 
     // A backup never replaces another file: backups made within one second

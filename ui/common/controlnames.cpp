@@ -33,7 +33,7 @@ template <typename T> MainPF::NamedControl named(const char* name, T* control)
 // control's objectName, by which the program's texts and the tests find it.
 QList<MainPF::NamedControl> MainPF::namedControls()
 {
-    return {
+    return QList<NamedControl>{
         named("MainPF", static_cast<QMainWindow*>(this)),
         named("PLAYER", playerDevice),
         named("qrm1", qrm1),
@@ -192,7 +192,7 @@ QList<MainPF::NamedControl> MainPF::namedControls()
         named("groupes", groupes),
         named("Mots", Mots),
         named("Putilisateur", Putilisateur)
-    };
+    } + m_panelControls;
 }
 
 void MainPF::applyControlNames()
@@ -203,6 +203,15 @@ void MainPF::applyControlNames()
         // PLAYER names the device and its bar: the settings want neither.
         m_controls.insert(name, c.object);
     }
+}
+
+void MainPF::addNamedControls(const QList<NamedControl>& controls)
+{
+    for (const NamedControl& c : controls) {
+        c.object->setObjectName(QString::fromUtf8(c.name));
+        m_controls.insert(QString::fromUtf8(c.name), c.object);
+    }
+    m_panelControls += controls;
 }
 
 QObject* MainPF::control(const char* name) const

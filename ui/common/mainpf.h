@@ -275,6 +275,9 @@ public:
         const QMetaObject* type; // the control's declared class
     };
     QList<NamedControl> namedControls();
+    // A panel's own controls with their documented names: named, listed and
+    // found by control() as the window's are.
+    void addNamedControls(const QList<NamedControl>& controls);
 
     // The control of a documented name; null for a name not in the list.
     QObject* control(const char* name) const;
@@ -303,6 +306,7 @@ private:
     static bool reachable(const QAction* action);
     void applyControlNames();
     QHash<QString, QObject*> m_controls; // by documented name
+    QList<NamedControl> m_panelControls;
     void buildMenus();
     QWidget* buildExercisePanel();
     QWidget* buildSettingsPanel();

@@ -119,17 +119,25 @@ HistoryStore& Grading::history()
 
 Marking Grading::grade(const QStringList& sent, const QStringList& copies, const QString& kind)
 {
-    const Marking marking = markParts(sent, copies, errorLimit());
+    return grade(sent, copies, kind, {correction::PassRule::Kind::EachPart, errorLimit()}, {});
+}
+
+Marking Grading::grade(const QStringList& sent, const QStringList& copies, const QString& kind,
+                       const correction::PassRule& rule, const QString& profile)
+{
+    Marking marking = markParts(sent, copies, rule.maxErrors);
+    if (!profile.isEmpty())
+        correction::applyRule(marking, rule);
     if (!marking.error.isEmpty()) {
         m_window.dialogs.message(marking.error);
         return marking;
     }
     // The speed of the timing the exercise was sounded with.
     const Settings shown = m_window.shownSettings();
-    const QString why = history().record(attemptFromMarking(marking, m_window.state.currentUser,
-                                                            QDateTime::currentDateTime(), kind,
-                                                            m_window.timing->speedWpm(),
-                                                            int(shown.frequencyHz())));
+    Attempt attempt = attemptFromMarking(marking, m_window.state.currentUser, QDateTime::currentDateTime(),
+                                         kind, m_window.timing->speedWpm(), int(shown.frequencyHz()));
+    attempt.profile = profile;
+    const QString why = history().record(attempt);
     if (!m_markingWindow)
         m_markingWindow = new MarkingWindow(&m_window);
     m_markingWindow->show(marking, QStringLiteral("Copie notée (%1) — %2").arg(kind, verdictText(marking.admitted)));

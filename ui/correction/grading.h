@@ -2,6 +2,7 @@
 
 #include "correction/history.h"
 #include "correction/marking.h"
+#include "correction/passrule.h"
 
 #include <QObject>
 #include <QPointer>
@@ -40,6 +41,9 @@ public:
     // current user and shows the marking. A copy that cannot be marked is
     // said in French; the result then has its error set and nothing is recorded.
     Marking grade(const QStringList& sent, const QStringList& copies, const QString& kind);
+    // The same by an exam profile's rule, the profile's id recorded with the attempt.
+    Marking grade(const QStringList& sent, const QStringList& copies, const QString& kind,
+                  const correction::PassRule& rule, const QString& profile);
 
     void markCopy_Click(); // the copy sheet of the current exercise text
     void handInCopy();      // marks that sheet

@@ -133,8 +133,15 @@ void Playback::buildSound()
     r.textCopyFile = m_window.paths.TextCopyFile;
     static const CodeTable noCodes;
     const SoundResult res = ::buildSound(r, m_window.codeTable ? *m_window.codeTable : noCodes);
-    if (!res.ok)
+    // A file that cannot be written (a read-only install) fails every build
+    // alike: said once, until a build succeeds or the failure changes.
+    if (res.ok) {
+        m_lastFileError.clear();
+    } else if (res.systemError == 0 || res.error != m_lastFileError) {
         m_window.dialogs.message(res.error);
+        if (res.systemError != 0)
+            m_lastFileError = res.error;
+    }
 
     if (m_window.playerDevice->fileName().isEmpty())
         m_window.playerDevice->setFileName(m_window.paths.SoundFile);

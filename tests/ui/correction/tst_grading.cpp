@@ -221,6 +221,46 @@ private Q_SLOTS:
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
+    // Another program locks the history after the progress window opened:
+    // the last figures stay, the learner is told, and they are read again
+    // once the lock is gone.
+    void progressWhileAnotherProgramLocks()
+    {
+        t->w->EXO->setText(QStringLiteral("ABCDE FGHIJ"));
+        handIn({QStringLiteral("ABCDE FGHIJ")});
+        handIn({QStringLiteral("ABCDE FGHIX")});
+        grading()->progressEntry->trigger();
+        ProgressWindow* p = grading()->progressWindow();
+        QCOMPARE(p->progress().chart.size(), 2);
+        t->dialogs.messages.clear();
+        {
+            QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+            locker.setDatabaseName(historyFile());
+            QVERIFY(locker.open());
+            QVERIFY(QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            grading()->progressEntry->trigger();
+            QCOMPARE(p->progress().chart.size(), 2);
+            QCOMPARE(t->dialogs.messages.size(), 1);
+            QVERIFY2(t->dialogs.messages[0].contains(QStringLiteral("derniers chiffres")),
+                     qPrintable(t->dialogs.messages[0]));
+            QVERIFY(QSqlQuery(locker).exec(QStringLiteral("ROLLBACK")));
+            locker.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+        {
+            HistoryStore other(historyFile());
+            other.open();
+            Attempt a;
+            a.user = t->w->state.currentUser;
+            a.takenAt = QDateTime::currentDateTime();
+            a.kind = QStringLiteral("Exercice");
+            a.parts = {{QStringLiteral("ABCDE"), 0, true}};
+            QCOMPARE(other.record(a), QString());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(p->progress().chart.size(), 3, 10000);
+        QCOMPARE(t->dialogs.messages.size(), 1);
+    }
+
     // The progress window: the chart, the pass rate, the weakest character
     // set as the reinforced one, and the next character proposed once the
     // current ones are copied at 90 %.
