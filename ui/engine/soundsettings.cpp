@@ -64,7 +64,7 @@ void SoundSettings::optionEdited(Option& option)
     const QString text = option.box->text();
     const OptionNumber read = readerFor(option.key)(text);
     if (!read.error.isEmpty()) {
-        m_window.MS->setText(read.error);
+        m_window.timingMessage->setText(read.error);
         option.box->setText(option.accepted);
         return;
     }
@@ -87,7 +87,7 @@ void SoundSettings::effectiveSpeedTyped()
     box->setModified(false);
     const SupForSpeed sup = supForEffectiveSpeed(m_window.timing->report(), box->text());
     if (!sup.sup) {
-        m_window.MS->setText(sup.error);
+        m_window.timingMessage->setText(sup.error);
         showEffectiveSpeed();
         return;
     }
