@@ -10,7 +10,7 @@
 #include "correction/clubsender.h"
 #include "correction/clubview.h"
 
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "support/bigfolder.h"
 #include "support/program.h"
 
