@@ -22,6 +22,25 @@ QString recent(int count)
     return QString::fromLatin1(kRecent).arg(count);
 }
 
+// The row's attempt (columns 2 to 6) or part (columns 7 to 9) appended to
+// `list`: a new attempt when the row's uid (column 1) is not the last one's.
+void appendRow(const QSqlQuery& q, QList<Attempt>& list, QString* lastUid)
+{
+    const QString uid = q.value(1).toString();
+    if (uid != *lastUid || list.isEmpty()) {
+        Attempt a;
+        a.takenAt = q.value(2).toDateTime();
+        a.kind = q.value(3).toString();
+        a.speed = q.value(4).toDouble();
+        a.tone = q.value(5).toInt();
+        a.admitted = q.value(6).toBool();
+        list.append(std::move(a));
+        *lastUid = uid;
+    }
+    if (!q.value(7).isNull())
+        list.last().parts.append({q.value(7).toString(), q.value(8).toInt(), q.value(9).toBool()});
+}
+
 struct Rows
 {
     QHash<QString, QList<Attempt>> attempts; // by learner, oldest first
@@ -38,24 +57,14 @@ ClubError readAttempts(QSqlQuery& q, Rows* rows, QHash<QString, qint64>* ids)
     QString lastUid;
     while (q.next()) {
         const QString learner = q.value(0).toString();
-        const QString uid = q.value(1).toString();
         QList<Attempt>& list = rows->attempts[learner];
-        if (uid != lastUid) {
-            Attempt a;
-            a.id = ids->size() + 1;
-            ids->insert(uid, a.id);
-            a.user = learner;
-            a.takenAt = q.value(2).toDateTime();
-            a.kind = q.value(3).toString();
-            a.speed = q.value(4).toDouble();
-            a.tone = q.value(5).toInt();
-            a.admitted = q.value(6).toBool();
-            list.append(std::move(a));
-            lastUid = uid;
+        const qsizetype before = list.size();
+        appendRow(q, list, &lastUid);
+        if (list.size() != before) {
+            list.last().id = ids->size() + 1;
+            ids->insert(lastUid, list.last().id);
+            list.last().user = learner;
         }
-        if (!q.value(7).isNull())
-            list.last().parts.append(
-                {q.value(7).toString(), q.value(8).toInt(), q.value(9).toBool()});
     }
     return {};
 }
@@ -165,20 +174,7 @@ ClubError readClubSummary(const QString& connection, QList<LearnerSummary>* out)
             finish();
             learner = rowLearner;
         }
-        const QString uid = q.value(1).toString();
-        if (uid != lastUid || attempts.isEmpty()) {
-            Attempt a;
-            a.takenAt = q.value(2).toDateTime();
-            a.kind = q.value(3).toString();
-            a.speed = q.value(4).toDouble();
-            a.tone = q.value(5).toInt();
-            a.admitted = q.value(6).toBool();
-            attempts.append(std::move(a));
-            lastUid = uid;
-        }
-        if (!q.value(7).isNull())
-            attempts.last().parts.append(
-                {q.value(7).toString(), q.value(8).toInt(), q.value(9).toBool()});
+        appendRow(q, attempts, &lastUid);
     }
     if (q.lastError().isValid())
         return clubError(q.lastError());
