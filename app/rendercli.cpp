@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <map>
@@ -164,17 +163,6 @@ std::optional<Options> parse(QStringList args, int* status)
     return o;
 }
 
-QString resolveFolder(const QString& option, QString* error)
-{
-    AppFolderSources s;
-    s.option = option;
-    s.environment = qEnvironmentVariable("TAVELIN_HOME");
-    s.executableDir = QCoreApplication::applicationDirPath();
-    s.userDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/tavelin";
-    s.installedDir = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/tavelin");
-    return resolveAppFolder(s, error);
-}
-
 int run(const QStringList& arguments)
 {
     int status = 0;
@@ -190,7 +178,7 @@ int run(const QStringList& arguments)
     if (!format)
         return usageError(error);
 
-    const QString folder = resolveFolder(o->appdir, &error);
+    const QString folder = programFolder(o->appdir, &error);
     if (folder.isEmpty()) {
         printErr(error);
         return 1;
@@ -320,11 +308,8 @@ QString renderUsage()
         "Écrit le son Morse d'un texte dans le fichier SORTIE, exactement comme le\n"
         "programme prépare la musique d'un exercice. Ni écran ni serveur de son ne\n"
         "sont nécessaires. Le format suit l'extension du nom :\n"
-        "  .wav    PCM mono, 8 bits à 8000 échantillons par seconde (le fichier du\n"
-        "          programme), ou 16 bits à 48 000 avec --qualite 48k16\n"
-        "  .flac   sans perte, 8 bits à 8000 ou 16 bits à 48 000 (--qualite)\n"
-        "  .ogg    Ogg Vorbis    .opus   Ogg Opus    .mp3   MPEG Layer III\n"
-        "  --qualite 8k8|48k16  la qualité d'un .wav ou d'un .flac (8k8 par défaut)\n"
+        "%2"
+        "  --qualite 8k8|48k16  la qualité d'un %3 (8k8 par défaut)\n"
         "Hors du .wav d'origine, le son porte un titre (le début du texte) et\n"
         "l'artiste « Tavelin ». Le fichier n'est remplacé qu'une fois le son complet ;\n"
         "un périphérique ou un tube (/dev/stdout) reçoit le son tel quel.\n"
@@ -345,5 +330,6 @@ QString renderUsage()
         "Code de sortie : 0 fichier écrit, 1 échec (base, texte, texte sans aucun\n"
         "caractère à jouer ou fichier son),\n"
         "2 option ou valeur incorrecte.\n")
-        .arg(settingOptionsHelp());
+        .arg(settingOptionsHelp(), soundFormatsHelp(),
+             twoQualityExtensions().join(QStringLiteral(" ou d'un ")));
 }

@@ -17,6 +17,9 @@ class TextFiles;
 class Views;
 class WordLoop;
 class WordTables;
+namespace ui {
+class ConditionsPanel;
+}
 
 // Every subsystem's handlers, children of the main window.
 struct Handlers
@@ -30,6 +33,7 @@ struct Handlers
     ExamMode* exam = nullptr;
     SettingsPanel* settingsPanel = nullptr;
     SoundSettings* soundSettings = nullptr;
+    ui::ConditionsPanel* conditions = nullptr;
     SoundExportDialog* soundExport = nullptr;
     ExerciseHandlers* exercises = nullptr;
     WordLoop* wordLoop = nullptr;

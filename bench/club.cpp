@@ -42,34 +42,43 @@ bool benchClub(QString* why)
         made = -1;
         failure = QStringLiteral("the club cannot be made");
         if (pgcluster::freshDatabase(QString::fromLatin1(kDatabase))) {
-            QSqlDatabase db = pgcluster::admin(QString::fromLatin1(kDatabase), QStringLiteral("bench-admin"));
+            QSqlDatabase db =
+                pgcluster::admin(QString::fromLatin1(kDatabase), QStringLiteral("bench-admin"));
             const QString sent = QStringLiteral("ABCDE FGHIJ KLMNO PQRST UVWXY ").repeated(7);
             failure = upgradeClubSchema(db);
             if (failure.isEmpty())
                 failure = addClubMembers(db, "Banc", {"bench_anne"}, {"bench_ida"});
-            if (failure.isEmpty()
-                && pgcluster::exec(
+            if (failure.isEmpty() &&
+                pgcluster::exec(
                     db,
                     // No foreign-key triggers while filling: the rows are made consistent.
-                    {"SET statement_timeout = 0", "SET session_replication_role = replica", "ALTER ROLE bench_anne PASSWORD 'banc d''essai'",
+                    {"SET statement_timeout = 0", "SET session_replication_role = replica",
+                     "ALTER ROLE bench_anne PASSWORD 'banc d''essai'",
                      "ALTER ROLE bench_ida PASSWORD 'banc d''essai'",
-                     QStringLiteral("INSERT INTO tavelin.members SELECT 'eleve' || lpad(g::text, 3, '0'), 'Banc' "
+                     QStringLiteral("INSERT INTO tavelin.members SELECT 'eleve' || lpad(g::text, "
+                                    "3, '0'), 'Banc' "
                                     "FROM generate_series(1, %1) g")
                          .arg(kLearners),
-                     QStringLiteral(
-                         "INSERT INTO tavelin.attempts (uid, learner, club, taken_at, kind, speed, tone, admitted) "
-                         "SELECT md5(g::text)::uuid, 'eleve' || lpad((g % %1 + 1)::text, 3, '0'), 'Banc', "
-                         "timestamptz '2024-01-01' + g * interval '1 minute', "
-                         "CASE WHEN g % 3 = 0 THEN 'examen' ELSE 'groupes' END, 10 + g % 10, 700, g % 4 <> 0 "
-                         "FROM generate_series(1, %2) g")
+                     QStringLiteral("INSERT INTO tavelin.attempts (uid, learner, club, taken_at, "
+                                    "kind, speed, tone, admitted) "
+                                    "SELECT md5(g::text)::uuid, 'eleve' || lpad((g % %1 + "
+                                    "1)::text, 3, '0'), 'Banc', "
+                                    "timestamptz '2024-01-01' + g * interval '1 minute', "
+                                    "CASE WHEN g % 3 = 0 THEN 'examen' ELSE 'groupes' END, 10 + g "
+                                    "% 10, 700, g % 4 <> 0 "
+                                    "FROM generate_series(1, %2) g")
                          .arg(kLearners)
                          .arg(kAttempts),
-                     QStringLiteral("INSERT INTO tavelin.attempt_parts (attempt, part, learner, club, sent, errors, "
-                                    "admitted) SELECT uid, p, learner, club, '%1', 3, true FROM tavelin.attempts, "
+                     QStringLiteral("INSERT INTO tavelin.attempt_parts (attempt, part, learner, "
+                                    "club, sent, errors, "
+                                    "admitted) SELECT uid, p, learner, club, '%1', 3, true FROM "
+                                    "tavelin.attempts, "
                                     "generate_series(0, 1) p")
                          .arg(sent),
-                     "INSERT INTO tavelin.errors (attempt, part, learner, club, sent, copied) SELECT uid, 0, "
-                     "learner, club, chr(65 + ((hashtext(uid::text) + k) & 15)), 'E' FROM tavelin.attempts, "
+                     "INSERT INTO tavelin.errors (attempt, part, learner, club, sent, copied) "
+                     "SELECT uid, 0, "
+                     "learner, club, chr(65 + ((hashtext(uid::text) + k) & 15)), 'E' FROM "
+                     "tavelin.attempts, "
                      "generate_series(1, 3) k",
                      "SET session_replication_role = DEFAULT", "ANALYZE"})) {
                 made = 1;
@@ -91,7 +100,8 @@ QString connectionOf(const QString& role, QString* why)
     if (QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).isOpen())
         return name;
     ClubSession session;
-    const ClubError e = openClub(pgcluster::server(QString::fromLatin1(kDatabase), role, kPassword), name, &session);
+    const ClubError e = openClub(pgcluster::server(QString::fromLatin1(kDatabase), role, kPassword),
+                                 name, &session);
     *why = e.message;
     return e ? QString() : name;
 }
@@ -99,7 +109,8 @@ QString connectionOf(const QString& role, QString* why)
 bool ready(benchmark::State& state, const QString& role, QString* connection)
 {
     if (!pgcluster::available()) {
-        state.SkipWithError("no PostgreSQL server: run through scripts/test.sh (TAVELIN_PG_SOCKET)");
+        state.SkipWithError(
+            "no PostgreSQL server: run through scripts/test.sh (TAVELIN_PG_SOCKET)");
         return false;
     }
     QString why;

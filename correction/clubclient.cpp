@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QThread>
+#include <QUuid>
 
 namespace correction {
 
@@ -13,8 +14,8 @@ int clientCount = 0;
 
 bool sameServer(const ClubServer& a, const ClubServer& b)
 {
-    return a.host == b.host && a.port == b.port && a.database == b.database && a.learner == b.learner
-           && a.password == b.password;
+    return a.host == b.host && a.port == b.port && a.database == b.database &&
+           a.learner == b.learner && a.password == b.password;
 }
 
 } // namespace
@@ -26,7 +27,8 @@ QString statusText(const ClubStatus& s)
     if (s.working && !s.connected)
         return QStringLiteral("Connexion au serveur du club…");
     if (s.connected)
-        return QStringLiteral("Connecté au serveur du club, connexion %1.").arg(encryptionText(s.encrypted));
+        return QStringLiteral("Connecté au serveur du club, connexion %1.")
+            .arg(encryptionText(s.encrypted));
     return QStringLiteral("Non connecté au serveur du club : %1.").arg(s.message);
 }
 
@@ -116,7 +118,8 @@ Q_SIGNALS:
 private:
     bool open(const ClubServer& server, ClubError* error)
     {
-        if (m_open && sameServer(server, m_openFor) && QSqlDatabase::database(m_connection, false).isOpen())
+        if (m_open && sameServer(server, m_openFor) &&
+            QSqlDatabase::database(m_connection, false).isOpen())
             return true;
         close();
         *error = openClub(server, m_connection, &m_session);
@@ -203,7 +206,9 @@ QString ClubClient::enqueue(const Attempt& attempt, const QList<ReactionTime>& r
     QString why;
     {
         QMutexLocker lock(&m_shared->mutex);
-        why = m_shared->queue.add({newAttemptUid(), attempt, reactions});
+        // The history's token is the attempt's one id, on the server too.
+        const bool hasToken = !QUuid::fromString(attempt.token).isNull();
+        why = m_shared->queue.add({hasToken ? attempt.token : newAttemptUid(), attempt, reactions});
     }
     m_status.waiting = waiting();
     Q_EMIT statusChanged(m_status);
@@ -233,7 +238,8 @@ void ClubClient::requestFlush()
         m_shared->flushPending = true;
     }
     ClubWorker* worker = m_worker;
-    QMetaObject::invokeMethod(m_worker, [worker] { worker->work(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [worker] { worker->work(); }, Qt::QueuedConnection);
 }
 
 void ClubClient::runInWorker(Job job, std::function<void()> done)

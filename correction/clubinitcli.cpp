@@ -58,8 +58,9 @@ bool parse(const QStringList& args, Request* r, QString* error)
         return false;
     }
     if ((!r->learners.isEmpty() || !r->instructors.isEmpty()) && r->club.trimmed().isEmpty()) {
-        *error = QStringLiteral("il faut le nom du club (--club) pour y ajouter des apprenants ou des "
-                                "instructeurs.");
+        *error =
+            QStringLiteral("il faut le nom du club (--club) pour y ajouter des apprenants ou des "
+                           "instructeurs.");
         return false;
     }
     return true;
@@ -80,26 +81,30 @@ int clubInitCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     {
         ClubSession session;
         if (const ClubError e = openClub(r.server, connection, &session, 10, true)) {
-            err << "tavelin --club-init : le serveur du club ne peut pas être utilisé : " << e.message << '.'
-                << Qt::endl;
+            err << "tavelin --club-init : le serveur du club ne peut pas être utilisé : "
+                << e.message << '.' << Qt::endl;
             status = 1;
         } else {
             QSqlDatabase db = QSqlDatabase::database(connection, false);
             QString why = upgradeClubSchema(db);
             if (why.isEmpty())
-                why = r.club.isEmpty() ? QString() : addClubMembers(db, r.club, r.learners, r.instructors);
+                why = r.club.isEmpty() ? QString()
+                                       : addClubMembers(db, r.club, r.learners, r.instructors);
             if (!why.isEmpty()) {
                 err << "tavelin --club-init : " << why << Qt::endl;
                 status = 1;
             } else {
-                out << QStringLiteral("Historique du club prêt (version %1) dans la base « %2 », connexion %3.")
+                out << QStringLiteral("Historique du club prêt (version %1) dans la base « %2 », "
+                                      "connexion %3.")
                            .arg(kClubSchemaVersion)
                            .arg(r.server.database, encryptionText(session.encrypted))
                     << Qt::endl;
                 for (const QString& name : r.learners)
-                    out << QStringLiteral("Apprenant du club « %1 » : %2").arg(r.club, name) << Qt::endl;
+                    out << QStringLiteral("Apprenant du club « %1 » : %2").arg(r.club, name)
+                        << Qt::endl;
                 for (const QString& name : r.instructors)
-                    out << QStringLiteral("Instructeur du club « %1 » : %2").arg(r.club, name) << Qt::endl;
+                    out << QStringLiteral("Instructeur du club « %1 » : %2").arg(r.club, name)
+                        << Qt::endl;
                 if (!r.learners.isEmpty() || !r.instructors.isEmpty())
                     out << QStringLiteral("Donnez un mot de passe à chaque nouveau rôle avec psql "
                                           "(\\password NOM).")
@@ -123,7 +128,8 @@ int clubInitMain(const QStringList& commandLine)
         app.emplace(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return clubInitCommand(commandLine.mid(commandLine.indexOf(QStringLiteral("--club-init")) + 1), out, err);
+    return clubInitCommand(commandLine.mid(commandLine.indexOf(QStringLiteral("--club-init")) + 1),
+                           out, err);
 }
 
 } // namespace correction

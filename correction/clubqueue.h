@@ -25,7 +25,7 @@ struct ReactionTime
 
 struct ClubAttempt
 {
-    QString uid; // a UUID, made once when the attempt is queued
+    QString uid;     // a UUID, made once when the attempt is queued
     Attempt attempt; // attempt.user is the Tavelin user whose settings name the server
     QList<ReactionTime> reactions;
 };
@@ -56,9 +56,9 @@ public:
     // all went well.
     QString load();
 
-    // Adds an attempt and writes the file at once (replaced whole, never half
-    // written). Empty when written; otherwise French, and the attempt stays
-    // in memory.
+    // Adds an attempt (one whose id is already queued is not added again)
+    // and writes the file at once (replaced whole, never half written). Empty when written; otherwise French, and the attempt stays
+    // in memory until a later write succeeds.
     QString add(ClubAttempt attempt);
 
     // Sends `user`'s waiting attempts in order, stopping at the first that
@@ -77,10 +77,14 @@ public:
     const QString& path() const { return m_path; }
 
 private:
-    QString write();
+    // Every change reads the file again under a lock file, so that two
+    // programs on one folder add to one queue and neither loses the other's;
+    // a file that cannot be read is never overwritten.
+    QString sync(const QStringList& removed);
 
     QString m_path;
-    QList<ClubAttempt> m_items;
+    QList<ClubAttempt> m_items;   // the file as last read, with m_unsaved
+    QList<ClubAttempt> m_unsaved; // added, not yet written
 };
 
 // The queue file's text, and back (false when it is not one).

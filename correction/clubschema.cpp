@@ -27,26 +27,32 @@ constexpr const char* kVersion1[] = {
     "CREATE FUNCTION tavelin.my_club() RETURNS text LANGUAGE sql STABLE AS "
     "$$ SELECT club FROM tavelin.members WHERE learner = current_user::text $$",
     "CREATE TABLE tavelin.attempts (uid uuid PRIMARY KEY, "
-    "learner text NOT NULL DEFAULT current_user::text, club text NOT NULL DEFAULT tavelin.my_club(), "
+    "learner text NOT NULL DEFAULT current_user::text, club text NOT NULL DEFAULT "
+    "tavelin.my_club(), "
     "taken_at timestamptz NOT NULL, kind text NOT NULL, speed double precision NOT NULL, "
-    "tone integer NOT NULL, admitted boolean NOT NULL, received_at timestamptz NOT NULL DEFAULT now(), "
+    "tone integer NOT NULL, admitted boolean NOT NULL, received_at timestamptz NOT NULL DEFAULT "
+    "now(), "
     "UNIQUE (uid, learner, club))",
     "CREATE INDEX attempts_by_learner ON tavelin.attempts (club, learner, taken_at DESC)",
     "CREATE TABLE tavelin.attempt_parts (attempt uuid NOT NULL, part integer NOT NULL, "
-    "learner text NOT NULL DEFAULT current_user::text, club text NOT NULL DEFAULT tavelin.my_club(), "
+    "learner text NOT NULL DEFAULT current_user::text, club text NOT NULL DEFAULT "
+    "tavelin.my_club(), "
     "sent text NOT NULL, errors integer NOT NULL, admitted boolean NOT NULL, "
     "PRIMARY KEY (attempt, part), FOREIGN KEY (attempt, learner, club) "
     "REFERENCES tavelin.attempts (uid, learner, club))",
     "CREATE TABLE tavelin.errors (attempt uuid NOT NULL, part integer NOT NULL, "
-    "learner text NOT NULL DEFAULT current_user::text, club text NOT NULL DEFAULT tavelin.my_club(), "
+    "learner text NOT NULL DEFAULT current_user::text, club text NOT NULL DEFAULT "
+    "tavelin.my_club(), "
     "sent text, copied text, FOREIGN KEY (attempt, learner, club) "
     "REFERENCES tavelin.attempts (uid, learner, club))",
     "CREATE INDEX errors_by_attempt ON tavelin.errors (attempt)",
     "GRANT USAGE ON SCHEMA tavelin TO tavelin_eleves, tavelin_instructeurs",
     "GRANT SELECT ON tavelin.versions, tavelin.members TO tavelin_eleves, tavelin_instructeurs",
     "GRANT SELECT ON tavelin.instructors TO tavelin_instructeurs",
-    "GRANT SELECT, INSERT ON tavelin.attempts, tavelin.attempt_parts, tavelin.errors TO tavelin_eleves",
-    "GRANT SELECT ON tavelin.attempts, tavelin.attempt_parts, tavelin.errors TO tavelin_instructeurs",
+    "GRANT SELECT, INSERT ON tavelin.attempts, tavelin.attempt_parts, tavelin.errors TO "
+    "tavelin_eleves",
+    "GRANT SELECT ON tavelin.attempts, tavelin.attempt_parts, tavelin.errors TO "
+    "tavelin_instructeurs",
     "ALTER TABLE tavelin.members ENABLE ROW LEVEL SECURITY",
     "ALTER TABLE tavelin.members FORCE ROW LEVEL SECURITY",
     "ALTER TABLE tavelin.instructors ENABLE ROW LEVEL SECURITY",
@@ -54,7 +60,8 @@ constexpr const char* kVersion1[] = {
     "CREATE POLICY own_row ON tavelin.members FOR SELECT USING (learner = current_user::text)",
     "CREATE POLICY instructor_reads ON tavelin.members FOR SELECT TO tavelin_instructeurs USING "
     "(club IN (SELECT i.club FROM tavelin.instructors i WHERE i.instructor = current_user::text))",
-    "CREATE POLICY own_row ON tavelin.instructors FOR SELECT USING (instructor = current_user::text)",
+    "CREATE POLICY own_row ON tavelin.instructors FOR SELECT USING (instructor = "
+    "current_user::text)",
 };
 
 // The three policies of a learner's table.
@@ -69,9 +76,10 @@ QStringList learnerTable(const QString& table)
         QStringLiteral("CREATE POLICY learner_writes ON tavelin.%1 FOR INSERT TO tavelin_eleves "
                        "WITH CHECK (learner = current_user::text AND club = tavelin.my_club())")
             .arg(table),
-        QStringLiteral("CREATE POLICY instructor_reads ON tavelin.%1 FOR SELECT TO tavelin_instructeurs "
-                       "USING (club IN (SELECT i.club FROM tavelin.instructors i "
-                       "WHERE i.instructor = current_user::text))")
+        QStringLiteral(
+            "CREATE POLICY instructor_reads ON tavelin.%1 FOR SELECT TO tavelin_instructeurs "
+            "USING (club IN (SELECT i.club FROM tavelin.instructors i "
+            "WHERE i.instructor = current_user::text))")
             .arg(table),
     };
 }
@@ -79,7 +87,8 @@ QStringList learnerTable(const QString& table)
 // Reaction times of the recognition drills, one row per character shown.
 constexpr const char* kVersion2[] = {
     "CREATE TABLE tavelin.reaction_times (attempt uuid NOT NULL, position integer NOT NULL, "
-    "learner text NOT NULL DEFAULT current_user::text, club text NOT NULL DEFAULT tavelin.my_club(), "
+    "learner text NOT NULL DEFAULT current_user::text, club text NOT NULL DEFAULT "
+    "tavelin.my_club(), "
     "character text NOT NULL, millis integer NOT NULL, PRIMARY KEY (attempt, position), "
     "FOREIGN KEY (attempt, learner, club) REFERENCES tavelin.attempts (uid, learner, club))",
     "GRANT SELECT, INSERT ON tavelin.reaction_times TO tavelin_eleves",
@@ -112,13 +121,15 @@ QString failed(const QSqlError& error)
 int clubSchemaVersion(QSqlDatabase& db, QString* why)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT to_regclass('tavelin.versions') IS NOT NULL")) || !q.next()) {
+    if (!q.exec(QStringLiteral("SELECT to_regclass('tavelin.versions') IS NOT NULL")) ||
+        !q.next()) {
         *why = failed(q.lastError());
         return -1;
     }
     if (!q.value(0).toBool())
         return 0;
-    if (!q.exec(QStringLiteral("SELECT coalesce(max(version), 0) FROM tavelin.versions")) || !q.next()) {
+    if (!q.exec(QStringLiteral("SELECT coalesce(max(version), 0) FROM tavelin.versions")) ||
+        !q.next()) {
         *why = failed(q.lastError());
         return -1;
     }
@@ -128,15 +139,17 @@ int clubSchemaVersion(QSqlDatabase& db, QString* why)
 QString schemaProblem(int version)
 {
     if (version > kClubSchemaVersion)
-        return QStringLiteral("Le serveur du club tient un historique de version %1, plus récente que "
-                              "celle de ce programme (%2) : mettez Tavelin à jour. Les copies notées "
-                              "restent gardées sur cet ordinateur.")
+        return QStringLiteral(
+                   "Le serveur du club tient un historique de version %1, plus récente que "
+                   "celle de ce programme (%2) : mettez Tavelin à jour. Les copies notées "
+                   "restent gardées sur cet ordinateur.")
             .arg(version)
             .arg(kClubSchemaVersion);
     if (version < kClubSchemaVersion)
-        return QStringLiteral("Le serveur du club n'est pas prêt (historique de version %1, il faut la "
-                              "version %2) : l'administrateur du club doit lancer « tavelin "
-                              "--club-init ». Les copies notées restent gardées sur cet ordinateur.")
+        return QStringLiteral(
+                   "Le serveur du club n'est pas prêt (historique de version %1, il faut la "
+                   "version %2) : l'administrateur du club doit lancer « tavelin "
+                   "--club-init ». Les copies notées restent gardées sur cet ordinateur.")
             .arg(version)
             .arg(kClubSchemaVersion);
     return {};
@@ -146,10 +159,11 @@ QString upgradeClubSchema(QSqlDatabase& db, int target)
 {
     QSqlQuery q(db);
     for (const char* group : {kLearnerGroup, kInstructorGroup}) {
-        const QString statement = QStringLiteral(
-            "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1') THEN "
-            "CREATE ROLE %1 NOLOGIN; END IF; END $$")
-                                      .arg(QString::fromLatin1(group));
+        const QString statement =
+            QStringLiteral(
+                "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1') THEN "
+                "CREATE ROLE %1 NOLOGIN; END IF; END $$")
+                .arg(QString::fromLatin1(group));
         if (!q.exec(statement))
             return QStringLiteral("Les rôles du club ne peuvent pas être créés : %1")
                 .arg(failed(q.lastError()));
@@ -160,8 +174,9 @@ QString upgradeClubSchema(QSqlDatabase& db, int target)
         auto abandon = [&](const QSqlError& error, int version) {
             const QString why = failed(error);
             db.rollback();
-            return QStringLiteral("La mise à jour de l'historique du club vers la version %1 a échoué, "
-                                  "rien n'est changé : %2")
+            return QStringLiteral(
+                       "La mise à jour de l'historique du club vers la version %1 a échoué, "
+                       "rien n'est changé : %2")
                 .arg(version)
                 .arg(why);
         };
@@ -185,7 +200,8 @@ QString upgradeClubSchema(QSqlDatabase& db, int target)
             if (!q.exec(statement))
                 return abandon(q.lastError(), version + 1);
         }
-        q.prepare(QStringLiteral("INSERT INTO tavelin.versions (version) VALUES (?)"));
+        if (!q.prepare(QStringLiteral("INSERT INTO tavelin.versions (version) VALUES (?)")))
+            return abandon(q.lastError(), version + 1);
         q.addBindValue(version + 1);
         if (!q.exec())
             return abandon(q.lastError(), version + 1);
@@ -212,22 +228,27 @@ QString addClubMembers(QSqlDatabase& db, const QString& club, const QStringList&
     auto abandon = [&](const QString& name) {
         const QString why = failed(q.lastError());
         db.rollback();
-        return QStringLiteral("« %1 » ne peut pas être ajouté au club, rien n'est changé : %2").arg(name, why);
+        return QStringLiteral("« %1 » ne peut pas être ajouté au club, rien n'est changé : %2")
+            .arg(name, why);
     };
     auto addRole = [&](const QString& name, const char* group) {
-        q.prepare(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"));
+        if (!q.prepare(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?")))
+            return false;
         q.addBindValue(name);
         if (!q.exec())
             return false;
-        if (!q.next() && !q.exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(quotedIdentifier(name))))
+        if (!q.next() &&
+            !q.exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(quotedIdentifier(name))))
             return false;
-        return q.exec(QStringLiteral("GRANT %1 TO %2").arg(QString::fromLatin1(group), quotedIdentifier(name)));
+        return q.exec(QStringLiteral("GRANT %1 TO %2")
+                          .arg(QString::fromLatin1(group), quotedIdentifier(name)));
     };
     for (const QString& name : learners) {
         if (!addRole(name, kLearnerGroup))
             return abandon(name);
-        q.prepare(QStringLiteral("INSERT INTO tavelin.members (learner, club) VALUES (?, ?) "
-                                 "ON CONFLICT (learner) DO UPDATE SET club = EXCLUDED.club"));
+        if (!q.prepare(QStringLiteral("INSERT INTO tavelin.members (learner, club) VALUES (?, ?) "
+                                      "ON CONFLICT (learner) DO UPDATE SET club = EXCLUDED.club")))
+            return abandon(name);
         q.addBindValue(name);
         q.addBindValue(club);
         if (!q.exec())
@@ -236,8 +257,9 @@ QString addClubMembers(QSqlDatabase& db, const QString& club, const QStringList&
     for (const QString& name : instructors) {
         if (!addRole(name, kInstructorGroup))
             return abandon(name);
-        q.prepare(QStringLiteral(
-            "INSERT INTO tavelin.instructors (instructor, club) VALUES (?, ?) ON CONFLICT DO NOTHING"));
+        if (!q.prepare(QStringLiteral("INSERT INTO tavelin.instructors (instructor, club) VALUES "
+                                      "(?, ?) ON CONFLICT DO NOTHING")))
+            return abandon(name);
         q.addBindValue(name);
         q.addBindValue(club);
         if (!q.exec())

@@ -41,8 +41,10 @@ ClubError ServerLink::send(const ClubAttempt& c)
         return e;
     };
     const Attempt& a = c.attempt;
-    q.prepare(QStringLiteral("INSERT INTO tavelin.attempts (uid, taken_at, kind, speed, tone, admitted) "
-                             "VALUES (?::uuid, ?::timestamptz, ?, ?, ?, ?)"));
+    if (!q.prepare(QStringLiteral(
+            "INSERT INTO tavelin.attempts (uid, taken_at, kind, speed, tone, admitted) "
+            "VALUES (?::uuid, ?::timestamptz, ?, ?, ?, ?)")))
+        return fail(q.lastError());
     q.addBindValue(c.uid);
     q.addBindValue(a.takenAt.toUTC().toString(Qt::ISODateWithMs));
     q.addBindValue(a.kind);
@@ -52,8 +54,10 @@ ClubError ServerLink::send(const ClubAttempt& c)
     if (!q.exec())
         return fail(q.lastError());
     if (!a.parts.isEmpty()) {
-        q.prepare(QStringLiteral("INSERT INTO tavelin.attempt_parts (attempt, part, sent, errors, admitted) VALUES ")
-                  + rows(a.parts.size(), 5));
+        if (!q.prepare(QStringLiteral("INSERT INTO tavelin.attempt_parts (attempt, part, sent, "
+                                      "errors, admitted) VALUES ") +
+                       rows(a.parts.size(), 5)))
+            return fail(q.lastError());
         for (qsizetype k = 0; k < a.parts.size(); ++k) {
             q.addBindValue(c.uid);
             q.addBindValue(int(k));
@@ -65,8 +69,10 @@ ClubError ServerLink::send(const ClubAttempt& c)
             return fail(q.lastError());
     }
     if (!a.errors.isEmpty()) {
-        q.prepare(QStringLiteral("INSERT INTO tavelin.errors (attempt, part, sent, copied) VALUES ")
-                  + rows(a.errors.size(), 4));
+        if (!q.prepare(
+                QStringLiteral("INSERT INTO tavelin.errors (attempt, part, sent, copied) VALUES ") +
+                rows(a.errors.size(), 4)))
+            return fail(q.lastError());
         for (const AttemptError& e : a.errors) {
             q.addBindValue(c.uid);
             q.addBindValue(e.part);
@@ -77,8 +83,10 @@ ClubError ServerLink::send(const ClubAttempt& c)
             return fail(q.lastError());
     }
     if (!c.reactions.isEmpty()) {
-        q.prepare(QStringLiteral("INSERT INTO tavelin.reaction_times (attempt, position, character, millis) VALUES ")
-                  + rows(c.reactions.size(), 4));
+        if (!q.prepare(QStringLiteral("INSERT INTO tavelin.reaction_times (attempt, position, "
+                                      "character, millis) VALUES ") +
+                       rows(c.reactions.size(), 4)))
+            return fail(q.lastError());
         for (qsizetype k = 0; k < c.reactions.size(); ++k) {
             q.addBindValue(c.uid);
             q.addBindValue(int(k));

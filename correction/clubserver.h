@@ -16,7 +16,7 @@ struct ClubServer
     QString host; // a name, an address, or a Unix socket folder (starting with "/")
     int port = 5432;
     QString database;
-    QString learner; // the PostgreSQL role the learner logs in as
+    QString learner;  // the PostgreSQL role the learner logs in as
     QString password; // never written anywhere
 
     // No club server: the local history only (the default).
@@ -36,7 +36,8 @@ QString roleNameProblem(const QString& name);
 QString quotedIdentifier(const QString& name);
 
 // How a failure is handled.
-enum class ClubFailure {
+enum class ClubFailure
+{
     None,
     Unreachable, // server away, network cut, timeout: try again later
     Password,    // wrong or missing password: ask the learner

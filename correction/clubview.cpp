@@ -13,7 +13,8 @@ namespace {
 
 // Each learner's last attempts, through the index on (club, learner, taken_at).
 constexpr const char* kRecent =
-    "SELECT m.learner, r.uid FROM tavelin.members m CROSS JOIN LATERAL (SELECT a.uid FROM tavelin.attempts a "
+    "SELECT m.learner, r.uid FROM tavelin.members m CROSS JOIN LATERAL (SELECT a.uid FROM "
+    "tavelin.attempts a "
     "WHERE a.club = m.club AND a.learner = m.learner ORDER BY a.taken_at DESC LIMIT %1) r";
 
 QString recent(int count)
@@ -53,7 +54,8 @@ ClubError readAttempts(QSqlQuery& q, Rows* rows, QHash<QString, qint64>* ids)
             lastUid = uid;
         }
         if (!q.value(7).isNull())
-            list.last().parts.append({q.value(7).toString(), q.value(8).toInt(), q.value(9).toBool()});
+            list.last().parts.append(
+                {q.value(7).toString(), q.value(8).toInt(), q.value(9).toBool()});
     }
     return {};
 }
@@ -64,17 +66,19 @@ ClubError readErrors(QSqlQuery& q, const QHash<QString, qint64>& ids, Rows* rows
     if (!q.exec())
         return clubError(q.lastError());
     while (q.next())
-        rows->errors[q.value(0).toString()].append(
-            {ids.value(q.value(1).toString()), q.value(2).toInt(), q.value(3).toString(), q.value(4).toString()});
+        rows->errors[q.value(0).toString()].append({ids.value(q.value(1).toString()),
+                                                    q.value(2).toInt(), q.value(3).toString(),
+                                                    q.value(4).toString()});
     return {};
 }
 
-constexpr const char* kAttemptColumns =
-    "a.learner, a.uid::text, a.taken_at, a.kind, a.speed, a.tone, a.admitted, p.sent, p.errors, p.admitted";
+constexpr const char* kAttemptColumns = "a.learner, a.uid::text, a.taken_at, a.kind, a.speed, "
+                                        "a.tone, a.admitted, p.sent, p.errors, p.admitted";
 
 QString csvField(const QString& text)
 {
-    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') &&
+        !text.contains(u'\r'))
         return text;
     QString inner = text;
     inner.replace(u'"', QLatin1String("\"\""));
@@ -92,26 +96,37 @@ ClubError readClubSummary(const QString& connection, QList<LearnerSummary>* out)
     // taken_at), with their parts, in one pass; then their errors.
     Rows rows;
     QHash<QString, qint64> ids;
-    q.prepare(QStringLiteral(
-        "SELECT m.learner, a.uid::text, a.taken_at, a.kind, a.speed, a.tone, a.admitted, p.sent, p.errors, "
-        "p.admitted FROM tavelin.members m CROSS JOIN LATERAL (SELECT * FROM tavelin.attempts x "
-        "WHERE x.club = m.club AND x.learner = m.learner ORDER BY x.taken_at DESC LIMIT %1) a "
-        "LEFT JOIN tavelin.attempt_parts p ON p.attempt = a.uid ORDER BY m.learner, a.taken_at, a.uid, p.part")
-                  .arg(kProgressAttempts));
+    if (!q.prepare(QStringLiteral("SELECT m.learner, a.uid::text, a.taken_at, a.kind, a.speed, "
+                                  "a.tone, a.admitted, p.sent, p.errors, "
+                                  "p.admitted FROM tavelin.members m CROSS JOIN LATERAL (SELECT * "
+                                  "FROM tavelin.attempts x "
+                                  "WHERE x.club = m.club AND x.learner = m.learner ORDER BY "
+                                  "x.taken_at DESC LIMIT %1) a "
+                                  "LEFT JOIN tavelin.attempt_parts p ON p.attempt = a.uid ORDER BY "
+                                  "m.learner, a.taken_at, a.uid, p.part")
+                       .arg(kProgressAttempts)))
+        return clubError(q.lastError());
     if (ClubError e = readAttempts(q, &rows, &ids))
         return e;
-    q.prepare(QStringLiteral("WITH recent AS (%1) SELECT r.learner, e.attempt::text, e.part, e.sent, e.copied "
-                             "FROM recent r JOIN tavelin.errors e ON e.attempt = r.uid")
-                  .arg(recent(kProgressAttempts)));
+    if (!q.prepare(
+            QStringLiteral(
+                "WITH recent AS (%1) SELECT r.learner, e.attempt::text, e.part, e.sent, e.copied "
+                "FROM recent r JOIN tavelin.errors e ON e.attempt = r.uid")
+                .arg(recent(kProgressAttempts))))
+        return clubError(q.lastError());
     if (ClubError e = readErrors(q, ids, &rows))
         return e;
     // The pass rate counts exams only, so it looks further back than the last attempts.
-    q.prepare(QStringLiteral(
-        "SELECT m.learner, count(x.admitted), count(*) FILTER (WHERE x.admitted) FROM tavelin.members m "
-        "LEFT JOIN LATERAL (SELECT a.admitted FROM tavelin.attempts a WHERE a.club = m.club AND "
-        "a.learner = m.learner AND a.kind = ? ORDER BY a.taken_at DESC LIMIT %1) x ON true "
-        "GROUP BY m.learner ORDER BY m.learner")
-                  .arg(kLastExams));
+    if (!q.prepare(
+            QStringLiteral(
+                "SELECT m.learner, count(x.admitted), count(*) FILTER (WHERE x.admitted) FROM "
+                "tavelin.members m "
+                "LEFT JOIN LATERAL (SELECT a.admitted FROM tavelin.attempts a WHERE a.club = "
+                "m.club AND "
+                "a.learner = m.learner AND a.kind = ? ORDER BY a.taken_at DESC LIMIT %1) x ON true "
+                "GROUP BY m.learner ORDER BY m.learner")
+                .arg(kLastExams)))
+        return clubError(q.lastError());
     q.addBindValue(QString::fromLatin1(kExamKind));
     if (!q.exec())
         return clubError(q.lastError());
@@ -136,23 +151,29 @@ ClubError readClubSummary(const QString& connection, QList<LearnerSummary>* out)
     return {};
 }
 
-ClubError readLearnerHistory(const QString& connection, const QString& learner, QList<Attempt>* attempts,
-                             QList<AttemptError>* lastErrors, int lastCount)
+ClubError readLearnerHistory(const QString& connection, const QString& learner,
+                             QList<Attempt>* attempts, QList<AttemptError>* lastErrors,
+                             int lastCount)
 {
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     Rows rows;
     QHash<QString, qint64> ids;
-    q.prepare(QStringLiteral("SELECT %1 FROM tavelin.attempts a LEFT JOIN tavelin.attempt_parts p "
-                             "ON p.attempt = a.uid WHERE a.learner = ? ORDER BY a.taken_at, a.uid, p.part")
-                  .arg(QString::fromLatin1(kAttemptColumns)));
+    if (!q.prepare(
+            QStringLiteral(
+                "SELECT %1 FROM tavelin.attempts a LEFT JOIN tavelin.attempt_parts p "
+                "ON p.attempt = a.uid WHERE a.learner = ? ORDER BY a.taken_at, a.uid, p.part")
+                .arg(QString::fromLatin1(kAttemptColumns))))
+        return clubError(q.lastError());
     q.addBindValue(learner);
     if (ClubError e = readAttempts(q, &rows, &ids))
         return e;
-    q.prepare(QStringLiteral("SELECT e.learner, e.attempt::text, e.part, e.sent, e.copied FROM tavelin.errors e "
-                             "WHERE e.attempt IN (SELECT a.uid FROM tavelin.attempts a WHERE a.learner = ? "
-                             "ORDER BY a.taken_at DESC LIMIT ?)"));
+    if (!q.prepare(QStringLiteral(
+            "SELECT e.learner, e.attempt::text, e.part, e.sent, e.copied FROM tavelin.errors e "
+            "WHERE e.attempt IN (SELECT a.uid FROM tavelin.attempts a WHERE a.learner = ? "
+            "ORDER BY a.taken_at DESC LIMIT ?)")))
+        return clubError(q.lastError());
     q.addBindValue(learner);
     q.addBindValue(std::max(lastCount, 0));
     if (ClubError e = readErrors(q, ids, &rows))
@@ -160,8 +181,9 @@ ClubError readLearnerHistory(const QString& connection, const QString& learner, 
     *attempts = rows.attempts.value(learner);
     // The errors in the order of their attempts, as the local history gives them.
     QList<AttemptError> errors = rows.errors.value(learner);
-    std::stable_sort(errors.begin(), errors.end(),
-                     [](const AttemptError& x, const AttemptError& y) { return x.attempt < y.attempt; });
+    std::stable_sort(
+        errors.begin(), errors.end(),
+        [](const AttemptError& x, const AttemptError& y) { return x.attempt < y.attempt; });
     *lastErrors = std::move(errors);
     return {};
 }
@@ -169,16 +191,19 @@ ClubError readLearnerHistory(const QString& connection, const QString& learner, 
 QByteArray summaryCsv(const QList<LearnerSummary>& rows)
 {
     const QLocale french(QLocale::French, QLocale::France);
-    QStringList lines{QStringLiteral("Apprenant;Dernière copie;Exercice;Vitesse (mots/min);Examens;Admis;"
-                                     "Taux de réussite (%);Caractères les plus faibles")};
+    QStringList lines{
+        QStringLiteral("Apprenant;Dernière copie;Exercice;Vitesse (mots/min);Examens;Admis;"
+                       "Taux de réussite (%);Caractères les plus faibles")};
     for (const LearnerSummary& s : rows) {
-        const QString rate = s.passRate.exams > 0
-                                 ? QString::number(qRound(100.0 * s.passRate.admitted / s.passRate.exams))
-                                 : QString();
+        const QString rate =
+            s.passRate.exams > 0
+                ? QString::number(qRound(100.0 * s.passRate.admitted / s.passRate.exams))
+                : QString();
         QStringList fields{
             csvField(s.learner),
-            s.lastAttempt.isValid() ? s.lastAttempt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
-                                    : QString(),
+            s.lastAttempt.isValid()
+                ? s.lastAttempt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                : QString(),
             csvField(s.lastKind),
             s.lastAttempt.isValid() ? french.toString(s.speed, 'f', 1) : QString(),
             QString::number(s.passRate.exams),

@@ -20,8 +20,8 @@ struct LearnerSummary
     QString learner;
     QDateTime lastAttempt; // invalid when there is none yet
     QString lastKind;
-    double speed = 0; // of the last attempt, words per minute
-    PassRate passRate; // over the last kLastExams exams
+    double speed = 0;    // of the last attempt, words per minute
+    PassRate passRate;   // over the last kLastExams exams
     QStringList weakest; // worst first, at most kWeakest, over the last kProgressAttempts attempts
 };
 
@@ -33,8 +33,9 @@ ClubError readClubSummary(const QString& connection, QList<LearnerSummary>* out)
 
 // One learner's attempts (oldest first, with their parts) and the errors of
 // the last `lastCount` of them: what the progress window takes.
-ClubError readLearnerHistory(const QString& connection, const QString& learner, QList<Attempt>* attempts,
-                             QList<AttemptError>* lastErrors, int lastCount = kProgressAttempts);
+ClubError readLearnerHistory(const QString& connection, const QString& learner,
+                             QList<Attempt>* attempts, QList<AttemptError>* lastErrors,
+                             int lastCount = kProgressAttempts);
 
 // The summary as CSV (UTF-8, ";" between fields, French headers), each field
 // quoted where it must be.

@@ -33,7 +33,7 @@ constexpr const char* kConnectOptions = "QSQLITE_BUSY_TIMEOUT=1000";
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS attempts (id INTEGER PRIMARY KEY, user_key TEXT NOT NULL, "
     "taken_at TEXT NOT NULL, kind TEXT NOT NULL, speed REAL NOT NULL, tone INTEGER NOT NULL, "
-    "admitted INTEGER NOT NULL, token TEXT)",
+    "admitted INTEGER NOT NULL, token TEXT, profile TEXT)",
     "CREATE TABLE IF NOT EXISTS attempt_parts (attempt INTEGER NOT NULL REFERENCES attempts(id), "
     "part INTEGER NOT NULL, sent TEXT NOT NULL, errors INTEGER NOT NULL, admitted INTEGER NOT NULL, "
     "PRIMARY KEY (attempt, part))",
@@ -58,6 +58,7 @@ constexpr Column kColumns[] = {
     {"attempts", "tone", "INTEGER NOT NULL DEFAULT 0", true},
     {"attempts", "admitted", "INTEGER NOT NULL DEFAULT 0", true},
     {"attempts", "token", "TEXT", false},
+    {"attempts", "profile", "TEXT", false}, // the exam profile's id, written only
     {"attempt_parts", "attempt", "INTEGER NOT NULL DEFAULT 0", true},
     {"attempt_parts", "part", "INTEGER NOT NULL DEFAULT 0", true},
     {"attempt_parts", "sent", "TEXT NOT NULL DEFAULT ''", true},
@@ -357,9 +358,14 @@ QString HistoryStore::open()
         QString whyNot;
         if (writePending(&whyNot)) {
             saveJournal(&whyNot);
-            join(QStringLiteral("%1 qui attendai%2 dans « %3 » : enregistrée%4 dans l'historique.")
-                     .arg(copiesText(waiting), waiting == 1 ? "t" : "ent", journalPath(m_path),
-                          waiting == 1 ? "" : "s"));
+            join(waiting == 1
+                     ? QStringLiteral("1 copie notée qui attendait dans « %1 » est maintenant "
+                                      "enregistrée dans l'historique.")
+                           .arg(journalPath(m_path))
+                     : QStringLiteral("%1 copies notées qui attendaient dans « %2 » sont maintenant "
+                                      "enregistrées dans l'historique.")
+                           .arg(waiting)
+                           .arg(journalPath(m_path)));
         } else if (message.isEmpty()) {
             join(waitingText(whyNot));
         }
@@ -434,6 +440,7 @@ bool HistoryStore::saveJournal(QString* why)
     const QByteArray bytes =
         QJsonDocument(QJsonObject{{"version", 1}, {"attempts", list}}).toJson(QJsonDocument::Compact);
     SafeFile file(path);
+    file.setDurable(true); // the only copy of the waiting attempts
     m_journalSaved = file.open() && file.write(bytes.constData(), bytes.size()) && file.commit();
     if (!m_journalSaved)
         *why = file.error();
@@ -470,7 +477,7 @@ bool HistoryStore::write(Attempt& attempt, QString* why)
         return true;
     }
     q.prepare(QStringLiteral("INSERT INTO attempts (user_key, taken_at, kind, speed, tone, admitted, "
-                             "token) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+                             "token, profile) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(SettingsStore::sectionFor(attempt.user));
     q.addBindValue(takenAtText(attempt.takenAt));
     q.addBindValue(attempt.kind);
@@ -478,6 +485,7 @@ bool HistoryStore::write(Attempt& attempt, QString* why)
     q.addBindValue(attempt.tone);
     q.addBindValue(int(attempt.admitted));
     q.addBindValue(attempt.token);
+    q.addBindValue(attempt.profile.isEmpty() ? QVariant() : QVariant(attempt.profile));
     if (!q.exec())
         return fail(q);
     const qint64 id = q.lastInsertId().toLongLong();

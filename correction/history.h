@@ -43,6 +43,7 @@ struct Attempt
     double speed = 0; // words per minute
     int tone = 0;     // Hz
     bool admitted = true;
+    QString profile; // the exam profile's id, recorded; empty outside an exam (not read back)
     QList<AttemptPart> parts;
     QList<AttemptError> errors;
 };

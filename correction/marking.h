@@ -69,8 +69,9 @@ struct Marking
     int score = -1; // a percentage, for the rules that give one
 };
 
-// Beyond this many characters (separators left out) a text is not marked: the
-// alignment grows with the product of the lengths in the worst case.
+// Beyond this many characters in all its parts (separators left out) a text
+// is not marked: the alignment grows with the product of the lengths in the
+// worst case.
 inline constexpr int kMaxMarkedCharacters = 12000;
 
 // "Admis" or "Ajourné".

@@ -22,9 +22,12 @@ std::optional<Request> parse(const QStringList& args, QString* error)
     Request r;
     QStringList files;
     for (qsizetype k = 0; k < args.size(); ++k) {
-        if (args[k] == QLatin1String("--limite")) {
+        const QString& arg = args[k];
+        if (arg == QLatin1String("--limite") || arg.startsWith(QLatin1String("--limite="))) {
+            const bool joined = arg.size() > 8;
             bool ok = false;
-            const int limit = k + 1 < args.size() ? args[k + 1].toInt(&ok) : 0;
+            const QString value = joined ? arg.mid(9) : k + 1 < args.size() ? args[k + 1] : QString();
+            const int limit = value.toInt(&ok);
             // The exam window's range.
             if (!ok || limit < 0 || limit > highestErrorLimit()) {
                 *error = QStringLiteral("--limite attend un nombre d'erreurs par partie, de 0 à %1.")
@@ -32,15 +35,26 @@ std::optional<Request> parse(const QStringList& args, QString* error)
                 return std::nullopt;
             }
             r.limit = limit;
-            ++k;
-        } else if (args[k] == QLatin1String("--profil")) {
-            if (k + 1 >= args.size() || args[k + 1].trimmed().isEmpty()) {
+            if (!joined)
+                ++k;
+        } else if (arg == QLatin1String("--profil") || arg.startsWith(QLatin1String("--profil="))) {
+            const bool joined = arg.size() > 8;
+            const QString value = joined ? arg.mid(9) : k + 1 < args.size() ? args[k + 1] : QString();
+            if (value.trimmed().isEmpty()) {
                 *error = QStringLiteral("--profil attend le nom d'un profil d'examen.");
                 return std::nullopt;
             }
-            r.profile = args[++k];
+            r.profile = value;
+            if (!joined)
+                ++k;
+        } else if (arg == QLatin1String("--")) {
+            files.append(args.mid(k + 1)); // what follows is file names, even "--x"
+            break;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            *error = QStringLiteral("option inconnue « %1 ».").arg(arg);
+            return std::nullopt;
         } else {
-            files.append(args[k]);
+            files.append(arg);
         }
     }
     if (files.size() != 2) {
@@ -68,6 +82,14 @@ int markingCommand(const QStringList& args, QTextStream& out, QTextStream& err,
     const LoadedText copy = sent.error.isEmpty() ? readTextFile(request->copy) : LoadedText{};
     if (const QString& why = sent.error.isEmpty() ? copy.error : sent.error; !why.isEmpty()) {
         err << why << '\n';
+        return 2;
+    }
+    // As the window refuses it: with nothing sent, there is nothing to mark.
+    if (markedCharacters(sent.text).isEmpty()) {
+        err << QStringLiteral("tavelin --noter : le texte envoyé « %1 » est vide : il n'y a rien "
+                              "à noter.")
+                   .arg(request->sent)
+            << '\n';
         return 2;
     }
     // The profile's rule; --limite sets its number of errors.

@@ -140,7 +140,8 @@ QStringList conditionPresetNames()
 
 std::optional<BandConditions> conditionPreset(const QString& name)
 {
-    BandConditions c;
+    // What a preset leaves alone (a silent station) keeps the table's defaults.
+    BandConditions c = conditionsFromSettings(Settings());
     c.enabled = true;
     if (name == u"Bonnes") {
         c.fading = {0.1, 3};
@@ -248,14 +249,13 @@ QString keyStyleName(KeyStyle style)
 
 BandConditions conditionsFromSettings(const Settings& s)
 {
-    const QString on = s.text(Setting::Conditions).trimmed();
-    if (const std::optional<QString> preset = presetName(on)) {
+    if (const std::optional<QString> preset = presetName(s.text(Setting::ConditionsPreset))) {
         BandConditions c = *conditionPreset(*preset);
         c.seed = quint64(std::max(0.0, s.number(Setting::ConditionsSeed)));
         return c;
     }
     BandConditions c;
-    c.enabled = on == u"1";
+    c.enabled = s.isOn(Setting::Conditions);
     c.fading.rateHz = s.number(Setting::FadingRate);
     c.fading.depthDb = s.number(Setting::FadingDepth);
     c.crashes.perMinute = s.number(Setting::CrashRate);
@@ -283,6 +283,7 @@ QList<std::pair<Setting, QString>> conditionTexts(const BandConditions& c)
     auto n = [](double v) { return numberText(v); };
     QList<std::pair<Setting, QString>> t = {
         {Setting::Conditions, c.enabled ? QStringLiteral("1") : QStringLiteral("0")},
+        {Setting::ConditionsPreset, QString()},
         {Setting::FadingRate, n(c.fading.rateHz)},
         {Setting::FadingDepth, n(c.fading.depthDb)},
         {Setting::CrashRate, n(c.crashes.perMinute)},
@@ -306,21 +307,20 @@ QList<std::pair<Setting, QString>> conditionTexts(const BandConditions& c)
     return t;
 }
 
-std::optional<QString> clampConditionsSwitch(const QString& text)
+std::optional<QString> clampPresetName(const QString& text)
 {
-    if (text == u"0" || text == u"1")
+    if (text.isEmpty())
         return std::nullopt;
-    if (const std::optional<QString> preset = presetName(text))
-        return *preset == text ? std::nullopt : preset;
-    return QStringLiteral("0");
+    const QString name = presetName(text).value_or(QString());
+    return name == text ? std::nullopt : std::optional<QString>(name);
 }
 
-QString conditionsSwitchRefusal(const QString& text)
+QString presetRefusal(const QString& text)
 {
-    if (text == u"0" || text == u"1" || presetName(text))
+    if (text.trimmed().isEmpty() || presetName(text))
         return {};
-    return QStringLiteral("Conditions : « %1 » n'est ni 0 (aucune), ni 1 (celles des réglages), "
-                          "ni un préréglage (%2).")
+    return QStringLiteral("Préréglage : « %1 » n'est pas un préréglage des conditions de bande "
+                          "(%2).")
         .arg(text, conditionPresetNames().join(QStringLiteral(", ")));
 }
 

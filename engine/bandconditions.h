@@ -142,17 +142,17 @@ std::optional<BandConditions> conditionPreset(const QString& name);
 QString stationTextName(StationText text);
 QString keyStyleName(KeyStyle style);
 
-// The set a user's settings give: off unless the switch "conditions" is
-// "1", or a preset's name, which then gives the whole set.
+// The set a user's settings give: a preset when "prereglage" names one,
+// otherwise the settings' own, off unless the switch "conditions" is "1".
 BandConditions conditionsFromSettings(const Settings& settings);
 // The texts of the settings that give this set, in the order of the table.
 QList<std::pair<Setting, QString>> conditionTexts(const BandConditions& conditions);
 
 // The rules of the stored texts (the settings table's clamps and checks).
-// The switch: "0", "1" or a preset's name, in any case; anything else is
-// refused, or read as "0" when stored.
-std::optional<QString> clampConditionsSwitch(const QString& text);
-QString conditionsSwitchRefusal(const QString& text);
+// A preset's name, in any case, or empty; anything else is refused, or read
+// as empty when stored.
+std::optional<QString> clampPresetName(const QString& text);
+QString presetRefusal(const QString& text);
 // A station's offset: within ±2000 Hz and at least 100 Hz from the signal
 // (0 becomes 100).
 std::optional<QString> clampOffsetText(const QString& text);

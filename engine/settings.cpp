@@ -114,10 +114,14 @@ constexpr Field kFields[] = {
     // Errors allowed in each part of a marked copy; set in the exam window.
     {Setting::ErrorLimit, "limiteerreurs", Kind::Integer, "4", nullptr, Bound::Clamp, 0, 99},
     // Band conditions, all off by default: today's sound.
-    {Setting::Conditions, "conditions", Kind::Choice, "0", "CONDITIONS", Bound::Refuse, 0, 1,
-     engine::clampConditionsSwitch, engine::conditionsSwitchRefusal, "NOM",
-     "conditions de bande : 0 aucune (par défaut), 1 celles des réglages ci-dessous, ou un "
-     "préréglage : Bonnes, Moyennes, Difficiles, Concours"},
+    {Setting::Conditions, "conditions", Kind::Boolean, "0", "CONDITIONS", Bound::Free, 0, 1,
+     nullptr, nullptr, "0|1",
+     "conditions de bande : 1 celles des réglages ci-dessous, 0 aucune (par défaut)"},
+    // The command line's way to a preset; the panel stores a preset's values instead.
+    {Setting::ConditionsPreset, "prereglage", Kind::Choice, "", nullptr, Bound::Refuse, -kNoLimit,
+     kNoLimit, engine::clampPresetName, engine::presetRefusal, "NOM",
+     "un préréglage des conditions de bande, mis en service à la place des réglages : Bonnes, "
+     "Moyennes, Difficiles ou Concours (vide par défaut)"},
     {Setting::FadingRate, "qsbrythme", Kind::Decimal, "0.3", "QSBRYTHME", Bound::Clamp, kRateMin,
      kRateMax, nullptr, nullptr, "HZ", "évanouissements par seconde (de %1 à %2)"},
     {Setting::FadingDepth, "qsbprofondeur", Kind::Decimal, "0", "QSBPROFONDEUR", Bound::Clamp, 0,

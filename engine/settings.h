@@ -51,6 +51,7 @@ enum class Setting : int {
     ErrorLimit,
     // Band conditions (engine/bandconditions.h).
     Conditions,
+    ConditionsPreset,
     FadingRate,
     FadingDepth,
     CrashRate,

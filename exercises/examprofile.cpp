@@ -524,4 +524,34 @@ QString speedText(const ProfileSpeed& speed)
     return QStringLiteral("%1 mots par minute").arg(number(speed.wpm));
 }
 
+std::optional<QList<ProfileSpeed>> parseSpeeds(const QString& text, QString* why)
+{
+    QList<ProfileSpeed> out;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts)) {
+        const QStringList two = word.split(u'/');
+        bool ok = two.size() <= 2;
+        ProfileSpeed s;
+        if (ok)
+            s.wpm = QString(two[0]).replace(u',', u'.').toDouble(&ok);
+        if (ok && two.size() == 2)
+            s.effective = QString(two[1]).replace(u',', u'.').toDouble(&ok);
+        if (!ok) {
+            *why = QStringLiteral("Champ « vitesses » : %1 n'est pas une vitesse (par exemple 12, ou 12/5 "
+                                  "pour des caractères à 12 entendus à 5 mots par minute).")
+                       .arg(quoted(word));
+            return std::nullopt;
+        }
+        out << s;
+    }
+    return out;
+}
+
+QString speedsText(const QList<ProfileSpeed>& speeds)
+{
+    QStringList out;
+    for (const ProfileSpeed& s : speeds)
+        out << (s.effective > 0 ? QStringLiteral("%1/%2").arg(number(s.wpm), number(s.effective)) : number(s.wpm));
+    return out.join(u' ');
+}
+
 } // namespace exercises

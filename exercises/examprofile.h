@@ -131,4 +131,10 @@ QString partLengthText(const ProfilePart& part);
 // "12 mots par minute", "5 mots par minute (caractères à 12)".
 QString speedText(const ProfileSpeed& speed);
 
+// Speeds as an instructor types them: "12 15 20", "12/5" for characters at
+// 12 heard at 5. nullopt with the French reason naming the field when a
+// word is not a speed; the range is checked by profileFault.
+std::optional<QList<ProfileSpeed>> parseSpeeds(const QString& text, QString* why);
+QString speedsText(const QList<ProfileSpeed>& speeds);
+
 } // namespace exercises

@@ -67,6 +67,7 @@ HOME="$RUNTIME/pulse" XDG_RUNTIME_DIR="$RUNTIME/pulse" XDG_CONFIG_HOME="$RUNTIME
     --disallow-exit --use-pid-file=no --realtime=no --high-priority=no \
     --log-target=file:"$RUNTIME/pulse.log" >/dev/null 2>&1 </dev/null &
 PULSE_PID=$!
+export TAVELIN_E2E_PULSE_PID=$PULSE_PID # a test may freeze it (and must let it go)
 export PULSE_SERVER="unix:$RUNTIME/pulse/native" TAVELIN_E2E_SINK=tavelin_null
 export XDG_RUNTIME_DIR="$RUNTIME/xdg"
 for _ in $(seq 100); do
@@ -84,7 +85,8 @@ echo "test.sh: DISPLAY=$DISPLAY PULSE_SERVER=$PULSE_SERVER"
 # A throwaway PostgreSQL cluster for the club's tests: a private Unix socket
 # only, run by an unprivileged user. The administrator role connects without
 # a password over that socket; every other role needs its password.
-# TAVELIN_PG_CTL stops and starts it (the tests that cut the server).
+# TAVELIN_PG_CTL stops and starts it (the tests that cut the server);
+# TAVELIN_PG_BIN and TAVELIN_PG_RUNAS let a test start a server of its own.
 PG_BIN=/usr/lib/postgresql/15/bin
 if [ -x "$PG_BIN/initdb" ]; then
     PG_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/tavelin-pg.XXXXXX")
@@ -108,7 +110,7 @@ PGCTL
     if "$PG_ROOT/pgctl" start >/dev/null; then
         PG_CTL="$PG_ROOT/pgctl"
         export TAVELIN_PG_SOCKET="$PG_ROOT/socket" TAVELIN_PG_PORT=5432 TAVELIN_PG_ADMIN=tavelin_admin \
-            TAVELIN_PG_CTL="$PG_CTL"
+            TAVELIN_PG_CTL="$PG_CTL" TAVELIN_PG_BIN="$PG_BIN" TAVELIN_PG_RUNAS="${pg_run:+postgres}"
         echo "test.sh: PostgreSQL on $TAVELIN_PG_SOCKET"
     else
         cat "$PG_ROOT/server.log" >&2 || true

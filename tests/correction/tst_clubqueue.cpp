@@ -59,7 +59,10 @@ class TestClubQueue : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     int m_files = 0;
-    QString freshPath() { return m_dir.filePath(QStringLiteral("q%1/db/attente.json").arg(++m_files)); }
+    QString freshPath()
+    {
+        return m_dir.filePath(QStringLiteral("q%1/db/attente.json").arg(++m_files));
+    }
 
 private Q_SLOTS:
     void keptAcrossStarts()
@@ -98,13 +101,14 @@ private Q_SLOTS:
         QTest::addColumn<ClubFailure>("result");
         using F = ClubFailure;
         QTest::newRow("all sent") << QList<F>{} << 3 << 0 << F::None;
-        QTest::newRow("server away: all kept, first only tried") << QList<F>{F::Unreachable} << 1 << 3
-                                                                 << F::Unreachable;
-        QTest::newRow("already there counts as sent") << QList<F>{F::Duplicate, F::Duplicate} << 3 << 0
-                                                      << F::None;
-        QTest::newRow("cut after the first") << QList<F>{F::None, F::Unreachable} << 2 << 2 << F::Unreachable;
-        QTest::newRow("refused: stops and keeps") << QList<F>{F::None, F::None, F::Refused} << 3 << 1
-                                                  << F::Refused;
+        QTest::newRow("server away: all kept, first only tried")
+            << QList<F>{F::Unreachable} << 1 << 3 << F::Unreachable;
+        QTest::newRow("already there counts as sent")
+            << QList<F>{F::Duplicate, F::Duplicate} << 3 << 0 << F::None;
+        QTest::newRow("cut after the first")
+            << QList<F>{F::None, F::Unreachable} << 2 << 2 << F::Unreachable;
+        QTest::newRow("refused: stops and keeps")
+            << QList<F>{F::None, F::None, F::Refused} << 3 << 1 << F::Refused;
         QTest::newRow("wrong password") << QList<F>{F::Password} << 1 << 3 << F::Password;
     }
     void flush()
@@ -144,7 +148,8 @@ private Q_SLOTS:
         const QByteArray good = queueToJson({attempt("Anne", 1)});
         QTest::newRow("cut short") << good.left(good.size() / 2);
         QTest::newRow("not text") << QByteArray("\x00\xff\x13\x37", 4);
-        QTest::newRow("another file") << QByteArray(R"({"format":"autre","version":1,"attempts":[]})");
+        QTest::newRow("another file")
+            << QByteArray(R"({"format":"autre","version":1,"attempts":[]})");
         QTest::newRow("newer version")
             << QByteArray(R"({"format":"tavelin-club-attente","version":9,"attempts":[]})");
         QByteArray badUid = good;
@@ -169,7 +174,8 @@ private Q_SLOTS:
         }
         ClubQueue q(path);
         const QString message = q.load();
-        QVERIFY2(message.contains("était endommagée") && message.contains("mise de côté"), qPrintable(message));
+        QVERIFY2(message.contains("était endommagée") && message.contains("mise de côté"),
+                 qPrintable(message));
         QVERIFY(q.items().isEmpty());
         QVERIFY(!QFile::exists(path));
         const QStringList aside = QDir(QFileInfo(path).absolutePath())
@@ -183,33 +189,65 @@ private Q_SLOTS:
         QCOMPARE(again.items().size(), 1);
     }
 
+    // Kept in memory while the folder cannot be written, written with the next.
     void unwritableKeptInMemory()
     {
         const QString path = freshPath();
         QDir().mkpath(QFileInfo(path).absolutePath());
-        ImmutableFolder locked(QFileInfo(path).absolutePath());
-        if (!locked.made())
-            QSKIP("chattr +i is refused here");
         ClubQueue q(path);
-        const QString message = q.add(attempt("Anne", 0));
-        QVERIFY2(message.startsWith("La liste des copies en attente"), qPrintable(message));
-        QCOMPARE(q.waiting("Anne"), 1);
+        {
+            ImmutableFolder locked(QFileInfo(path).absolutePath());
+            if (!locked.made())
+                QSKIP("chattr +i is refused here");
+            const QString message = q.add(attempt("Anne", 0));
+            QVERIFY2(message.startsWith("La liste des copies en attente"), qPrintable(message));
+            QCOMPARE(q.waiting("Anne"), 1);
+        }
+        QCOMPARE(q.add(attempt("Anne", 1)), QString());
+        ClubQueue again(path);
+        QCOMPARE(again.load(), QString());
+        QCOMPARE(again.waiting("Anne"), 2);
+    }
+
+    // Two programs on one folder: neither's attempts are lost, and what one
+    // sent leaves the file for both.
+    void twoProgramsOneQueue()
+    {
+        const QString path = freshPath();
+        ClubQueue first(path);
+        ClubQueue second(path);
+        first.load();
+        second.load();
+        const ClubAttempt a = attempt("Anne", 0);
+        const ClubAttempt b = attempt("Anne", 1);
+        QCOMPARE(first.add(a), QString());
+        QCOMPARE(second.add(b), QString());
+        QCOMPARE(second.waiting("Anne"), 2);
         FakeLink link;
-        QCOMPARE(q.flush(link, "Anne").kind, ClubFailure::None);
-        QCOMPARE(q.waiting("Anne"), 0);
+        QCOMPARE(second.flush(link, "Anne").kind, ClubFailure::None);
+        QCOMPARE(link.tried, (QStringList{a.uid, b.uid}));
+        QCOMPARE(first.add(attempt("Anne", 2)), QString());
+        QCOMPARE(first.waiting("Anne"), 1);
+        ClubQueue third(path);
+        third.load();
+        QCOMPARE(third.waiting("Anne"), 1);
     }
 
     void roleNames_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("problem"); // the beginning of the message, empty when accepted
-        QTest::newRow("plain") << "anne" << "";
-        QTest::newRow("quotes") << "l'élève \"Jo\"; DROP TABLE x" << "";
+        QTest::newRow("plain") << "anne"
+                               << "";
+        QTest::newRow("quotes") << "l'élève \"Jo\"; DROP TABLE x"
+                                << "";
         QTest::newRow("63 bytes") << QString(63, u'x') << "";
         QTest::newRow("64 bytes in accents") << QString(32, u'é') << "Le nom d'apprenant « ééé";
         QTest::newRow("300 characters") << QString(300, u'x') << "Le nom d'apprenant « xxx";
-        QTest::newRow("empty") << "  " << "Le nom d'apprenant est vide";
-        QTest::newRow("nul") << QString("a") + QChar(0) + "b" << "Le nom d'apprenant contient";
+        QTest::newRow("empty") << "  "
+                               << "Le nom d'apprenant est vide";
+        QTest::newRow("nul") << QString("a") + QChar(0) + "b"
+                             << "Le nom d'apprenant contient";
     }
     void roleNames()
     {
@@ -247,8 +285,9 @@ private Q_SLOTS:
         QCOMPARE(client->enqueue(attempt("Anne", 0).attempt), QString());
         QCOMPARE(client->waiting(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(client->status().failure == ClubFailure::Unreachable, 30000);
-        QVERIFY2(statusText(client->status()).startsWith("Non connecté au serveur du club : le serveur ne "
-                                                          "répond pas à temps"),
+        QVERIFY2(statusText(client->status())
+                     .startsWith("Non connecté au serveur du club : le serveur ne "
+                                 "répond pas à temps"),
                  qPrintable(statusText(client->status())));
         QCOMPARE(client->status().waiting, 1);
         QElapsedTimer quit;
@@ -284,7 +323,8 @@ private Q_SLOTS:
         const QStringList lines = QString::fromUtf8(summaryCsv({a, b})).split("\r\n");
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines[0].startsWith("Apprenant;Dernière copie;"));
-        QVERIFY2(lines[1].startsWith("\"Anne; \"\"la\"\" grande\";") && lines[1].endsWith(";examen;12,5;4;3;75;B É"),
+        QVERIFY2(lines[1].startsWith("\"Anne; \"\"la\"\" grande\";") &&
+                     lines[1].endsWith(";examen;12,5;4;3;75;B É"),
                  qPrintable(lines[1]));
         QCOMPARE(lines[2], QString("bruno;;;;0;0;;"));
         QCOMPARE(lines[3], QString());

@@ -16,11 +16,12 @@
 
 using namespace correction;
 
-#define PG_REQUIRED()                                                                                   \
-    do {                                                                                                \
-        if (!pgcluster::available())                                                                    \
-            QSKIP("no PostgreSQL server for the tests: run them through scripts/test.sh, which starts " \
-                  "one and sets TAVELIN_PG_SOCKET");                                                    \
+#define PG_REQUIRED()                                                                              \
+    do {                                                                                           \
+        if (!pgcluster::available())                                                               \
+            QSKIP("no PostgreSQL server for the tests: run them through scripts/test.sh, which "   \
+                  "starts "                                                                        \
+                  "one and sets TAVELIN_PG_SOCKET");                                               \
     } while (false)
 
 namespace {
@@ -75,11 +76,14 @@ class TestClubServer : public QObject
         QSqlDatabase db = QSqlDatabase::database(admin, false);
         if (!upgradeClubSchema(db).isEmpty())
             return false;
-        if (!addClubMembers(db, "Nord", {"srv_anne", "srv_bruno", "srv_l'élève \"Jo\""}, {"srv_marc"}).isEmpty()
-            || !addClubMembers(db, "Sud", {}, {"srv_sud"}).isEmpty())
+        if (!addClubMembers(db, "Nord", {"srv_anne", "srv_bruno", "srv_l'élève \"Jo\""},
+                            {"srv_marc"})
+                 .isEmpty() ||
+            !addClubMembers(db, "Sud", {}, {"srv_sud"}).isEmpty())
             return false;
         QStringList passwords;
-        for (const char* role : {"srv_anne", "srv_bruno", "srv_l'élève \"Jo\"", "srv_marc", "srv_sud"})
+        for (const char* role :
+             {"srv_anne", "srv_bruno", "srv_l'élève \"Jo\"", "srv_marc", "srv_sud"})
             passwords << QStringLiteral("ALTER ROLE %1 PASSWORD 'mot de passe d''essai'")
                              .arg(quotedIdentifier(QString::fromUtf8(role)));
         return pgcluster::exec(db, passwords);
@@ -127,19 +131,22 @@ private Q_SLOTS:
         QCOMPARE(clubSchemaVersion(db, &why), 1);
         QCOMPARE(addClubMembers(db, "Nord", {"srv_anne"}, {}), QString());
         QVERIFY(pgcluster::exec(db, {"ALTER ROLE srv_anne PASSWORD 'mot de passe d''essai'"}));
-        QVERIFY(scalar(db.connectionName(), "SELECT to_regclass('tavelin.reaction_times') IS NULL").toBool());
+        QVERIFY(scalar(db.connectionName(), "SELECT to_regclass('tavelin.reaction_times') IS NULL")
+                    .toBool());
         ClubError refused;
         QVERIFY(openAs("club_schema", "srv_anne", &refused).isEmpty());
         QCOMPARE(refused.kind, ClubFailure::Refused);
         QVERIFY2(refused.message.contains("tavelin --club-init"), qPrintable(refused.message));
-        QVERIFY(pgcluster::exec(db, {"INSERT INTO tavelin.attempts (uid, learner, club, taken_at, kind, speed, "
-                                     "tone, admitted) VALUES (gen_random_uuid(), 'srv_anne', 'Nord', now(), "
-                                     "'examen', 12, 700, true)"}));
+        QVERIFY(pgcluster::exec(
+            db, {"INSERT INTO tavelin.attempts (uid, learner, club, taken_at, kind, speed, "
+                 "tone, admitted) VALUES (gen_random_uuid(), 'srv_anne', 'Nord', now(), "
+                 "'examen', 12, 700, true)"}));
         // The upgrade keeps the rows, and a second run changes nothing.
         QCOMPARE(upgradeClubSchema(db), QString());
         QCOMPARE(clubSchemaVersion(db, &why), kClubSchemaVersion);
         QCOMPARE(upgradeClubSchema(db), QString());
-        QCOMPARE(scalar(db.connectionName(), "SELECT count(*) FROM tavelin.versions").toInt(), kClubSchemaVersion);
+        QCOMPARE(scalar(db.connectionName(), "SELECT count(*) FROM tavelin.versions").toInt(),
+                 kClubSchemaVersion);
         QCOMPARE(scalar(db.connectionName(), "SELECT count(*) FROM tavelin.attempts").toInt(), 1);
         const QString anne = openAs("club_schema", "srv_anne");
         QVERIFY(!anne.isEmpty());
@@ -157,12 +164,15 @@ private Q_SLOTS:
         // Something in the way of version 2.
         QVERIFY(pgcluster::exec(db, {"CREATE TABLE tavelin.reaction_times (x integer)"}));
         const QString why = upgradeClubSchema(db);
-        QVERIFY2(why.startsWith("La mise à jour de l'historique du club vers la version 2 a échoué, rien n'est "
-                                "changé"),
-                 qPrintable(why));
+        QVERIFY2(
+            why.startsWith(
+                "La mise à jour de l'historique du club vers la version 2 a échoué, rien n'est "
+                "changé"),
+            qPrintable(why));
         QString error;
         QCOMPARE(clubSchemaVersion(db, &error), 1);
-        QCOMPARE(scalar(db.connectionName(), "SELECT count(*) FROM pg_policies WHERE tablename = 'reaction_times'")
+        QCOMPARE(scalar(db.connectionName(),
+                        "SELECT count(*) FROM pg_policies WHERE tablename = 'reaction_times'")
                      .toInt(),
                  0);
     }
@@ -171,14 +181,16 @@ private Q_SLOTS:
     {
         QVERIFY(club("club_newer"));
         QSqlDatabase db = QSqlDatabase::database(m_open.first(), false);
-        QVERIFY(pgcluster::exec(db, {QStringLiteral("INSERT INTO tavelin.versions (version) VALUES (%1)")
-                                         .arg(kClubSchemaVersion + 1)}));
+        QVERIFY(pgcluster::exec(
+            db, {QStringLiteral("INSERT INTO tavelin.versions (version) VALUES (%1)")
+                     .arg(kClubSchemaVersion + 1)}));
         ClubError e;
         QVERIFY(openAs("club_newer", "srv_anne", &e).isEmpty());
         QCOMPARE(e.kind, ClubFailure::Refused);
-        QVERIFY2(e.message.startsWith(QStringLiteral("Le serveur du club tient un historique de version %1, plus "
-                                                     "récente")
-                                          .arg(kClubSchemaVersion + 1)),
+        QVERIFY2(e.message.startsWith(
+                     QStringLiteral("Le serveur du club tient un historique de version %1, plus "
+                                    "récente")
+                         .arg(kClubSchemaVersion + 1)),
                  qPrintable(e.message));
         QVERIFY(upgradeClubSchema(db).contains("plus récente"));
     }
@@ -187,43 +199,55 @@ private Q_SLOTS:
     // out of reach. Each statement is run as each of the two learners.
     void learnersKeptApart_data()
     {
-        QTest::addColumn<QString>("sql");  // %1 the other learner, %2 the other's attempt id
-        QTest::addColumn<QVariant>("result"); // the value read, or invalid when the server must refuse
+        QTest::addColumn<QString>("sql"); // %1 the other learner, %2 the other's attempt id
+        QTest::addColumn<QVariant>(
+            "result"); // the value read, or invalid when the server must refuse
         QTest::addColumn<QString>("refusal"); // a word of the server's refusal
         const QStringList learners{"srv_anne", "srv_bruno"};
         for (const QString& me : learners) {
-            auto row = [&](const char* name) -> QTestData& { return QTest::newRow(qPrintable(me + ": " + name)); };
-            row("reads only own attempts") << "SELECT count(*) FROM tavelin.attempts" << QVariant(1) << "";
-            row("asks for the other's") << "SELECT count(*) FROM tavelin.attempts WHERE learner = '%1'"
-                                        << QVariant(0) << "";
+            auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(me + ": " + name));
+            };
+            row("reads only own attempts")
+                << "SELECT count(*) FROM tavelin.attempts" << QVariant(1) << "";
+            row("asks for the other's")
+                << "SELECT count(*) FROM tavelin.attempts WHERE learner = '%1'" << QVariant(0)
+                << "";
             row("own parts and errors") << "SELECT (SELECT count(*) FROM tavelin.attempt_parts) + "
                                            "(SELECT count(*) FROM tavelin.errors) + "
                                            "(SELECT count(*) FROM tavelin.reaction_times)"
                                         << QVariant(5) << "";
-            row("members: own row") << "SELECT string_agg(learner, ',') FROM tavelin.members" << QVariant(me) << "";
+            row("members: own row")
+                << "SELECT string_agg(learner, ',') FROM tavelin.members" << QVariant(me) << "";
             row("inserts as the other")
-                << "INSERT INTO tavelin.attempts (uid, learner, taken_at, kind, speed, tone, admitted) VALUES "
+                << "INSERT INTO tavelin.attempts (uid, learner, taken_at, kind, speed, tone, "
+                   "admitted) VALUES "
                    "(gen_random_uuid(), '%1', now(), 'examen', 12, 700, true)"
                 << QVariant() << "row-level security";
             row("hangs a part on the other's attempt")
-                << "INSERT INTO tavelin.attempt_parts (attempt, part, sent, errors, admitted) VALUES "
+                << "INSERT INTO tavelin.attempt_parts (attempt, part, sent, errors, admitted) "
+                   "VALUES "
                    "('%2', 7, 'X', 0, true)"
                 << QVariant() << "foreign key";
-            row("hangs it as the other")
-                << "INSERT INTO tavelin.attempt_parts (attempt, part, learner, sent, errors, admitted) VALUES "
-                   "('%2', 7, '%1', 'X', 0, true)"
-                << QVariant() << "row-level security";
-            row("changes the other's") << "UPDATE tavelin.attempts SET admitted = false WHERE learner = '%1'"
-                                       << QVariant() << "permission denied";
+            row("hangs it as the other") << "INSERT INTO tavelin.attempt_parts (attempt, part, "
+                                            "learner, sent, errors, admitted) VALUES "
+                                            "('%2', 7, '%1', 'X', 0, true)"
+                                         << QVariant() << "row-level security";
+            row("changes the other's")
+                << "UPDATE tavelin.attempts SET admitted = false WHERE learner = '%1'" << QVariant()
+                << "permission denied";
             row("deletes") << "DELETE FROM tavelin.attempts" << QVariant() << "permission denied";
-            row("moves to another club") << "UPDATE tavelin.members SET club = 'Sud'" << QVariant()
-                                         << "permission denied";
-            row("turns the policies off") << "ALTER TABLE tavelin.attempts DISABLE ROW LEVEL SECURITY" << QVariant()
-                                          << "must be owner";
-            row("asks the server to skip them") << "SET row_security = off; SELECT count(*) FROM tavelin.attempts"
-                                                << QVariant() << "row-level security";
+            row("moves to another club")
+                << "UPDATE tavelin.members SET club = 'Sud'" << QVariant() << "permission denied";
+            row("turns the policies off")
+                << "ALTER TABLE tavelin.attempts DISABLE ROW LEVEL SECURITY" << QVariant()
+                << "must be owner";
+            row("asks the server to skip them")
+                << "SET row_security = off; SELECT count(*) FROM tavelin.attempts" << QVariant()
+                << "row-level security";
             row("becomes the other") << "SET ROLE '%1'" << QVariant() << "permission denied";
-            row("becomes an instructor") << "SET ROLE tavelin_instructeurs" << QVariant() << "permission denied";
+            row("becomes an instructor")
+                << "SET ROLE tavelin_instructeurs" << QVariant() << "permission denied";
         }
     }
     void learnersKeptApart()
@@ -246,7 +270,8 @@ private Q_SLOTS:
             made = true;
         }
         const QString me = QString::fromLatin1(QTest::currentDataTag()).section(':', 0, 0);
-        const QString other = me == QLatin1String("srv_anne") ? QStringLiteral("srv_bruno") : QStringLiteral("srv_anne");
+        const QString other = me == QLatin1String("srv_anne") ? QStringLiteral("srv_bruno")
+                                                              : QStringLiteral("srv_anne");
         const QString name = openAs("club_apart", me);
         QVERIFY(!name.isEmpty());
         QSqlQuery q(QSqlDatabase::database(name, false));
@@ -260,17 +285,23 @@ private Q_SLOTS:
             QCOMPARE(q.value(0).toString(), result.toString());
         } else {
             QVERIFY2(!ok, "the server took it");
-            QVERIFY2(q.lastError().databaseText().contains(refusal), qPrintable(q.lastError().databaseText()));
+            QVERIFY2(q.lastError().databaseText().contains(refusal),
+                     qPrintable(q.lastError().databaseText()));
         }
         // The other's rows are as they were.
         const QString admin = openAdmin("club_apart");
-        QCOMPARE(scalar(admin, QStringLiteral("SELECT count(*) FROM tavelin.attempts WHERE learner = '%1' AND "
-                                              "admitted").arg(other)).toInt(),
-                 1);
-        QCOMPARE(scalar(admin, QStringLiteral("SELECT count(*) FROM tavelin.attempt_parts WHERE attempt = '%1'")
-                                   .arg(uidOf[other]))
+        QCOMPARE(scalar(admin, QStringLiteral(
+                                   "SELECT count(*) FROM tavelin.attempts WHERE learner = '%1' AND "
+                                   "admitted")
+                                   .arg(other))
                      .toInt(),
-                 2);
+                 1);
+        QCOMPARE(
+            scalar(admin,
+                   QStringLiteral("SELECT count(*) FROM tavelin.attempt_parts WHERE attempt = '%1'")
+                       .arg(uidOf[other]))
+                .toInt(),
+            2);
     }
 
     // The instructor reads the learners of their club, and only those.
@@ -289,7 +320,9 @@ private Q_SLOTS:
         ClubSession session;
         const QString marc = QStringLiteral("marc-%1").arg(++m_connections);
         m_open << marc;
-        QCOMPARE(openClub(pgcluster::server("club_view", "srv_marc", kPassword), marc, &session).message, QString());
+        QCOMPARE(
+            openClub(pgcluster::server("club_view", "srv_marc", kPassword), marc, &session).message,
+            QString());
         QVERIFY(session.instructor);
         QVERIFY(!session.encrypted); // the test server offers no TLS: said, and used anyway
         QCOMPARE(scalar(marc, "SELECT count(*) FROM tavelin.attempts").toInt(), 13);
@@ -347,12 +380,43 @@ private Q_SLOTS:
         QCOMPARE(scalar(anne, "SELECT count(*) FROM tavelin.attempt_parts").toInt(), 2);
         // The connection is still usable after the refusal.
         QCOMPARE(link.send(attempt("Anne", 1)).kind, ClubFailure::None);
-        // A queue that sends it again (a crash between the send and the file) loses it without a copy.
+        // A queue that sends it again (a crash between the send and the file) loses it without a
+        // copy.
         ClubQueue queue(m_dir.filePath("twice.json"));
         queue.add(a);
         QCOMPARE(queue.flush(link, "Anne").kind, ClubFailure::None);
         QCOMPARE(queue.waiting("Anne"), 0);
         QCOMPARE(scalar(anne, "SELECT count(*) FROM tavelin.attempts").toInt(), 2);
+    }
+
+    // A server that takes the attempt and never finishes it (its table held
+    // by another session): the send gives up in its time, nothing is half
+    // written, and the attempt waits in the queue.
+    void stuckServerGivesUp()
+    {
+        QVERIFY(club("club_stuck"));
+        QSqlDatabase admin = QSqlDatabase::database(m_open.first(), false);
+        const QString name = QStringLiteral("stuck-%1").arg(++m_connections);
+        m_open << name;
+        ClubSession session;
+        QCOMPARE(openClub(pgcluster::server("club_stuck", "srv_anne", kPassword), name, &session, 1)
+                     .message,
+                 QString());
+        QVERIFY(admin.transaction());
+        QVERIFY(
+            pgcluster::exec(admin, {"LOCK TABLE tavelin.attempt_parts IN ACCESS EXCLUSIVE MODE"}));
+        ServerLink link(name);
+        ClubQueue queue(m_dir.filePath("stuck.json"));
+        queue.add(attempt("Anne", 0));
+        const ClubError e = queue.flush(link, "Anne");
+        QCOMPARE(e.kind, ClubFailure::Unreachable);
+        QCOMPARE(e.message, QString("le serveur ne répond pas à temps"));
+        QCOMPARE(queue.waiting("Anne"), 1);
+        QVERIFY(admin.rollback());
+        QCOMPARE(scalar(m_open.first(), "SELECT count(*) FROM tavelin.attempts").toInt(), 0);
+        // Once free, the same connection sends it.
+        QCOMPARE(queue.flush(link, "Anne").kind, ClubFailure::None);
+        QCOMPARE(scalar(m_open.first(), "SELECT count(*) FROM tavelin.attempt_parts").toInt(), 2);
     }
 
     void connectionRefusals_data()
@@ -362,17 +426,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("database");
         QTest::addColumn<ClubFailure>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("wrong password") << "srv_anne" << "faux" << "club_refusals" << ClubFailure::Password
-                                        << "le mot de passe est refusé";
-        QTest::newRow("no password") << "srv_anne" << "" << "club_refusals" << ClubFailure::Password
-                                     << "le serveur demande un mot de passe";
-        QTest::newRow("unknown role") << "srv_personne" << "x" << "club_refusals" << ClubFailure::Password
-                                      << "le mot de passe est refusé"; // the server does not tell which
-        QTest::newRow("300 characters") << QString(300, u'x') << "x" << "club_refusals" << ClubFailure::Refused
-                                        << "Le nom d'apprenant « xxxxxxxxxxxxxxxxxxxx… » est trop long (300 octets) "
-                                           ": PostgreSQL n'accepte pas plus de 63 octets pour le nom d'un rôle.";
-        QTest::newRow("unknown base") << "srv_anne" << kPassword << "club_nulle_part" << ClubFailure::Refused
-                                      << "cette base n'existe pas sur le serveur";
+        QTest::newRow("wrong password")
+            << "srv_anne"
+            << "faux"
+            << "club_refusals" << ClubFailure::Password << "le mot de passe est refusé";
+        QTest::newRow("no password")
+            << "srv_anne"
+            << ""
+            << "club_refusals" << ClubFailure::Password << "le serveur demande un mot de passe";
+        QTest::newRow("unknown role")
+            << "srv_personne"
+            << "x"
+            << "club_refusals" << ClubFailure::Password
+            << "le mot de passe est refusé"; // the server does not tell which
+        QTest::newRow("300 characters")
+            << QString(300, u'x') << "x"
+            << "club_refusals" << ClubFailure::Refused
+            << "Le nom d'apprenant « xxxxxxxxxxxxxxxxxxxx… » est trop long (300 octets) "
+               ": PostgreSQL n'accepte pas plus de 63 octets pour le nom d'un rôle.";
+        QTest::newRow("unknown base")
+            << "srv_anne" << kPassword << "club_nulle_part" << ClubFailure::Refused
+            << "cette base n'existe pas sur le serveur";
     }
     void connectionRefusals()
     {
@@ -443,6 +517,23 @@ private Q_SLOTS:
         const QString admin = openAdmin("club_away");
         QCOMPARE(scalar(admin, "SELECT count(*) FROM tavelin.attempts").toInt(), 2);
         QCOMPARE(scalar(admin, "SELECT count(DISTINCT taken_at) FROM tavelin.attempts").toInt(), 2);
+        // The server knows each by the local history's own id.
+        QStringList tokens;
+        {
+            QSqlDatabase local = QSqlDatabase::addDatabase("QSQLITE", "local-history");
+            local.setDatabaseName(HistoryStore::historyPath(folder));
+            QVERIFY(local.open());
+            QSqlQuery q(local);
+            QVERIFY(q.exec("SELECT token FROM attempts"));
+            while (q.next())
+                tokens << QStringLiteral("'%1'").arg(q.value(0).toString());
+        }
+        pgcluster::close("local-history");
+        QCOMPARE(tokens.size(), 2);
+        QCOMPARE(scalar(admin, QStringLiteral("SELECT count(*) FROM tavelin.attempts WHERE uid::text IN (%1)")
+                                   .arg(tokens.join(',')))
+                     .toInt(),
+                 2);
         QVERIFY(!QFile::exists(ClubQueue::queuePath(folder)));
     }
 
@@ -458,7 +549,8 @@ private Q_SLOTS:
         QVERIFY(!client.status().connected);
         client.setServer("Anne", pgcluster::server("club_password", "srv_anne", kPassword));
         QTRY_VERIFY_WITH_TIMEOUT(client.status().connected, 20000);
-        QCOMPARE(statusText(client.status()), QString("Connecté au serveur du club, connexion non chiffrée."));
+        QCOMPARE(statusText(client.status()),
+                 QString("Connecté au serveur du club, connexion non chiffrée."));
     }
 
     void initCommand_data()
@@ -466,15 +558,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("said"); // the beginning of the first line said
-        QTest::newRow("creates") << QStringList{"--club", "Est", "--eleve", "srv_cli_eve", "--instructeur",
-                                                "srv_cli_ida"}
-                                 << 0 << "Historique du club prêt (version 2) dans la base « club_cli »";
+        QTest::newRow("creates") << QStringList{"--club",      "Est",           "--eleve",
+                                                "srv_cli_eve", "--instructeur", "srv_cli_ida"}
+                                 << 0
+                                 << "Historique du club prêt (version 2) dans la base « club_cli »";
         QTest::newRow("again, nothing to do") << QStringList{} << 0 << "Historique du club prêt";
-        QTest::newRow("learner without a club") << QStringList{"--eleve", "x"} << 2
-                                                << "tavelin --club-init : il faut le nom du club";
-        QTest::newRow("name too long") << QStringList{"--club", "Est", "--eleve", QString(300, u'y')} << 1
-                                       << "tavelin --club-init : Le nom d'apprenant « yyy";
-        QTest::newRow("unknown option") << QStringList{"--tout"} << 2 << "tavelin --club-init : option inconnue";
+        QTest::newRow("learner without a club")
+            << QStringList{"--eleve", "x"} << 2 << "tavelin --club-init : il faut le nom du club";
+        QTest::newRow("name too long")
+            << QStringList{"--club", "Est", "--eleve", QString(300, u'y')} << 1
+            << "tavelin --club-init : Le nom d'apprenant « yyy";
+        QTest::newRow("unknown option")
+            << QStringList{"--tout"} << 2 << "tavelin --club-init : option inconnue";
     }
     void initCommand()
     {
@@ -491,17 +586,22 @@ private Q_SLOTS:
         QString errText;
         QTextStream out(&outText);
         QTextStream err(&errText);
-        const QStringList all = QStringList{"--hote", s.host, "--port", QString::number(s.port), "--base",
-                                            "club_cli", "--utilisateur", s.learner} +
-                                args;
+        const QStringList all =
+            QStringList{"--hote", s.host,     "--port",        QString::number(s.port),
+                        "--base", "club_cli", "--utilisateur", s.learner} +
+            args;
         QCOMPARE(clubInitCommand(all, out, err), status);
         const QString text = status == 0 ? outText : errText;
         QVERIFY2(text.startsWith(said), qPrintable(text));
         if (QTest::currentDataTag() == QLatin1String("creates")) {
             const QString admin = openAdmin("club_cli");
-            QCOMPARE(scalar(admin, "SELECT string_agg(learner || '@' || club, ',') FROM tavelin.members").toString(),
-                     QString("srv_cli_eve@Est"));
-            QCOMPARE(scalar(admin, "SELECT count(*) FROM pg_policies WHERE schemaname = 'tavelin'").toInt(), 15);
+            QCOMPARE(
+                scalar(admin, "SELECT string_agg(learner || '@' || club, ',') FROM tavelin.members")
+                    .toString(),
+                QString("srv_cli_eve@Est"));
+            QCOMPARE(scalar(admin, "SELECT count(*) FROM pg_policies WHERE schemaname = 'tavelin'")
+                         .toInt(),
+                     15);
         }
     }
 };

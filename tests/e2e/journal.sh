@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A copy marked while another program holds the history (sqlite3 in "begin
 # exclusive"): it waits in the journal beside the history, the quit says it
-# is still waiting, and the next start writes it into the history.
+# is still waiting, and the next start writes it into the history (and
+# removes the temporary that a killed sound build left).
 E2E_NAME=journal
 . "$(dirname "$0")/lib.sh"
 
@@ -92,6 +93,9 @@ PROG_PID=
 echo "rollback;" >&3
 exec 3>&-
 sleep 0.5
+# A sound build killed with SIGKILL left its temporary: the start removes it.
+STALE="$APP/tmp/test.wav.0123abcd.part"
+head -c 100000 /dev/zero >"$STALE"
 
 start_program
 wait_window 30
@@ -100,5 +104,6 @@ boxes_answered 30
 rows=$(timeout 10 sqlite3 "$HISTORY" "select count(*) from attempts")
 [ "$rows" = 1 ] || fail "the history holds $rows attempts after the restart"
 [ -e "$JOURNAL" ] && fail "the journal is still there once its copy is in the history"
+[ -e "$STALE" ] && fail "the stale temporary $STALE survived the start"
 quit_program
 pass

@@ -213,6 +213,8 @@ private Q_SLOTS:
     void decoderCopies();
     void badInput_data();
     void badInput();
+    void peakStaysTheVolume_data();
+    void peakStaysTheVolume();
     void storedTexts_data();
     void storedTexts();
     void presetsSurviveTheStore();
@@ -695,6 +697,33 @@ void TestBandConditions::badInput()
         QVERIFY(!(pcm[i] == pcm[i - 1] && (uchar(pcm[i]) <= 1 || uchar(pcm[i]) == 255)));
 }
 
+// Whatever the band adds, the sound peaks no higher than the signal alone:
+// the volume stays the loudness, and the interference files' mix counts on it.
+void TestBandConditions::peakStaysTheVolume_data()
+{
+    QTest::addColumn<double>("volume");
+    QTest::newRow("quiet") << 40.0;
+    QTest::newRow("middle") << 90.0;
+    QTest::newRow("full") << 127.0;
+}
+
+void TestBandConditions::peakStaysTheVolume()
+{
+    QFETCH(double, volume);
+    BandConditions c = *engine::conditionPreset(QStringLiteral("Difficiles"));
+    for (auto& st : c.stations)
+        st.level = 2;
+    c.crashes = {120, 2};
+    SoundRequest r = request(groups(6), c);
+    r.volume = volume;
+    const std::vector<double> v = steps(build(r));
+    double peak = 0;
+    for (const double x : v)
+        peak = std::max(peak, std::abs(x));
+    QVERIFY2(peak <= std::min(volume + 1, 127.0), qPrintable(QString::number(peak)));
+    QVERIFY(peak >= 0.5 * volume);
+}
+
 // A stored text (or a --render value) through its setting's rule.
 void TestBandConditions::storedTexts_data()
 {
@@ -710,8 +739,8 @@ void TestBandConditions::storedTexts_data()
     QTest::newRow("offset -50") << "st2decalage" << "-50" << "-100";
     QTest::newRow("offset 5000") << "st3decalage" << "5000" << "2000";
     QTest::newRow("four stations") << "stations" << "4" << "3";
-    QTest::newRow("a preset, in any case") << "conditions" << "moyennes" << "Moyennes";
-    QTest::newRow("a switch that is no preset") << "conditions" << "parfois" << "0";
+    QTest::newRow("a preset, in any case") << "prereglage" << "moyennes" << "Moyennes";
+    QTest::newRow("a name that is no preset") << "prereglage" << "parfois" << "";
     QTest::newRow("a style in capitals") << "manipstyle" << "BUG" << "bug";
     QTest::newRow("a style that does not exist") << "manipstyle" << "clavier" << "électronique";
     QTest::newRow("a station text") << "st1texte" << "CQ" << "cq";
@@ -738,7 +767,7 @@ void TestBandConditions::presetsSurviveTheStore()
         for (const auto& [id, text] : engine::conditionTexts(c))
             stored.apply(id, text);
         Settings named;
-        named.apply(Setting::Conditions, name);
+        named.apply(Setting::ConditionsPreset, name);
         const QByteArray direct = build(request(QStringLiteral("test de"), c));
         QCOMPARE(build(request(QStringLiteral("test de"), engine::conditionsFromSettings(stored))),
                  direct);

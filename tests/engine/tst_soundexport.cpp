@@ -78,13 +78,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("quality");
         QTest::addColumn<int>("rate");
         QTest::addColumn<bool>("tagged");
-        QTest::newRow("wav 8k8") << "a.wav" << "" << 8000 << false;
-        QTest::newRow("wav 48k16") << "b.wav" << "48k16" << 48000 << true;
-        QTest::newRow("flac") << "c.flac" << "" << 8000 << true;
-        QTest::newRow("flac 48k16") << "d.flac" << "48k16" << 48000 << true;
-        QTest::newRow("ogg vorbis") << "e.ogg" << "" << 8000 << true;
-        QTest::newRow("opus") << "f.opus" << "" << 8000 << true;
-        QTest::newRow("mp3") << "g.mp3" << "" << 8000 << true;
+        // Every format of the registry, at each of its qualities; only the
+        // original wave carries no tags.
+        for (const SoundFormatRow& f : soundFormats()) {
+            const QString ext = QString::fromLatin1(f.extension);
+            QTest::newRow(f.extension) << "a." + ext << "" << 8000 << (f.kind != SoundFormat::Kind::Wav);
+            if (f.twoQualities)
+                QTest::newRow(qPrintable(ext + " 48k16")) << "b." + ext << "48k16" << 48000 << true;
+        }
     }
     void formatsDecodeToTheirText()
     {
@@ -98,7 +99,7 @@ private Q_SLOTS:
         const auto format = soundFormatFor(
             path, quality.isEmpty() ? std::nullopt : std::optional<QString>(quality), &error);
         QVERIFY2(format, qPrintable(error));
-        const ExportResult res = exportSound(request(text, path), shippedCodeTable(), *format);
+        const engine::ExportResult res = exportSound(request(text, path), shippedCodeTable(), *format);
         QVERIFY2(res.sound.ok, qPrintable(res.sound.error));
 
         const auto back = readBack(path);
@@ -174,7 +175,7 @@ private Q_SLOTS:
         QString error;
         const auto format = soundFormatFor(path, std::nullopt, &error);
         QVERIFY2(format, qPrintable(error));
-        const ExportResult res = exportSound(request(text, path), shippedCodeTable(), *format);
+        const engine::ExportResult res = exportSound(request(text, path), shippedCodeTable(), *format);
         QVERIFY2(res.sound.ok, qPrintable(res.sound.error));
         const auto back = readBack(path);
         QVERIFY(back);
@@ -214,7 +215,7 @@ private Q_SLOTS:
         const auto format = soundFormatFor(path, std::nullopt, &error);
         QVERIFY(format);
         QList<double> seen;
-        const ExportResult res =
+        const engine::ExportResult res =
             exportSound(request(QString("paris ").repeated(200), path), shippedCodeTable(), *format,
                         [&seen](double done) {
                             seen << done;

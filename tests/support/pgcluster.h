@@ -35,7 +35,8 @@ inline correction::ClubServer server(const QString& database, const QString& rol
 inline QSqlDatabase admin(const QString& database, const QString& name)
 {
     correction::ClubSession session;
-    const correction::ClubError e = correction::openClub(server(database), name, &session, 10, true);
+    const correction::ClubError e =
+        correction::openClub(server(database), name, &session, 10, true);
     if (e)
         qWarning("admin connection: %s", qPrintable(e.message));
     return QSqlDatabase::database(name, false);

@@ -57,8 +57,9 @@ ClubPanel::ClubPanel(MainPF& window, Grading& grading)
     QTimer::singleShot(0, this, &ClubPanel::start);
 
     askExportFile = [this](const QString& proposed) -> std::optional<QString> {
-        const QString path = QFileDialog::getSaveFileName(&m_window, QStringLiteral("Exporter le club"), proposed,
-                                                          QStringLiteral("Fichiers CSV (*.csv)"));
+        const QString path =
+            QFileDialog::getSaveFileName(&m_window, QStringLiteral("Exporter le club"), proposed,
+                                         QStringLiteral("Fichiers CSV (*.csv)"));
         return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     };
 }
@@ -123,7 +124,8 @@ void ClubPanel::showServerWindow()
     start();
     if (!m_serverWindow) {
         m_serverWindow = new ClubServerWindow(&m_window);
-        connect(m_serverWindow, &ClubServerWindow::connectRequested, this, &ClubPanel::saveAndConnect);
+        connect(m_serverWindow, &ClubServerWindow::connectRequested, this,
+                &ClubPanel::saveAndConnect);
         connect(m_serverWindow, &ClubServerWindow::sendRequested, m_client, &ClubClient::retry);
         m_serverWindow->setServer(m_client->server());
     }
@@ -139,7 +141,8 @@ void ClubPanel::showClubWindow()
     if (!m_clubWindow) {
         m_clubWindow = new ClubWindow(&m_window);
         connect(m_clubWindow, &ClubWindow::refreshRequested, this, &ClubPanel::refreshClub);
-        connect(m_clubWindow, &ClubWindow::progressRequested, this, &ClubPanel::showLearnerProgress);
+        connect(m_clubWindow, &ClubWindow::progressRequested, this,
+                &ClubPanel::showLearnerProgress);
         connect(m_clubWindow, &ClubWindow::exportRequested, this, &ClubPanel::exportClub);
     }
     m_clubWindow->show();
@@ -153,8 +156,9 @@ void ClubPanel::refreshClub()
     if (!m_clubWindow)
         return;
     if (!m_client->server().isSet()) {
-        m_clubWindow->setStatus(QStringLiteral("Aucun serveur de club n'est choisi : voyez « Paramètres → Serveur "
-                                               "du club… »."));
+        m_clubWindow->setStatus(
+            QStringLiteral("Aucun serveur de club n'est choisi : voyez « Paramètres → Serveur "
+                           "du club… »."));
         return;
     }
     m_clubWindow->setStatus(QStringLiteral("Lecture du club sur le serveur…"));
@@ -173,7 +177,8 @@ void ClubPanel::refreshClub()
             if (!window)
                 return;
             if (read->error) {
-                window->setStatus(QStringLiteral("Le club ne peut pas être lu : %1.").arg(read->error.message));
+                window->setStatus(
+                    QStringLiteral("Le club ne peut pas être lu : %1.").arg(read->error.message));
                 return;
             }
             window->showSummary(read->rows);
@@ -194,13 +199,16 @@ void ClubPanel::showLearnerProgress(const QString& learner)
     auto read = std::make_shared<Read>();
     m_client->runInWorker(
         [read, learner](const QString& connection, const ClubError& error) {
-            read->error = error ? error : readLearnerHistory(connection, learner, &read->attempts, &read->errors);
+            read->error =
+                error ? error
+                      : readLearnerHistory(connection, learner, &read->attempts, &read->errors);
         },
         [this, read, learner] {
             if (read->error) {
                 if (m_clubWindow)
-                    m_clubWindow->setStatus(QStringLiteral("Les progrès de « %1 » ne peuvent pas être lus : %2.")
-                                                .arg(learner, read->error.message));
+                    m_clubWindow->setStatus(
+                        QStringLiteral("Les progrès de « %1 » ne peuvent pas être lus : %2.")
+                            .arg(learner, read->error.message));
                 return;
             }
             if (!m_learnerProgress) {
@@ -216,7 +224,8 @@ void ClubPanel::showLearnerProgress(const QString& learner)
 
 QString ClubPanel::exportTo(const QString& path)
 {
-    const QByteArray bytes = summaryCsv(m_clubWindow ? m_clubWindow->summary() : QList<LearnerSummary>());
+    const QByteArray bytes =
+        summaryCsv(m_clubWindow ? m_clubWindow->summary() : QList<LearnerSummary>());
     SafeFile file(path);
     if (!file.open() || !file.write(bytes.constData(), bytes.size()) || !file.commit())
         return QStringLiteral("Le club ne peut pas être exporté : %1").arg(file.error());
@@ -227,7 +236,8 @@ void ClubPanel::exportClub()
 {
     if (!m_clubWindow)
         return;
-    const std::optional<QString> path = askExportFile(QDir(m_window.paths.AppFolder).filePath(QStringLiteral("club.csv")));
+    const std::optional<QString> path =
+        askExportFile(QDir(m_window.paths.AppFolder).filePath(QStringLiteral("club.csv")));
     if (!path)
         return;
     const QString why = exportTo(*path);

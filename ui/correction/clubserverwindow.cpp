@@ -38,9 +38,9 @@ ClubServerWindow::ClubServerWindow(QWidget* parent) : QWidget(parent, Qt::Window
     setObjectName(QStringLiteral("clubServerWindow"));
     setWindowTitle(QStringLiteral("Serveur du club"));
     m_host = lineEdit("clubhote", QStringLiteral("Hôte du serveur du club"));
-    m_host->setAccessibleDescription(
-        QStringLiteral("Nom ou adresse du serveur PostgreSQL, ou dossier de son socket. Vide : pas de serveur "
-                       "de club, l'historique reste sur cet ordinateur."));
+    m_host->setAccessibleDescription(QStringLiteral(
+        "Nom ou adresse du serveur PostgreSQL, ou dossier de son socket. Vide : pas de serveur "
+        "de club, l'historique reste sur cet ordinateur."));
     m_port = new QSpinBox;
     m_port->setObjectName(QStringLiteral("clubport"));
     m_port->setAccessibleName(QStringLiteral("Port du serveur du club"));
@@ -48,13 +48,16 @@ ClubServerWindow::ClubServerWindow(QWidget* parent) : QWidget(parent, Qt::Window
     m_port->setValue(5432);
     m_database = lineEdit("clubbase", QStringLiteral("Base du club"));
     m_learner = lineEdit("clubapprenant", QStringLiteral("Nom d'apprenant sur le serveur"));
-    m_learner->setAccessibleDescription(QStringLiteral("Le rôle PostgreSQL que l'administrateur du club a créé "
-                                                       "pour vous."));
+    m_learner->setAccessibleDescription(
+        QStringLiteral("Le rôle PostgreSQL que l'administrateur du club a créé "
+                       "pour vous."));
     m_password = lineEdit("clubmotdepasse", QStringLiteral("Mot de passe du serveur du club"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setAccessibleDescription(QStringLiteral("Jamais enregistré : gardé en mémoire jusqu'à la fin du "
-                                                        "programme."));
-    m_connection = stateLabel("clubconnexion", QStringLiteral("État de la connexion au serveur du club"));
+    m_password->setAccessibleDescription(
+        QStringLiteral("Jamais enregistré : gardé en mémoire jusqu'à la fin du "
+                       "programme."));
+    m_connection =
+        stateLabel("clubconnexion", QStringLiteral("État de la connexion au serveur du club"));
     m_waiting = stateLabel("clubattente", QStringLiteral("Copies en attente d'envoi"));
     m_problem = stateLabel("clubprobleme", QStringLiteral("Problème"));
     m_problem->hide();
@@ -80,10 +83,11 @@ ClubServerWindow::ClubServerWindow(QWidget* parent) : QWidget(parent, Qt::Window
     row(QStringLiteral("&Base :"), m_database);
     row(QStringLiteral("&Nom d'apprenant :"), m_learner);
     row(QStringLiteral("Mot de &passe :"), m_password);
-    auto* hint = new QLabel(QStringLiteral(
-        "Le mot de passe n'est jamais enregistré par Tavelin : il est gardé en mémoire jusqu'à la fin du "
-        "programme. Laissez-le vide s'il est dans votre fichier ~/.pgpass. Laissez l'hôte vide pour garder "
-        "l'historique sur cet ordinateur seulement."));
+    auto* hint = new QLabel(QStringLiteral("Le mot de passe n'est jamais enregistré par Tavelin : "
+                                           "il est gardé en mémoire jusqu'à la fin du "
+                                           "programme. Laissez-le vide s'il est dans votre fichier "
+                                           "~/.pgpass. Laissez l'hôte vide pour garder "
+                                           "l'historique sur cet ordinateur seulement."));
     hint->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_connect);
@@ -160,7 +164,9 @@ void ClubServerWindow::setProblem(const QString& text)
 
 void ClubServerWindow::askPassword(const QString& why)
 {
-    setProblem(QStringLiteral("Connexion refusée : %1. Tapez votre mot de passe, puis « Se connecter ».").arg(why));
+    setProblem(
+        QStringLiteral("Connexion refusée : %1. Tapez votre mot de passe, puis « Se connecter ».")
+            .arg(why));
     m_password->clear();
     m_password->setFocus();
 }

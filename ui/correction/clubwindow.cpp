@@ -38,9 +38,10 @@ ClubWindow::ClubWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_table = new QTableWidget(0, 5);
     m_table->setObjectName(QStringLiteral("clubtable"));
     m_table->setAccessibleName(QStringLiteral("Apprenants du club"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("Apprenant"), QStringLiteral("Dernière copie"),
-                                        QStringLiteral("Réussite aux 10 derniers examens"),
-                                        QStringLiteral("Caractères les plus faibles"), QStringLiteral("Vitesse")});
+    m_table->setHorizontalHeaderLabels(
+        {QStringLiteral("Apprenant"), QStringLiteral("Dernière copie"),
+         QStringLiteral("Réussite aux 10 derniers examens"),
+         QStringLiteral("Caractères les plus faibles"), QStringLiteral("Vitesse")});
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -52,12 +53,14 @@ ClubWindow::ClubWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_status->setAccessibleName(QStringLiteral("État de la vue du club"));
     m_status->setWordWrap(true);
     m_status->setFocusPolicy(Qt::TabFocus);
-    m_refresh = button(QStringLiteral("&Actualiser"), "clubactualiser", QStringLiteral("Relire le club sur le serveur"));
+    m_refresh = button(QStringLiteral("&Actualiser"), "clubactualiser",
+                       QStringLiteral("Relire le club sur le serveur"));
     m_progress = button(QStringLiteral("&Progrès de l'apprenant…"), "clubprogres",
                         QStringLiteral("Ouvrir les progrès de l'apprenant choisi"));
     m_export = button(QStringLiteral("&Exporter en CSV…"), "clubexporter",
                       QStringLiteral("Exporter le tableau du club en fichier CSV"));
-    m_close = button(QStringLiteral("&Fermer"), "clubvuefermer", QStringLiteral("Fermer la vue du club"));
+    m_close =
+        button(QStringLiteral("&Fermer"), "clubvuefermer", QStringLiteral("Fermer la vue du club"));
     auto* caption = new QLabel(QStringLiteral("Apprenants du club :"));
 
     auto* buttons = new QHBoxLayout;
@@ -95,18 +98,23 @@ void ClubWindow::showSummary(const QList<LearnerSummary>& rows)
     m_table->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         const LearnerSummary& s = rows[r];
-        const QString last = s.lastAttempt.isValid()
-                                 ? QStringLiteral("%1 (%2)").arg(french.toString(s.lastAttempt.toLocalTime(),
-                                                                                  QStringLiteral("d MMM yyyy HH:mm")),
-                                                                 s.lastKind)
-                                 : QStringLiteral("aucune");
+        const QString last =
+            s.lastAttempt.isValid()
+                ? QStringLiteral("%1 (%2)").arg(french.toString(s.lastAttempt.toLocalTime(),
+                                                                QStringLiteral("d MMM yyyy HH:mm")),
+                                                s.lastKind)
+                : QStringLiteral("aucune");
         m_table->setItem(r, 0, cell(s.learner));
         m_table->setItem(r, 1, cell(last));
         m_table->setItem(r, 2, cell(passRateText(s.passRate)));
-        m_table->setItem(r, 3, cell(s.weakest.isEmpty() ? QStringLiteral("aucun") : s.weakest.join(QStringLiteral(", "))));
-        m_table->setItem(r, 4, cell(s.lastAttempt.isValid()
-                                        ? QStringLiteral("%1 mots/min").arg(french.toString(s.speed, 'f', 1))
-                                        : QString()));
+        m_table->setItem(r, 3,
+                         cell(s.weakest.isEmpty() ? QStringLiteral("aucun")
+                                                  : s.weakest.join(QStringLiteral(", "))));
+        m_table->setItem(
+            r, 4,
+            cell(s.lastAttempt.isValid()
+                     ? QStringLiteral("%1 mots/min").arg(french.toString(s.speed, 'f', 1))
+                     : QString()));
     }
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setStretchLastSection(true);

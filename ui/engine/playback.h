@@ -86,4 +86,5 @@ private:
 
     MainPF& m_window;
     PlaybackController m_rules;
+    QString m_lastFileError; // the sound's file failure last said, said once
 };

@@ -5,6 +5,7 @@
 #include "engine/safefile.h"
 #include "engine/settings.h"
 #include "engine/soundexport.h"
+#include "engine/soundformat.h"
 #include "engine/soundrequest.h"
 #include "engine/timingowner.h"
 #include "ui/common/dialogs.h"
@@ -25,16 +26,6 @@
 #include <atomic>
 
 namespace {
-
-struct Filter
-{
-    const char* caption;
-    const char* suffix;
-};
-constexpr Filter kFilters[] = {
-    {"Son WAV (*.wav)", "wav"},       {"Son FLAC (*.flac)", "flac"}, {"Ogg Vorbis (*.ogg)", "ogg"},
-    {"Ogg Opus (*.opus)", "opus"}, {"MP3 (*.mp3)", "mp3"},
-};
 
 // The ticked interference sounds at their device volumes.
 std::optional<ExportMix> interferenceMix(const MainPF& w, const Settings& shown, QString* error)
@@ -85,13 +76,11 @@ QString SoundExportDialog::askTarget(const QString& proposed)
 {
     QFileDialog dialog(&m_window, QStringLiteral("Exporter le son"), proposed);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    QStringList filters;
-    for (const Filter& f : kFilters)
-        filters << QString::fromUtf8(f.caption);
+    const QStringList filters = soundFileFilters();
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(QStringLiteral("wav"));
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& f) {
-        dialog.setDefaultSuffix(QString::fromUtf8(kFilters[filters.indexOf(f)].suffix));
+        dialog.setDefaultSuffix(QString::fromLatin1(soundFormats()[filters.indexOf(f)].extension));
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
@@ -139,7 +128,7 @@ void SoundExportDialog::exportSound()
     if (progressShown)
         progressShown(progress);
 
-    ExportResult result;
+    engine::ExportResult result;
     std::unique_ptr<QThread> worker(QThread::create([&] {
         result = ::exportSound(request, table, *format, [&](double part) {
             done = int(part * 1000);

@@ -4,14 +4,14 @@
 
 #include "correction/clubqueue.h"
 #include "correction/clubschema.h"
+#include "support/pgcluster.h"
+#include "support/window.h"
+#include "ui/common/mainpf.h"
 #include "ui/correction/club.h"
 #include "ui/correction/clubserverwindow.h"
 #include "ui/correction/clubwindow.h"
 #include "ui/correction/grading.h"
 #include "ui/correction/progresswindow.h"
-#include "ui/common/mainpf.h"
-#include "support/pgcluster.h"
-#include "support/window.h"
 
 #include <QAction>
 #include <QFile>
@@ -55,9 +55,10 @@ class TestClub : public QObject
         bool ok;
         {
             QSqlDatabase db = pgcluster::admin("club_ui", "ui-admin");
-            ok = upgradeClubSchema(db).isEmpty() && addClubMembers(db, "Ouest", {"ui_lea"}, {"ui_ivo"}).isEmpty()
-                 && pgcluster::exec(db, {"ALTER ROLE ui_lea PASSWORD 'secret du club'",
-                                         "ALTER ROLE ui_ivo PASSWORD 'secret du club'"});
+            ok = upgradeClubSchema(db).isEmpty() &&
+                 addClubMembers(db, "Ouest", {"ui_lea"}, {"ui_ivo"}).isEmpty() &&
+                 pgcluster::exec(db, {"ALTER ROLE ui_lea PASSWORD 'secret du club'",
+                                      "ALTER ROLE ui_ivo PASSWORD 'secret du club'"});
         }
         pgcluster::close("ui-admin");
         return ok;
@@ -84,7 +85,8 @@ class TestClub : public QObject
         {
             QSqlDatabase db = pgcluster::admin("club_ui", "ui-count");
             QSqlQuery q(db);
-            n = q.exec("SELECT count(*) FROM tavelin.attempts") && q.next() ? q.value(0).toInt() : -1;
+            n = q.exec("SELECT count(*) FROM tavelin.attempts") && q.next() ? q.value(0).toInt()
+                                                                            : -1;
         }
         pgcluster::close("ui-count");
         return n;
@@ -106,10 +108,12 @@ private Q_SLOTS:
         QCOMPARE(club()->clubEntry->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
         // No other entry of the window takes the same shortcut.
         for (QAction* a : t->w->findChildren<QAction*>())
-            QVERIFY2(a == club()->clubEntry || a->shortcut() != club()->clubEntry->shortcut(), qPrintable(a->text()));
+            QVERIFY2(a == club()->clubEntry || a->shortcut() != club()->clubEntry->shortcut(),
+                     qPrintable(a->text()));
         club()->serverEntry->trigger();
         for (QWidget* c : club()->serverWindow()->findChildren<QWidget*>()) {
-            if (c->focusPolicy() != Qt::NoFocus && !c->objectName().isEmpty() && !c->objectName().startsWith("qt_"))
+            if (c->focusPolicy() != Qt::NoFocus && !c->objectName().isEmpty() &&
+                !c->objectName().startsWith("qt_"))
                 QVERIFY2(!c->accessibleName().isEmpty(), qPrintable(c->objectName()));
         }
     }
@@ -120,7 +124,8 @@ private Q_SLOTS:
         QVERIFY(!t->handlers.grading->grade({"ABCDE"}, {"ABCDE"}, "Groupes").error.size());
         club()->serverEntry->trigger();
         QWidget* w = club()->serverWindow();
-        QCOMPARE(child<QLabel>(w, "clubattente")->text(), QString("Aucune copie en attente d'envoi au serveur du club."));
+        QCOMPARE(child<QLabel>(w, "clubattente")->text(),
+                 QString("Aucune copie en attente d'envoi au serveur du club."));
         QCOMPARE(child<QLabel>(w, "clubconnexion")->text(),
                  QString("Aucun serveur de club : l'historique reste sur cet ordinateur."));
         QVERIFY(!QFile::exists(ClubQueue::queuePath(t->paths.AppFolder)));
@@ -148,7 +153,8 @@ private Q_SLOTS:
         connectAs("ui_lea");
         QWidget* w = club()->serverWindow();
         QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(w, "clubconnexion")->text(),
-                                  QString("Connecté au serveur du club, connexion non chiffrée."), 20000);
+                                  QString("Connecté au serveur du club, connexion non chiffrée."),
+                                  20000);
         // Stored for this user, without the password.
         const ClubServer stored = ClubServer::load(*t->store, t->w->state.currentUser);
         QCOMPARE(stored.learner, QString("ui_lea"));
@@ -161,7 +167,8 @@ private Q_SLOTS:
         QVERIFY(t->handlers.grading->grade({"ABCDE"}, {"ABXDE"}, "Groupes").error.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(serverAttempts(), 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(w, "clubattente")->text(),
-                                  QString("Aucune copie en attente d'envoi au serveur du club."), 20000);
+                                  QString("Aucune copie en attente d'envoi au serveur du club."),
+                                  20000);
         QVERIFY(t->dialogs.messages.isEmpty());
     }
 
@@ -172,14 +179,16 @@ private Q_SLOTS:
         QVERIFY(makeClub());
         connectAs("ui_lea", "faux");
         QWidget* w = club()->serverWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>(w, "clubprobleme")->text().startsWith(
-                                     "Connexion refusée : le mot de passe est refusé."),
+        QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>(w, "clubprobleme")
+                                     ->text()
+                                     .startsWith("Connexion refusée : le mot de passe est refusé."),
                                  20000);
         QVERIFY(child<QLineEdit>(w, "clubmotdepasse")->text().isEmpty());
         // A copy marked now waits, and goes once the right password is typed.
         QVERIFY(t->handlers.grading->grade({"ABCDE"}, {"ABCDE"}, "Groupes").error.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(w, "clubattente")->text(),
-                                  QString("1 copie notée attend d'être envoyée au serveur du club."), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            child<QLabel>(w, "clubattente")->text(),
+            QString("1 copie notée attend d'être envoyée au serveur du club."), 20000);
         child<QLineEdit>(w, "clubmotdepasse")->setText(kPassword);
         child<QPushButton>(w, "clubconnecter")->click();
         QTRY_COMPARE_WITH_TIMEOUT(serverAttempts(), 1, 20000);
@@ -208,11 +217,12 @@ private Q_SLOTS:
         // The learner's progress, as the learner's own window shows it.
         QCOMPARE(view->selectedLearner(), QString("ui_lea"));
         child<QPushButton>(view, "clubprogres")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(club()->learnerProgressWindow() && club()->learnerProgressWindow()->isVisible(),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            club()->learnerProgressWindow() && club()->learnerProgressWindow()->isVisible(), 20000);
         ProgressWindow* progress = club()->learnerProgressWindow();
         QCOMPARE(progress->windowTitle(), QString("Progrès de ui_lea"));
-        QCOMPARE(progress->passRateLabel->text(), QString("2 examens admis sur les 3 derniers (67 %)."));
+        QCOMPARE(progress->passRateLabel->text(),
+                 QString("2 examens admis sur les 3 derniers (67 %)."));
         QVERIFY(!progress->reinforceButton->isVisible());
         // Export.
         const QString csv = t->dir.filePath("club.csv");
@@ -222,7 +232,8 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
         QCOMPARE(lines.size(), 3);
-        QVERIFY2(lines[1].startsWith("ui_lea;") && lines[1].contains(";3;2;67;C D E"), qPrintable(lines[1]));
+        QVERIFY2(lines[1].startsWith("ui_lea;") && lines[1].contains(";3;2;67;C D E"),
+                 qPrintable(lines[1]));
         QCOMPARE(view->statusText(), QString("Club exporté dans « %1 ».").arg(csv));
     }
 };

@@ -69,18 +69,25 @@ private Q_SLOTS:
                     t.w->showSetting(f.key, value);
                     QVERIFY2(t.w->shownSettings().text(f.key) == taken, row.constData());
                 } else if (f.control) {
-                    // A refused option is checked when its box is left.
-                    auto* box = qobject_cast<QLineEdit*>(t.w->control(f.control));
-                    QVERIFY2(box, f.control);
-                    const QString before = box->text();
-                    auto type = [box](const QString& text) {
-                        box->selectAll();
-                        QTest::keyClicks(box, text);
-                        QTest::keyClick(box, Qt::Key_Return);
-                    };
-                    type(value);
-                    QVERIFY2(box->text() == (inside ? value : before), row.constData());
-                    type(before);
+                    // A refused option is checked when its box is left; a list
+                    // that takes no typing holds no value beyond its range.
+                    QObject* control = t.w->control(f.control);
+                    QVERIFY2(control, f.control);
+                    auto* box = qobject_cast<QLineEdit*>(control);
+                    if (auto* list = qobject_cast<QComboBox*>(control))
+                        box = list->lineEdit();
+                    QVERIFY2(box || qobject_cast<QComboBox*>(control), f.control);
+                    if (box) {
+                        const QString before = box->text();
+                        auto type = [box](const QString& text) {
+                            box->selectAll();
+                            QTest::keyClicks(box, text);
+                            QTest::keyClick(box, Qt::Key_Return);
+                        };
+                        type(value);
+                        QVERIFY2(box->text() == (inside ? value : before), row.constData());
+                        type(before);
+                    }
                 }
 
                 if (f.option) {
