@@ -55,7 +55,16 @@ int help(const QStringList&)
 
 int version(const QStringList&)
 {
-    print(stdout, QStringLiteral("Tavelin %1\n").arg(QStringLiteral(TAVELIN_VERSION)));
+    // The GNU form: name and version, then the copyright and the licence.
+    print(stdout,
+          QStringLiteral("tavelin (Tavelin) %1\n"
+                         "Copyright (C) 2026 les auteurs de Tavelin.\n"
+                         "Licence GPLv3+ : GNU GPL version 3 ou ultérieure "
+                         "<https://gnu.org/licenses/gpl.html>.\n"
+                         "Ceci est un logiciel libre : vous êtes libre de le modifier et de le "
+                         "redistribuer.\n"
+                         "Il n'y a AUCUNE GARANTIE, dans la mesure de ce que permet la loi.\n")
+              .arg(QStringLiteral(TAVELIN_VERSION)));
     return 0;
 }
 
@@ -98,7 +107,12 @@ std::optional<int> runCommandLine(const QStringList& args, QString* appdir)
         for (const Command& c : kAnswers)
             if (a == QLatin1String(c.option))
                 return c.run(args);
-        if (a == QLatin1String("--appdir") && i + 1 < args.size()) {
+        if (a == QLatin1String("--appdir") || a == QLatin1String("--appdir=")) {
+            if (a.endsWith(QLatin1Char('=')) || i + 1 >= args.size()) {
+                print(stderr, QStringLiteral("tavelin : l'option --appdir demande un dossier "
+                                             "(par exemple --appdir ~/tavelin)\n"));
+                return 2;
+            }
             *appdir = args[++i];
         } else if (a.startsWith(QLatin1String("--appdir="))) {
             *appdir = a.mid(9);

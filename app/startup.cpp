@@ -1,17 +1,17 @@
 #include "app/startup.h"
 
 #include "engine/codetable.h"
-#include "shell/ui/actions.h"
+#include "ui/common/actions.h"
 #include "engine/settings.h"
-#include "engine/ui/settingspanel.h"
+#include "ui/engine/settingspanel.h"
 #include "engine/wavedevice.h"
 #include "exercises/options.h"
 #include "exercises/progression.h"
-#include "shell/ui/dialogs.h"
-#include "shell/ui/exercisetextbox.h"
-#include "shell/ui/mainpf.h"
+#include "ui/common/dialogs.h"
+#include "ui/common/exercisetextbox.h"
+#include "ui/common/mainpf.h"
 #include "shell/appstate.h"
-#include "shell/ui/views.h"
+#include "ui/window/views.h"
 #include "worddb/boundview.h"
 
 #include <QAction>

@@ -1,27 +1,28 @@
 #include "app/wiring.h"
 
 #include "app/startup.h"
-#include "correction/ui/correction.h"
-#include "correction/ui/exammode.h"
-#include "correction/ui/grading.h"
-#include "engine/ui/playback.h"
-#include "engine/ui/settingspanel.h"
-#include "engine/ui/soundexportdialog.h"
-#include "engine/ui/soundsettings.h"
-#include "exercises/ui/exercisehandlers.h"
-#include "exercises/ui/wordloop.h"
-#include "shell/ui/keyboardwindow.h"
-#include "shell/ui/mainpf.h"
-#include "shell/ui/textfiles.h"
-#include "shell/ui/views.h"
-#include "worddb/ui/querywindow.h"
-#include "worddb/ui/wordtables.h"
+#include "ui/correction/correction.h"
+#include "ui/correction/exammode.h"
+#include "ui/correction/grading.h"
+#include "ui/engine/playback.h"
+#include "ui/engine/settingspanel.h"
+#include "ui/engine/soundexportdialog.h"
+#include "ui/engine/soundsettings.h"
+#include "ui/exercises/exercisehandlers.h"
+#include "ui/exercises/wordloop.h"
+#include "ui/window/keyboardwindow.h"
+#include "ui/common/mainpf.h"
+#include "ui/window/textfiles.h"
+#include "ui/window/views.h"
+#include "ui/worddb/querywindow.h"
+#include "ui/worddb/wordtables.h"
 
 Handlers wireHandlers(MainPF& w)
 {
     Handlers h;
     w.views = h.views = new Views(w);
-    w.textFiles = h.textFiles = new TextFiles(w);
+    h.textFiles = new TextFiles(w);
+    h.views->setTextFiles(h.textFiles);
     h.tables = new WordTables(w);
     w.tables = h.tables;
     h.playback = new Playback(w);

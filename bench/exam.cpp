@@ -2,7 +2,7 @@
 // unfiltered view, the composition and the sound build.
 
 #include "exercises/exam.h"
-#include "exercises/ui/exercisehandlers.h"
+#include "ui/exercises/exercisehandlers.h"
 #include "exercises/options.h"
 #include "exercises/progression.h"
 #include "exercises/randomsource.h"
@@ -13,15 +13,15 @@
 #include "engine/settings.h"
 #include "engine/synthesis.h"
 #include "engine/wavedevice.h"
-#include "shell/ui/dialogs.h"
-#include "shell/ui/exercisetextbox.h"
-#include "shell/ui/mainpf.h"
+#include "ui/common/dialogs.h"
+#include "ui/common/exercisetextbox.h"
+#include "ui/common/mainpf.h"
 #include "worddb/boundview.h"
 #include "support/bigfolder.h"
 #include "support/silent.h"
 #include "worddb/reftable.h"
-#include "worddb/ui/wordtables.h"
-#include "engine/ui/playback.h"
+#include "ui/worddb/wordtables.h"
+#include "ui/engine/playback.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,11 +4,11 @@
 // 300 000-word table.
 
 #include "engine/io/audiodevice.h"
-#include "shell/ui/keyboardwindow.h"
+#include "ui/window/keyboardwindow.h"
 #include "support/program.h"
 #include "worddb/boundview.h"
 #include "worddb/sqlquote.h"
-#include "worddb/ui/querywindow.h"
+#include "ui/worddb/querywindow.h"
 
 #include <QApplication>
 #include <QAudioDevice>

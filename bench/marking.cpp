@@ -5,7 +5,7 @@
 #include "correction/marking.h"
 #include "correction/progress.h"
 
-#include "correction/ui/progresswindow.h"
+#include "ui/correction/progresswindow.h"
 
 #include <QApplication>
 #include <QRandomGenerator>

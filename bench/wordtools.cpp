@@ -1,7 +1,7 @@
 // Word tools: import of 100 000 words with both clean-ups into a 300 000-word
 // table, and export of a 300 000-word view.
 
-#include "shell/ui/dialogs.h"
+#include "ui/common/dialogs.h"
 #include "support/randomwords.h"
 #include "worddb/boundview.h"
 #include "worddb/database.h"

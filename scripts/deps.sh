@@ -2,6 +2,7 @@
 # Installs the Debian 12 packages that Tavelin needs and that are missing.
 #   scripts/deps.sh run    to build and run the program
 #   scripts/deps.sh test   also what the tests use (X and sound servers, tools)
+#   scripts/deps.sh package   what building the Debian package needs
 # Nothing is fetched when everything is already installed.
 set -euo pipefail
 
@@ -11,6 +12,9 @@ RUN=(
     qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite qt6-translations-l10n libsqlite3-dev libsndfile1-dev libbenchmark-dev
     fonts-liberation pulseaudio-utils
 )
+PACKAGE=(
+    dpkg-dev lintian appstream desktop-file-utils groff-base
+)
 TEST=(
     xvfb xauth x11-utils xdotool imagemagick
     pulseaudio sox libsox-fmt-base ebook2cw socat sqlite3
@@ -18,9 +22,10 @@ TEST=(
 
 case "${1:-run}" in
 run) packages=("${RUN[@]}") ;;
-test) packages=("${RUN[@]}" "${TEST[@]}") ;;
+test) packages=("${RUN[@]}" "${TEST[@]}" "${PACKAGE[@]}") ;;
+package) packages=("${RUN[@]}" "${PACKAGE[@]}") ;;
 *)
-    echo "usage: $0 [run|test]" >&2
+    echo "usage: $0 [run|test|package]" >&2
     exit 2
     ;;
 esac

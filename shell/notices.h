@@ -6,14 +6,16 @@ namespace notices {
 inline constexpr char Description[] =
     "Progiciel d'apprentissage à la lecture au son de la télégraphie";
 
+// Worded so as not to restrict what the GNU GPL allows (copies, changes, sale).
 inline constexpr char Distribution[] =
-    "La distribution de ce programme sur tout support physique (CD, DVD, clé USB...) est "
-    "réservée à l'association à laquelle il est dédié. Tout téléchargement doit se faire "
-    "uniquement par la page web du programme.";
+    "Ce programme est dédié à une association de radioamateurs, qui le diffuse aussi sur "
+    "supports physiques (CD, DVD, clé USB...). La page web du programme en donne toujours "
+    "la dernière version.";
 
 inline constexpr char Disclaimer[] =
-    "Ce programme est gratuit et ne peut en aucun cas être vendu. L'auteur décline toute "
-    "responsabilité quant à son utilisation et à ses conséquences.";
+    "Ce programme est gratuit. C'est un logiciel libre, sous licence publique générale GNU "
+    "(GPL) version 3 ou ultérieure ; il est fourni sans aucune garantie, dans la mesure "
+    "permise par la loi.";
 
 // Addresses relative to the program folder (AppFolder). No real web page is
 // known yet: both lead to the matching section of the local help page, so the

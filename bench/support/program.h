@@ -2,7 +2,7 @@
 
 #include "app/wiring.h"
 #include "engine/settings.h"
-#include "shell/ui/mainpf.h"
+#include "ui/common/mainpf.h"
 #include "support/bigfolder.h"
 #include "support/silent.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/keyingport.h"
-#include "shell/ui/dialogs.h"
+#include "ui/common/dialogs.h"
 
 // A keying port that is never there.
 class NoPort : public KeyingPort

@@ -24,7 +24,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("version") << QStringList{"--version"} << 0 << "Tavelin 3.2.5\n" << "";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "tavelin (Tavelin) 3.2.5\n"
+                                 << "";
+        QTest::newRow("version licence") << QStringList{"--version"} << 0 << "Licence GPLv3+" << "";
+        QTest::newRow("appdir without folder")
+            << QStringList{"--appdir"} << 2 << "" << "l'option --appdir demande un dossier";
+        QTest::newRow("appdir= without folder")
+            << QStringList{"--appdir="} << 2 << "" << "l'option --appdir demande un dossier";
         QTest::newRow("help") << QStringList{"--help"} << 0 << "Utilisation" << "";
         QTest::newRow("unknown") << QStringList{"--vite"} << 2 << "" << "option inconnue";
         // The sound options are refused with their reason, never clamped.

@@ -1,4 +1,4 @@
-#include "shell/ui/exercisetextbox.h"
+#include "ui/common/exercisetextbox.h"
 #include "app/startup.h"
 #include "shell/appstate.h"
 #include "support/slowdisk.h"
@@ -6,7 +6,7 @@
 #include "support/window.h"
 #include "worddb/boundview.h"
 #include "worddb/database.h"
-#include "worddb/ui/wordtables.h"
+#include "ui/worddb/wordtables.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,4 +1,3 @@
-#include "shell/ui/colors.h"
 #include "shell/textload.h"
 
 #include <QFile>
@@ -94,31 +93,6 @@ private Q_SLOTS:
         QVERIFY(loaded.text.isEmpty());
         QVERIFY2(loaded.error.contains(path) && loaded.error.contains(kind),
                  qPrintable(loaded.error));
-    }
-
-    void storedColors_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QColor>("color");
-        QTest::newRow("blue") << "16711680" << QColor(0, 0, 255);
-        QTest::newRow("white") << "16777215" << QColor(255, 255, 255);
-        QTest::newRow("red") << "255" << QColor(255, 0, 0);
-        QTest::newRow("not a number") << "bleu" << QColor(1, 2, 3);
-        QTest::newRow("too large") << "16777216" << QColor(1, 2, 3);
-        QTest::newRow("negative") << "-1" << QColor(1, 2, 3);
-    }
-    void storedColors()
-    {
-        QFETCH(QString, text);
-        QFETCH(QColor, color);
-        QCOMPARE(colorFromStored(text, QColor(1, 2, 3)), color);
-    }
-
-    void colorRoundTrip()
-    {
-        const QColor c(12, 34, 56);
-        QCOMPARE(colorToStored(c), QString::number(12 + 34 * 256 + 56 * 65536));
-        QCOMPARE(colorFromStored(colorToStored(c), Qt::black), c);
     }
 };
 

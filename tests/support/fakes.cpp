@@ -17,31 +17,3 @@ void FakePort::close()
         events << QStringLiteral("close");
     m_open = false;
 }
-
-void FakeDialogs::message(const QString& text, const QString&)
-{
-    messages << text;
-}
-
-std::optional<QString> FakeDialogs::input(const QString& prompt, const QString&, const QString&)
-{
-    prompts << prompt;
-    return inputs.isEmpty() ? std::nullopt : inputs.dequeue();
-}
-
-bool FakeDialogs::question(const QString& text, const QString&)
-{
-    questions << text;
-    return !answers.isEmpty() && answers.dequeue();
-}
-
-std::optional<QColor> FakeDialogs::chooseColor(const QColor&)
-{
-    return colors.isEmpty() ? std::nullopt : colors.dequeue();
-}
-
-std::optional<QString> FakeDialogs::openFile(const QString&, const QString& proposed)
-{
-    proposedFiles << proposed;
-    return files.isEmpty() ? std::nullopt : files.dequeue();
-}

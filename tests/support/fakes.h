@@ -2,10 +2,10 @@
 
 #include "engine/keyingport.h"
 #include "engine/wavedevice.h"
-#include "shell/ui/dialogs.h"
+#include "shell/prompts.h"
 
-#include <QColor>
 #include <QQueue>
+
 #include <QStringList>
 
 // A wave device that records its commands; a test sets its length and
@@ -65,23 +65,27 @@ private:
     bool m_open = false;
 };
 
-// Answers the boxes from queues; records every message shown.
-class FakeDialogs : public Dialogs
+// Answers the message, input and file boxes from queues; records every
+// message shown. `Base` is Prompts for the logic, or the windows' Dialogs.
+template <typename Base> class FakePromptsOf : public Base
 {
 public:
-    void message(const QString& text, const QString& title) override;
-    std::optional<QString> input(const QString& prompt, const QString& title,
-                                 const QString& proposed) override;
-    std::optional<QColor> chooseColor(const QColor& current) override;
-    bool question(const QString& text, const QString& title) override;
-    std::optional<QString> openFile(const QString& filter, const QString& proposed) override;
+    void message(const QString& text, const QString&) override { messages << text; }
+    std::optional<QString> input(const QString& prompt, const QString&, const QString&) override
+    {
+        prompts << prompt;
+        return inputs.isEmpty() ? std::nullopt : inputs.dequeue();
+    }
+    std::optional<QString> openFile(const QString&, const QString& proposed) override
+    {
+        proposedFiles << proposed;
+        return files.isEmpty() ? std::nullopt : files.dequeue();
+    }
 
     QStringList messages;
     QStringList prompts;
-    QStringList questions;
-    QQueue<bool> answers; // "Non" once empty
     QQueue<std::optional<QString>> inputs;
-    QQueue<std::optional<QColor>> colors;
     QQueue<std::optional<QString>> files;
     QStringList proposedFiles; // what each open-file dialog proposed
 };
+using FakePrompts = FakePromptsOf<Prompts>;

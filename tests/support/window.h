@@ -3,7 +3,8 @@
 #include "engine/settings.h"
 #include "exercises/randomsource.h"
 #include "app/wiring.h"
-#include "shell/ui/mainpf.h"
+#include "ui/common/mainpf.h"
+#include "support/fakedialogs.h"
 #include "support/fakes.h"
 
 #include <QStringList>

@@ -117,7 +117,7 @@ struct ToolsFixture
     QTemporaryDir dir;
     QString databaseFile, exportFolder, importFile;
     BoundView view;
-    FakeDialogs dialogs;
+    FakePrompts dialogs;
     RecordingHost host;
     WordToolsContext context{
         view, dialogs, host, databaseFile, exportFolder, importFile, &ToolsFixture::fixedTime};

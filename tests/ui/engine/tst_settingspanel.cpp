@@ -1,0 +1,235 @@
+#include "ui/engine/settingspanel.h"
+#include "ui/common/exercisetextbox.h"
+#include "shell/appstate.h"
+#include "support/window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+class TestSettingsPanel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void userWithoutSectionReadsEveryDefault()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        MainPF& w = *t.w;
+        const std::pair<const char*, QString> expected[] = {
+            {"vitesse", "12"}, {"mot", "PARIS"},  {"frequence", "700"}, {"volume", "127"},
+            {"ct", "3"},       {"cs", "1"},       {"cl", "3"},          {"cm", "9"},
+            {"deb", "VVV"},    {"fin", "+"},      {"sup", "1"},         {"nbgroup", "36"},
+            {"ncom", "1"},     {"delaimot", "1000"}, {"cdelai", "1"},   {"grmin", "5"},
+            {"grmax", "5"},
+        };
+        const Settings shown = w.shownSettings();
+        for (const auto& [key, value] : expected)
+            QVERIFY2(shown.text(key) == value, key);
+        QVERIFY(w.Fcorrection->isChecked());
+        QVERIFY(w.debfin->isChecked());
+        for (QCheckBox* off : {w.qrm1Check, w.qrm2Check, w.qrm3Check, w.Activecom, w.cacheCheck})
+            QVERIFY(!off->isChecked());
+        QCOMPARE(t.w->state.currentTable, QString("mot"));
+        QCOMPARE(t.port.port(), QString("1"));
+    }
+
+    void storeCommandWritesTheSeventeenFieldsOnly()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        t.w->VITESSE->setEditText("20");
+        t.w->CT->setText("4");
+        t.w->Activecom->setChecked(true);
+        t.w->memoriseButton->click();
+        const std::pair<QString, QString> stored[] = {
+            {"vitesse", "20"}, {"ct", "4"}, {"activecom", "1"}, {"grmin", "5"},
+            {"cdelai", "1"},   {"ncom", "1"}, {"deb", "VVV"}};
+        for (const auto& [key, value] : stored)
+            QCOMPARE(t.store->get("défaut", key, "absent"), value);
+        QCOMPARE(t.store->get("défaut", "qrm10", "absent"), QString("absent"));
+    }
+
+    void storedValuesAreBackAtTheNextStart()
+    {
+        TestWindow t;
+        t.store->save("défaut", "vitesse", "25");
+        t.store->save("défaut", "qrm10", "1");
+        t.store->save("défaut", "debfin", "0");
+        t.store->save("défaut", "volume", "200");
+        QVERIFY(t.load());
+        QCOMPARE(t.w->VITESSE->currentText(), QString("25"));
+        QVERIFY(t.w->qrm1Check->isChecked());
+        QVERIFY(!t.w->debfin->isChecked());
+        QCOMPARE(t.w->VOL->currentText(), QString("127")); // clamped as typed
+    }
+
+    void examPresetLeavesTheStoreAlone()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        t.w->VITESSE->setEditText("20");
+        t.w->CT->setText("4");
+        t.w->SUP->setEditText("2");
+        t.w->examPresetButton->click();
+        QCOMPARE(t.w->VITESSE->currentText(), QString("12"));
+        QCOMPARE(t.w->CT->text(), QString("3"));
+        QCOMPARE(t.w->SUP->currentText(), QString("1"));
+        QCOMPARE(t.store->get("défaut", "vitesse", "absent"), QString("absent"));
+        t.w->disabledPresetButton->click();
+        QCOMPARE(t.w->SUP->currentText(), QString("3"));
+        QCOMPARE(t.w->VITESSE->currentText(), QString("12"));
+    }
+
+    void panelHidesTheMenusAndValidateBringsThemBack()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        QVERIFY(t.w->Fcorrection->isChecked());
+        t.w->reglager->trigger();
+        QVERIFY(MainPF::isShown(t.w->settingsFrame));
+        QVERIFY(!MainPF::isShown(t.w->exercisePanel));
+        for (QMenu* m : t.w->topMenus())
+            QVERIFY(!m->menuAction()->isVisible());
+        QCOMPARE(t.store->get("défaut", "fcorrection"), QString("0"));
+        t.w->validateButton->click();
+        QVERIFY(!MainPF::isShown(t.w->settingsFrame));
+        for (QMenu* m : t.w->topMenus())
+            QVERIFY(m->menuAction()->isVisible());
+        QVERIFY(!t.w->Fcorrection->isChecked());
+    }
+
+    // The menu bar is empty while the panel shows: no menu shortcut acts.
+    void menuShortcutsAreOffWhileThePanelShows()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        t.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
+        t.w->reglager->trigger();
+        t.w->CT->setFocus();
+        const QString before = t.w->EXO->text();
+        QTest::keyClick(t.w->CT, Qt::Key_J, Qt::ControlModifier);
+        QCOMPARE(t.w->EXO->text(), before);
+        // The boxes keep their own editing keys there.
+        QTest::keyClick(t.w->CT, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(t.w->CT->selectedText(), QString("3"));
+        t.w->validateButton->click();
+        QTest::keyClick(t.w->EXO, Qt::Key_J, Qt::ControlModifier);
+        QVERIFY(t.w->EXO->text() != before);
+    }
+
+    // A number typed key by key stays the number typed: the lists do not
+    // complete it to a longer entry, and 1 on the way to 12 is not raised.
+    void typedNumbersStayAsTyped()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        t.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
+        t.w->reglager->trigger();
+        for (QComboBox* box : {t.w->VITESSE, t.w->FRE}) {
+            box->lineEdit()->setFocus();
+            box->lineEdit()->selectAll();
+            QTest::keyClicks(box->lineEdit(), "20");
+            QCOMPARE(box->currentText(), QString("20"));
+        }
+        t.w->VITESSE->lineEdit()->setFocus();
+        t.w->VITESSE->lineEdit()->selectAll();
+        QTest::keyClicks(t.w->VITESSE->lineEdit(), "12");
+        QCOMPARE(t.w->VITESSE->currentText(), QString("12"));
+    }
+
+    // "Mini" and "Maxi" keep to their lists' 2..12 from the store, the keyboard
+    // and the list: a length of 500 000 froze the window at the next groups.
+    void groupLengthsKeepToTheirLists()
+    {
+        TestWindow t;
+        t.store->save("défaut", "grmin", "0");
+        t.store->save("défaut", "grmax", "2000000000");
+        QVERIFY(t.load());
+        QCOMPARE(t.w->GRMIN->currentText(), QString("2"));
+        QCOMPARE(t.w->GRMAX->currentText(), QString("12"));
+        t.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
+        t.w->reglager->trigger();
+
+        QLineEdit* max = t.w->GRMAX->lineEdit();
+        max->setFocus();
+        max->selectAll();
+        max->insert("500000"); // pasted
+        QCOMPARE(t.w->GRMAX->currentText(), QString("12"));
+        // 1 on the way to 10 waits; 13 is lowered at once; left at 1, it is raised.
+        max->selectAll();
+        QTest::keyClicks(max, "10");
+        QCOMPARE(t.w->GRMAX->currentText(), QString("10"));
+        max->selectAll();
+        QTest::keyClicks(max, "13");
+        QCOMPARE(t.w->GRMAX->currentText(), QString("12"));
+        max->selectAll();
+        QTest::keyClicks(max, "1");
+        QCOMPARE(t.w->GRMAX->currentText(), QString("1"));
+        t.w->GRMIN->lineEdit()->setFocus();
+        QCOMPARE(t.w->GRMAX->currentText(), QString("2"));
+        t.w->GRMIN->lineEdit()->selectAll();
+        QTest::keyClicks(t.w->GRMIN->lineEdit(), "0");
+        QCOMPARE(t.w->GRMIN->currentText(), QString("2"));
+
+        t.w->GRMIN->setCurrentIndex(t.w->GRMIN->findText("12"));
+        QCOMPARE(t.w->GRMIN->currentText(), QString("12"));
+        t.w->memoriseButton->click();
+        QCOMPARE(t.store->get("défaut", "grmin"), QString("12"));
+        QCOMPARE(t.store->get("défaut", "grmax"), QString("2"));
+    }
+
+    void validateButtonBlinks()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        const quint64 before = t.random.drawn();
+        t.handlers.settingsPanel->blinkTick();
+        const QString first = t.w->validateButton->text();
+        t.handlers.settingsPanel->blinkTick();
+        QCOMPARE(QSet<QString>({first, t.w->validateButton->text()}), QSet<QString>({"", "Valider"}));
+        QCOMPARE(t.random.drawn(), before + 2);
+    }
+
+    void changeOfUser_data()
+    {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("speed");
+        QTest::newRow("new") << std::optional<QString>("Léa") << "Léa" << "12";
+        QTest::newRow("existing") << std::optional<QString>("Marc") << "Marc" << "18";
+        QTest::newRow("cancelled") << std::optional<QString>() << "défaut" << "30";
+        QTest::newRow("empty") << std::optional<QString>("") << "défaut" << "30";
+        QTest::newRow("slash") << std::optional<QString>("a/vitesse") << "a/vitesse" << "12";
+        QTest::newRow("long") << std::optional<QString>(QString(300, 'x')) << QString(300, 'x') << "12";
+    }
+    void changeOfUser()
+    {
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(QString, user);
+        QFETCH(QString, speed);
+        TestWindow t;
+        t.store->save("défaut", "vitesse", "30");
+        t.store->save("Marc", "vitesse", "18");
+        QVERIFY(t.load());
+        t.dialogs.inputs.enqueue(answer);
+        t.w->utilchanger->trigger();
+        QCOMPARE(t.w->state.currentUser, user);
+        QCOMPARE(t.w->VITESSE->currentText(), speed);
+        QCOMPARE(t.w->Putilisateur->title(), "Utilisateurs (" + user + ")");
+        QCOMPARE(t.store->lastUser(), user);
+        QVERIFY(t.w->windowTitle().endsWith("Utilisateur=" + user));
+        QCOMPARE(t.store->get("défaut", "vitesse"), QString("30"));
+    }
+};
+
+QTEST_MAIN(TestSettingsPanel)
+#include "tst_settingspanel.moc"

@@ -1,0 +1,123 @@
+#include "engine/synthesis.h"
+#include "ui/engine/soundexportdialog.h"
+#include "engine/wavfile.h"
+#include "ui/common/exercisetextbox.h"
+#include "support/window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+
+// "Fichier → Exporter le son…" in the window.
+class TestSoundExportDialog : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestWindow> t;
+    SoundExportDialog* exporter = nullptr;
+    QTemporaryDir out;
+
+    void exportTo(const QString& name)
+    {
+        exporter->chooseTarget = [this, name](const QString&) { return out.filePath(name); };
+        exporter->action->trigger();
+    }
+
+    static QByteArray samplesOf(const QString& file)
+    {
+        const std::optional<WavData> w = readWav(file);
+        return w ? w->pcm : QByteArray();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        t = std::make_unique<TestWindow>();
+        QVERIFY(t->load());
+        exporter = t->handlers.soundExport;
+        QVERIFY(exporter);
+        QVERIFY(t->w->fichier->actions().contains(exporter->action));
+        t->w->EXO->setText(QStringLiteral("cq cq de f5abc"));
+        QDir(out.path()).removeRecursively();
+        QDir().mkpath(out.path());
+    }
+    void cleanup() { t.reset(); }
+
+    void cancelledLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("wave") << "exercice.wav";
+        QTest::newRow("ogg vorbis") << "exercice.ogg";
+    }
+    void cancelledLeavesNothing()
+    {
+        QFETCH(QString, name);
+        // "Annuler" clicked as soon as the dialog exists.
+        exporter->progressShown = [](QProgressDialog& progress) {
+            progress.findChild<QPushButton*>()->click();
+        };
+        exportTo(name);
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(t->dialogs.messages, QStringList());
+    }
+
+    void soundAndAnswerSheet()
+    {
+        exportTo(QStringLiteral("exam.flac"));
+        QCOMPARE(t->dialogs.messages, QStringList());
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"exam.flac", "exam.txt"}));
+        QFile sheet(out.filePath("exam.txt"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        QCOMPARE(sheet.readAll(), textCopyBytes(QStringLiteral("cq cq de f5abc")));
+    }
+
+    // Ticked interference is in the file, at its level; a missing one is named.
+    void interferenceMixedWhenTicked()
+    {
+        t->w->VOL->setEditText(QStringLiteral("100"));
+        exportTo(QStringLiteral("plain.wav"));
+        const QByteArray plain = samplesOf(out.filePath("plain.wav"));
+        QVERIFY(!plain.isEmpty());
+
+        QFile qrm(t->paths.QrmFile2);
+        QVERIFY(qrm.open(QIODevice::WriteOnly));
+        qrm.write(wavHeader(8000) + QByteArray(8000, char(128 + 40)));
+        qrm.close();
+        t->w->qrm2Check->setChecked(true);
+        t->w->qrm2Level->setText(QStringLiteral("50"));
+        exportTo(QStringLiteral("mixed.wav"));
+        const QByteArray mixed = samplesOf(out.filePath("mixed.wav"));
+        QCOMPARE(mixed.size(), plain.size());
+        // The first second carries the interference at half volume (the
+        // quiet exercise leaves room for it), the rest is the exercise alone.
+        QCOMPARE(quint8(mixed[10]), quint8(quint8(plain[10]) + 20));
+        QCOMPARE(mixed.mid(8000), plain.mid(8000));
+
+        QFile::remove(t->paths.QrmFile2);
+        exportTo(QStringLiteral("missing.wav"));
+        QVERIFY(!QFile::exists(out.filePath("missing.wav")));
+        QCOMPARE(t->dialogs.messages.size(), 1);
+        QVERIFY2(t->dialogs.messages[0].startsWith("Le son de parasites " + t->paths.QrmFile2 +
+                                                   " ne peut pas être lu : "),
+                 qPrintable(t->dialogs.messages[0]));
+    }
+
+    void unknownExtensionIsNamed()
+    {
+        exportTo(QStringLiteral("exam.mp4"));
+        QCOMPARE(t->dialogs.messages.size(), 1);
+        QVERIFY2(t->dialogs.messages[0].contains(".flac"), qPrintable(t->dialogs.messages[0]));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
+    }
+};
+
+QTEST_MAIN(TestSoundExportDialog)
+#include "tst_soundexportdialog.moc"

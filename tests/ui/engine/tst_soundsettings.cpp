@@ -1,0 +1,184 @@
+#include "engine/mixlevels.h"
+#include "ui/engine/soundsettings.h"
+#include "ui/common/transportbar.h"
+#include "support/window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+// The sound options of the settings panel, the effective speed, and the
+// volumes the play sets so that the exercise and the interference never clip.
+class TestSoundSettings : public QObject
+{
+    Q_OBJECT
+
+    // Types text into box as the learner does, then leaves it with Return.
+    static void type(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(box, Qt::Key_Delete);
+        else
+            QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    static QLineEdit* box(MainPF& w, const QString& name)
+    {
+        return qobject_cast<QLineEdit*>(w.control(name.toLatin1().constData()));
+    }
+
+private Q_SLOTS:
+    void typedOptions_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // empty: accepted and stored
+        QTest::newRow("edge -1") << "FLANCS" << "flancs" << "-1" << "Flancs : « -1 »";
+        QTest::newRow("edge 11") << "FLANCS" << "flancs" << "11" << "Flancs : « 11 »";
+        QTest::newRow("edge abc") << "FLANCS" << "flancs" << "abc" << "Flancs : « abc »";
+        QTest::newRow("edge 4,5") << "FLANCS" << "flancs" << "4,5" << "";
+        QTest::newRow("level 300 %") << "NIVEAU2" << "niveauqrm2" << "300"
+                                     << "Niveau des parasites : « 300 »";
+        QTest::newRow("level 40 %") << "NIVEAU3" << "niveauqrm3" << "40" << "";
+        QTest::newRow("noise -100 dB") << "BRUIT" << "bruit" << "-100" << "Bruit : « -100 »";
+        QTest::newRow("noise 10 dB") << "BRUIT" << "bruit" << "10" << "";
+    }
+    void typedOptions()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        TestWindow t;
+        t.store->save("défaut", "flancs", "2");
+        t.store->save("défaut", "bruit", "20");
+        t.store->save("défaut", "niveauqrm2", "80");
+        t.store->save("défaut", "niveauqrm3", "90");
+        QVERIFY(t.load());
+        t.w->show();
+        QLineEdit* edit = box(*t.w, control);
+        const QString before = edit->text();
+
+        type(edit, typed);
+        if (refusal.isEmpty()) {
+            QCOMPARE(edit->text(), typed);
+            QCOMPARE(t.store->get("défaut", key), typed);
+        } else {
+            QVERIFY2(t.w->MS->text().startsWith(refusal), qPrintable(t.w->MS->text()));
+            QCOMPARE(edit->text(), before);
+            QCOMPARE(t.store->get("défaut", key), before);
+            QCOMPARE(t.w->shownSettings().text(key.toLatin1().constData()), before);
+        }
+    }
+
+    void replayOptionIsStoredAtOnce()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        QVERIFY(!t.w->correctionAtSettings->isChecked());
+        t.w->correctionAtSettings->setChecked(true);
+        QCOMPARE(t.store->get("défaut", "correctionreglages"), QString("1"));
+        TestWindow again;
+        again.store->save("défaut", "correctionreglages", "1");
+        QVERIFY(again.load());
+        QVERIFY(again.w->correctionAtSettings->isChecked());
+    }
+
+    void effectiveSpeedBothWays_data()
+    {
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<QString>("sup");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shownSup"); // SUP after typing; the same: refused
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("12 wpm, slower to 8") << "12" << "1" << "8" << "" << false;
+        QTest::newRow("25 wpm at SUP 3, to 15") << "25" << "3" << "15" << "" << false;
+        QTest::newRow("faster than SUP 1 allows") << "12" << "1.5" << "20" << "1.5" << true;
+        QTest::newRow("not a speed") << "12" << "1" << "abc" << "1" << true;
+    }
+    void effectiveSpeedBothWays()
+    {
+        QFETCH(QString, speed);
+        QFETCH(QString, sup);
+        QFETCH(QString, typed);
+        QFETCH(QString, shownSup);
+        QFETCH(bool, refused);
+        TestWindow t;
+        QVERIFY(t.load());
+        t.w->show();
+        t.w->VITESSE->setEditText(speed);
+        t.w->SUP->setEditText(sup);
+        const double before = t.w->effectiveSpeed->text().toDouble();
+        QVERIFY(before > 0);
+        const QString beforeText = t.w->effectiveSpeed->text();
+        QCOMPARE(beforeText, QString::number(before, 'f', 1));
+
+        type(t.w->effectiveSpeed, typed);
+        if (refused) {
+            QCOMPARE(t.w->SUP->currentText(), shownSup);
+            QCOMPARE(t.w->effectiveSpeed->text(), beforeText);
+            QVERIFY(t.w->MS->text().contains(QStringLiteral("vitesse effective"), Qt::CaseInsensitive));
+            return;
+        }
+        // The SUP chosen gives the typed speed, within the 0.05 of its decimals.
+        QVERIFY(t.w->SUP->currentText() != sup);
+        const double heard = t.w->effectiveSpeed->text().toDouble();
+        QVERIFY2(qAbs(heard - typed.toDouble()) <= 0.051, qPrintable(t.w->effectiveSpeed->text()));
+    }
+
+    // Every device's volume times its peak, summed, as the sound server adds them.
+    void maximumLevelsNeverClip_data()
+    {
+        QTest::addColumn<QString>("volume");
+        QTest::addColumn<QString>("noise");
+        QTest::addColumn<QStringList>("levels");
+        QTest::addColumn<QList<bool>>("ticked");
+        QTest::newRow("all at 100 %") << "127" << "" << QStringList{"100", "100", "100"}
+                                      << QList<bool>{true, true, true};
+        QTest::newRow("noise, two ticked") << "127" << "0" << QStringList{"100", "100", "100"}
+                                           << QList<bool>{true, false, true};
+        QTest::newRow("quiet exercise fits untouched") << "30" << "" << QStringList{"100", "50", "0"}
+                                                       << QList<bool>{true, true, true};
+    }
+    void maximumLevelsNeverClip()
+    {
+        QFETCH(QString, volume);
+        QFETCH(QString, noise);
+        QFETCH(QStringList, levels);
+        QFETCH(QList<bool>, ticked);
+        TestWindow t;
+        QVERIFY(t.load());
+        t.w->VOL->setEditText(volume);
+        t.w->noiseRatio->setText(noise);
+        QLineEdit* levelBoxes[] = {t.w->qrm1Level, t.w->qrm2Level, t.w->qrm3Level};
+        QCheckBox* checks[] = {t.w->qrm1Check, t.w->qrm2Check, t.w->qrm3Check};
+        for (int i = 0; i < 3; ++i) {
+            levelBoxes[i]->setText(levels[i]);
+            checks[i]->setChecked(ticked[i]);
+        }
+        Q_EMIT t.w->PLAYER->playPressed();
+
+        const double exercisePeak = noise.isEmpty() ? volume.toDouble() : mix::kFullScale;
+        double sum = t.device("PLAYER")->volume * exercisePeak;
+        for (int i = 0; i < 3; ++i) {
+            const double v = t.device(QStringLiteral("qrm%1").arg(i + 1))->volume;
+            QVERIFY(v >= 0 && v <= 1);
+            if (!ticked[i] || levels[i] == "0")
+                QCOMPARE(v, 0.0);
+            sum += v * mix::kInterferencePeak;
+        }
+        QVERIFY2(sum <= mix::kFullScale + 1e-9, qPrintable(QString::number(sum)));
+        if (volume == "30") {
+            QCOMPARE(t.device("PLAYER")->volume, 1.0);
+            QCOMPARE(t.device("qrm2")->volume, 0.5);
+        }
+    }
+};
+
+QTEST_MAIN(TestSoundSettings)
+#include "tst_soundsettings.moc"

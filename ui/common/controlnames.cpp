@@ -1,0 +1,242 @@
+#include "ui/common/mainpf.h"
+
+#include "engine/numeric.h"
+#include "engine/settings.h"
+#include "ui/common/exercisetextbox.h"
+#include "ui/common/transportbar.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+template <typename T> MainPF::NamedControl named(const char* name, T* control)
+{
+    return {name, control, &T::staticMetaObject};
+}
+
+} // namespace
+
+// The documented name of every control, in one place: each becomes the
+// control's objectName, by which the program's texts and the tests find it.
+QList<MainPF::NamedControl> MainPF::namedControls()
+{
+    return {
+        named("MainPF", static_cast<QMainWindow*>(this)),
+        named("PLAYER", playerDevice),
+        named("qrm1", qrm1),
+        named("qrm2", qrm2),
+        named("qrm3", qrm3),
+        named("playerc", correctionPlayer),
+        named("Timer1", blinkTimer),
+        named("Timer2", churnTimer),
+        named("Timer3", searchWatchdog),
+        named("Timer4", nextWordTimer),
+        named("Timer5", correctionTimer),
+        named("fichier", fichier),
+        named("ouvrir", ouvrir),
+        named("createtable", createtable),
+        named("edittablcourante", edittablcourante),
+        named("importmot1", importmot1),
+        named("exportmot", exportmot),
+        named("videtable", videtable),
+        named("supprimetable", supprimetable),
+        named("quitter", quitter),
+        named("raz", raz),
+        named("affff", affff),
+        named("AfExercices", AfExercices),
+        named("aflistmot", aflistmot),
+        named("afcache", afcache),
+        named("affichiers", affichiers),
+        named("fenreq", fenreq),
+        named("fencla", fencla),
+        named("fentable", fentable),
+        named("Exercices", Exercices),
+        named("EXAMENCOMPLET", EXAMENCOMPLET),
+        named("G36EXAMEN", G36EXAMEN),
+        named("G36lettres", G36lettres),
+        named("G36chiffres", G36chiffres),
+        named("G12ponctuations", G12ponctuations),
+        named("G36Mélangés", G36Melanges),
+        named("motprogression", motprogression),
+        named("Maleatoires", Maleatoires),
+        named("MaleatoiresAcc", MaleatoiresAcc),
+        named("indicatifs", indicatifs),
+        named("ajout", ajout),
+        named("motenboucle", motenboucle),
+        named("motclavier", motclavier),
+        named("musique", musique),
+        named("Préparer", Preparer),
+        named("jouer", jouer),
+        named("pstop", pstop),
+        named("pause", pause),
+        named("outils", outils),
+        named("textengroupe", textengroupe),
+        named("racc", racc),
+        named("inversion", inversion),
+        named("doubleespace", doubleespace),
+        named("Corrections", Corrections),
+        named("cjouer", cjouer),
+        named("cpause", cpause),
+        named("cstop", cstop),
+        named("Paramètres", Parametres),
+        named("reglager", reglager),
+        named("utilchanger", utilchanger),
+        named("intero", intero),
+        named("apropos", apropos),
+        named("Aide", Aide),
+        named("Frame2", exercisePanel),
+        named("Label26", tableLabel),
+        named("TABLES", TABLES),
+        named("Label31", filterLabel),
+        named("REQ", REQ),
+        named("Label32", countLabel),
+        named("Data1Caption", countBox),
+        named("Label33", progressionLabel),
+        named("PROGRESS", PROGRESS),
+        named("Text1", groupNumbers),
+        named("EXO", EXO),
+        named("List1", playedWords),
+        named("File1", fileList),
+        named("Web", Web),
+        named("Label37", groupCountLabel),
+        named("nbgroup", nbgroup),
+        named("Label27", reinforcedLabel),
+        named("renfor", renfor),
+        named("Label13", wordDelayLabel),
+        named("delaimot", delaimot),
+        named("Label34", keyboardWordLabel),
+        named("Text17", keyboardAnswer),
+        named("Command12", nextWordButton),
+        named("Q1", qrm1Check),
+        named("Q2", qrm2Check),
+        named("Q3", qrm3Check),
+        named("Check1", cacheCheck),
+        named("Fcorrection", Fcorrection),
+        named("debfin", debfin),
+        named("Text14", currentWord),
+        named("Label24", callsignLabel),
+        named("Picture1", associationButton),
+        named("Command1", prepareButton),
+        named("PLAYER", PLAYER),
+        named("TRB", TRB),
+        named("Command14", exerciseViewButton),
+        named("Command11", listViewButton),
+        named("Command15", cacheViewButton),
+        named("Command16", fileViewButton),
+        named("Command17", sqlButton),
+        named("Command18", keyboardButton),
+        named("cls", cls),
+        named("Command13", editTableButton),
+        named("Command10", repeatsButton),
+        named("Command8", emptyWordsButton),
+        named("Command9", accentButton),
+        named("Command7", charCodeButton),
+        named("Frame1", settingsFrame),
+        named("VITESSE", VITESSE),
+        named("FRE", FRE),
+        named("VOL", VOL),
+        named("MOT", MOT),
+        named("CT", CT),
+        named("CS", CS),
+        named("CL", CL),
+        named("CM", CM),
+        named("SUP", SUP),
+        named("DEB", DEB),
+        named("FIN", FIN),
+        named("GRMIN", GRMIN),
+        named("GRMAX", GRMAX),
+        named("cdelai", cdelai),
+        named("Activecom", Activecom),
+        named("NCOM", NCOM),
+        named("infoFrame", infoFrame),
+        named("NT", NT),
+        named("VT", VT),
+        named("NP", NP),
+        named("VP", VP),
+        named("ES", ES),
+        named("VS", VS),
+        named("EL", EL),
+        named("VL", VL),
+        named("EM", EM),
+        named("VM", VM),
+        named("TT", TT),
+        named("MS", MS),
+        named("VEFFECTIVE", effectiveSpeed),
+        named("FLANCS", keyingEdge),
+        named("BRUIT", noiseRatio),
+        named("NIVEAU1", qrm1Level),
+        named("NIVEAU2", qrm2Level),
+        named("NIVEAU3", qrm3Level),
+        named("CORREGLAGES", correctionAtSettings),
+        named("Command2", validateButton),
+        named("Command4", memoriseButton),
+        named("Command3", examPresetButton),
+        named("Command5", disabledPresetButton),
+        named("Command6", testSettingsButton),
+        named("editreftable", editreftable),
+        named("Text13", settingsNotes),
+        named("menutable", menutable),
+        named("groupes", groupes),
+        named("Mots", Mots),
+        named("Putilisateur", Putilisateur)
+    };
+}
+
+void MainPF::applyControlNames()
+{
+    for (const NamedControl& c : namedControls()) {
+        const QString name = QString::fromUtf8(c.name);
+        c.object->setObjectName(name);
+        // PLAYER names the device and its bar: the settings want neither.
+        m_controls.insert(name, c.object);
+    }
+}
+
+QObject* MainPF::control(const char* name) const
+{
+    return m_controls.value(QString::fromUtf8(name));
+}
+
+Settings MainPF::shownSettings() const
+{
+    Settings s;
+    for (const SettingDef& f : settings::kFields) {
+        if (!f.control)
+            continue;
+        const QObject* o = control(f.control);
+        if (auto* box = qobject_cast<const QComboBox*>(o))
+            s.set(f.key, box->currentText());
+        else if (auto* line = qobject_cast<const QLineEdit*>(o))
+            s.set(f.key, line->text());
+        else if (auto* check = qobject_cast<const QCheckBox*>(o))
+            s.set(f.key, check->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    return s;
+}
+
+void MainPF::showSetting(const char* key, const QString& text)
+{
+    const SettingDef* f = settings::findSetting(QString::fromLatin1(key));
+    if (!f || !f->control)
+        qFatal("setting \"%s\" has no control", key);
+    QObject* o = control(f->control);
+    if (auto* box = qobject_cast<QComboBox*>(o))
+        box->setEditText(text);
+    else if (auto* line = qobject_cast<QLineEdit*>(o))
+        line->setText(text);
+    else if (auto* check = qobject_cast<QCheckBox*>(o))
+        check->setChecked(readWhole(text) == 1);
+}

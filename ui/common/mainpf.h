@@ -1,0 +1,308 @@
+#pragma once
+
+#include "shell/appstate.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTextBrowser;
+class QTimer;
+class QToolButton;
+
+class BoundView;
+class CodeTable;
+class Dialogs;
+class ExerciseTextBox;
+class KeyingPort;
+class RandomSource;
+class Settings;
+class SettingsStore;
+class TransportBar;
+class WaveDevice;
+
+class SoundActions;
+class TableActions;
+class ViewActions;
+
+// What the main window needs from outside; the real ones are made in one
+// place at start-up, tests put fakes in their place.
+struct MainServices
+{
+    ProgramPaths paths;
+    SettingsStore* store = nullptr;
+    Dialogs* dialogs = nullptr;
+    RandomSource* random = nullptr;
+    KeyingPort* portcom = nullptr;
+    // Makes one wave-audio device (PLAYER, qrm1–qrm3, correctionPlayer).
+    std::function<WaveDevice*(QObject* parent)> makeDevice;
+};
+
+// The main window. It builds every control, each a public member with its
+// documented objectName; the handlers of each subsystem are bound to it and
+// read and write these controls.
+//
+// A handler class is a QObject child of the window, constructed with
+// `MainPF&` (in app/wiring.cpp), that connects its own controls' signals in
+// its constructor. A handler reaches another subsystem only through the
+// window's `sound` and `tables` interfaces (ui/common/actions.h), and the
+// window's own `views`; each may be null in a test that does
+// not wire it, so a caller checks before calling across.
+//
+// Check boxes run their handling on every change of state, by the user or
+// by the program (connect to toggled), as the settings load relies on it;
+// editable lists and text boxes likewise (editTextChanged / textChanged),
+// and a list choice (activated) runs the _Click handling.
+class MainPF : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainPF(const MainServices& services, QWidget* parent = nullptr);
+    ~MainPF() override;
+
+    // The shared state (user, table, player at rest) and its fixed paths.
+    AppState state;
+    const ProgramPaths& paths = state.paths;
+    SettingsStore& store;
+    Dialogs& dialogs;
+    RandomSource& random;
+    KeyingPort& portcom;
+
+    // What the subsystems' handlers ask of one another, set by the wiring.
+    SoundActions* sound = nullptr;
+    TableActions* tables = nullptr;
+    ViewActions* views = nullptr;
+
+    // The code table, read once at start-up.
+    std::unique_ptr<CodeTable> codeTable;
+
+    // Devices and bound views.
+    WaveDevice* playerDevice; // the device behind PLAYER
+    WaveDevice* qrm1;
+    WaveDevice* qrm2;
+    WaveDevice* qrm3;
+    WaveDevice* correctionPlayer;
+    BoundView* currentView;
+    BoundView* REF;
+
+    // Timers (intervals set as the program describes; none runs before wiring).
+    QTimer* blinkTimer; // 500 ms: blinking "Valider", one random draw
+    QTimer* churnTimer; // 100 ms: one random draw
+    QTimer* searchWatchdog; // 5000 ms watchdog of the progression-word search
+    QTimer* nextWordTimer; // next word of the word loop
+    QTimer* correctionTimer; // correction step
+
+    // Menus (objectName as the entry name) and their entries.
+    QMenu* fichier;
+    QMenu* menutable;
+    QMenu* affff;
+    QMenu* Exercices;
+    QMenu* groupes;
+    QMenu* Mots;
+    QMenu* musique;
+    QMenu* outils;
+    QMenu* Corrections;
+    QMenu* Parametres; // objectName "Paramètres"
+    QMenu* Putilisateur;
+    QMenu* intero;
+
+    QAction* ouvrir;
+    QAction* createtable;
+    QAction* edittablcourante;
+    QAction* importmot1;
+    QAction* exportmot;
+    QAction* videtable;
+    QAction* supprimetable;
+    QAction* quitter;
+    QAction* raz;
+    QAction* AfExercices;
+    QAction* aflistmot;
+    QAction* afcache;
+    QAction* affichiers;
+    QAction* fenreq;
+    QAction* fencla;
+    QAction* fentable;
+    QAction* EXAMENCOMPLET;
+    QAction* G36EXAMEN;
+    QAction* G36lettres;
+    QAction* G36chiffres;
+    QAction* G12ponctuations;
+    QAction* G36Melanges; // objectName "G36Mélangés"
+    QAction* motprogression;
+    QAction* Maleatoires;
+    QAction* MaleatoiresAcc;
+    QAction* indicatifs;
+    QAction* ajout;       // checkable
+    QAction* motenboucle; // checkable
+    QAction* motclavier;
+    QAction* Preparer; // objectName "Préparer"
+    QAction* jouer;
+    QAction* pstop;
+    QAction* pause;
+    QAction* textengroupe;
+    QAction* racc;
+    QAction* inversion;
+    QAction* doubleespace;
+    QAction* cjouer;
+    QAction* cpause;
+    QAction* cstop;
+    QAction* reglager;
+    QAction* utilchanger;
+    QAction* apropos;
+    QAction* Aide;
+
+    // The top-level menus, in menu-bar order; hidden while the settings panel shows.
+    QList<QMenu*> topMenus() const;
+
+    // Exercise panel.
+    QFrame* exercisePanel;
+    ExerciseTextBox* EXO;
+    QPlainTextEdit* groupNumbers; // group numbers
+    QLabel* currentWord;        // current word of currentView
+    QListWidget* playedWords;    // words played in a loop
+    QListWidget* fileList;    // text files of the text folder
+    QTextBrowser* Web;     // help page
+    QCheckBox* cacheCheck;     // "Cache"
+    QPushButton* prepareButton; // "Préparer la musique"
+    TransportBar* PLAYER;
+    QLabel* TRB;
+    QPushButton* exerciseViewButton; // "Exercice"
+    QPushButton* listViewButton; // "Liste"
+    QPushButton* cacheViewButton; // "Cache"
+    QPushButton* fileViewButton; // "Fichier"
+    QPushButton* sqlButton; // "SQL"
+    QPushButton* keyboardButton; // "Clavier"
+    QPushButton* cls;
+    QPushButton* editTableButton;  // "E", the current table in the grid
+    QPushButton* repeatsButton;    // "doublons"
+    QPushButton* emptyWordsButton; // "blanc"
+    QPushButton* accentButton;     // "correc acc"
+    QPushButton* charCodeButton;   // "asc"
+    QPushButton* nextWordButton; // "X", next keyboard word
+    QToolButton* associationButton;
+    QCheckBox* qrm1Check;
+    QCheckBox* qrm2Check;
+    QCheckBox* qrm3Check;
+    QCheckBox* Fcorrection;
+    QCheckBox* debfin;
+    QComboBox* TABLES;
+    QComboBox* REQ;
+    QComboBox* nbgroup;
+    QComboBox* PROGRESS;
+    QComboBox* delaimot;
+    QLineEdit* renfor;
+    QLineEdit* keyboardAnswer;
+    QLabel* countBox; // shows the caption of currentView
+    QLabel* callsignLabel;      // "F5QZX"
+    QLabel* tableLabel;      // "Sélection Table"
+    QLabel* reinforcedLabel;      // "Caractère renforcé"
+    QLabel* filterLabel;      // "Requête sur les mots de la Table " + table
+    QLabel* countLabel;      // "Elément dans table"
+    QLabel* progressionLabel;      // "Barre de progréssion"
+    QLabel* keyboardWordLabel;      // "Saisie pour les mots au clavier"
+    QLabel* groupCountLabel;      // "Nombre de groupes ou mots dans les exercices"
+    QLabel* wordDelayLabel;      // "Délai en Ms entre les mots en boucle"
+
+    // Settings panel.
+    QFrame* settingsFrame;
+    QComboBox* VITESSE;
+    QComboBox* FRE;
+    QComboBox* VOL;
+    QComboBox* MOT;
+    QLineEdit* CT;
+    QLineEdit* CS;
+    QLineEdit* CL;
+    QLineEdit* CM;
+    QComboBox* SUP;
+    QLineEdit* DEB;
+    QLineEdit* FIN;
+    QComboBox* GRMIN;
+    QComboBox* GRMAX;
+    QComboBox* cdelai;
+    QCheckBox* Activecom;
+    QComboBox* NCOM;
+    QPushButton* validateButton; // "Valider"
+    QPushButton* memoriseButton; // "Mémoriser ces paramètres"
+    QPushButton* examPresetButton; // "Paramètres Examen"
+    QPushButton* disabledPresetButton; // preset for disabled learners
+    QPushButton* testSettingsButton; // "Tester les paramètres"
+    QPushButton* editreftable;
+    QPlainTextEdit* settingsNotes;
+    // "Informations calculs": counts, weighted values, total and sentence.
+    QGroupBox* infoFrame;
+    QLineEdit* NT;
+    QLineEdit* NP;
+    QLineEdit* ES;
+    QLineEdit* EL;
+    QLineEdit* EM;
+    QLineEdit* VT;
+    QLineEdit* VP;
+    QLineEdit* VS;
+    QLineEdit* VL;
+    QLineEdit* VM;
+    QLineEdit* TT;
+    QLineEdit* MS;
+    QLineEdit* effectiveSpeed; // words per minute heard with SUP; typing one sets SUP
+    // Sound beyond the original's.
+    QLineEdit* keyingEdge;  // "Flancs (ms)"
+    QLineEdit* noiseRatio;  // band noise, signal-to-noise in dB; empty: none
+    QLineEdit* qrm1Level;   // interference levels, %
+    QLineEdit* qrm2Level;
+    QLineEdit* qrm3Level;
+    QCheckBox* correctionAtSettings; // the replay sounds with the learner's settings
+
+    // Every control with its documented name (its objectName).
+    struct NamedControl
+    {
+        const char* name;
+        QObject* object;
+        const QMetaObject* type; // the control's declared class
+    };
+    QList<NamedControl> namedControls();
+
+    // The control of a documented name; null for a name not in the list.
+    QObject* control(const char* name) const;
+    // The settings as their controls show them (a check box is "1" or "0").
+    Settings shownSettings() const;
+    // Shows a setting's text in its control as a user edit would (its
+    // change handling runs); a check box is ticked by "1".
+    void showSetting(const char* key, const QString& text);
+
+    // Visible state as the program means it: shown in its panel, whether or
+    // not the window itself is on screen yet.
+    static bool isShown(const QWidget* w) { return !w->isHidden(); }
+
+Q_SIGNALS:
+    // Mouse moves over the window background or the exercise panel.
+    void backgroundMouseMoved();
+    void closeRequested(bool* cancel);
+    void doubleClickedFrame2();
+    void doubleClickedText1();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    static bool reachable(const QAction* action);
+    void applyControlNames();
+    QHash<QString, QObject*> m_controls; // by documented name
+    void buildMenus();
+    QWidget* buildExercisePanel();
+    QWidget* buildSettingsPanel();
+    QAction* entry(QMenu* menu, const QString& caption,
+                   const QKeySequence& shortcut = {});
+};

@@ -1,0 +1,118 @@
+#include "ui/correction/correction.h"
+#include "ui/correction/replaysound.h"
+
+#include "ui/common/actions.h"
+#include "ui/common/exercisetextbox.h"
+#include "ui/common/mainpf.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QTextBrowser>
+
+Correction::Correction(MainPF& window)
+    : QObject(&window), m_window(window),
+      m_replay(*this, *window.correctionPlayer, *window.correctionTimer, *window.nextWordTimer,
+               this)
+{
+    connect(m_window.cjouer, &QAction::triggered, this, [this] {
+        if (!m_window.state.examRunning)
+            m_replay.start();
+    });
+    connect(m_window.cpause, &QAction::triggered, &m_replay, &ReplayController::togglePause);
+    connect(m_window.cstop, &QAction::triggered, &m_replay, &ReplayController::stop);
+    m_window.EXO->keyFilter = [this](QChar c) { return m_replay.keyPressed(c); };
+}
+
+QString Correction::text() const
+{
+    return m_window.EXO->text();
+}
+
+void Correction::setText(const QString& text)
+{
+    m_window.EXO->setText(text);
+}
+
+int Correction::selStart() const
+{
+    return m_window.EXO->selStart();
+}
+
+int Correction::selLength() const
+{
+    return m_window.EXO->selLength();
+}
+
+void Correction::setSelection(int start, int length)
+{
+    m_window.EXO->setSelection(start, length);
+}
+
+bool Correction::wordListShown() const
+{
+    return MainPF::isShown(m_window.playedWords);
+}
+
+int Correction::wordCount() const
+{
+    return m_window.playedWords->count();
+}
+
+QString Correction::wordAt(int row) const
+{
+    return m_window.playedWords->item(row)->text();
+}
+
+void Correction::setCurrentWordRow(int row)
+{
+    m_window.playedWords->setCurrentRow(row);
+}
+
+QString Correction::delayText() const
+{
+    return m_window.cdelai->currentText();
+}
+
+bool Correction::keyingEnabled() const
+{
+    return m_window.Activecom->isChecked();
+}
+
+void Correction::keyOn()
+{
+    if (m_window.sound)
+        m_window.sound->keyOn();
+}
+
+void Correction::keyOff()
+{
+    if (m_window.sound)
+        m_window.sound->keyOff();
+}
+
+bool Correction::wordLoopOn() const
+{
+    return m_window.motenboucle->isChecked();
+}
+
+void Correction::showExercise()
+{
+    if (m_window.views)
+        m_window.views->showExerciseView();
+    m_window.EXO->show();
+    m_window.Web->hide();
+    m_window.cacheCheck->setChecked(false);
+}
+
+void Correction::focusExercise()
+{
+    m_window.EXO->show();
+    m_window.EXO->setFocus();
+}
+
+QString Correction::soundFileOf(QChar c) const
+{
+    return replaySoundFile(m_window, c);
+}

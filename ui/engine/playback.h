@@ -1,0 +1,90 @@
+#pragma once
+
+#include "engine/morsetiming.h"
+#include "engine/playbackcontroller.h"
+#include "ui/common/actions.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class MainPF;
+
+// The playback handlers of the main window: they prepare the exercise sound,
+// play, pause and stop it and show its time; the rules of its start and end
+// (interference, keying, what follows) are the controller's. They also run
+// the timing calculation of the settings panel and the port-number rules.
+class Playback : public QObject, public SoundActions, private PlaybackWindow
+{
+    Q_OBJECT
+public:
+    explicit Playback(MainPF& window);
+
+    // Preparation and transport.
+    void prepareSound() override;
+    void buildSound() override;
+    void jouer_Click();
+    void play() override { jouer_Click(); }
+    void pause_Click();
+    void pstop_Click();
+    void EXO_Change();
+    void EXO_Click();
+    void EXO_MouseUp(Qt::MouseButton button);
+    void playCurrentWord();
+    void testSettings(); // parameter test
+    void debfin_Click();
+    void qrm1Toggled();
+    void qrm2Toggled();
+    void qrm3Toggled();
+
+    // Notifications of PLAYER.
+    void playStart() override; // the learner's play; the word loop runs it after its own "play"
+    void PLAYER_StopClick();
+    void PLAYER_PrevClick();
+
+    // Timing.
+    void calcConfig() override;
+    void VITESSE_Change();
+    void VITESSE_Click();
+    void VITESSE_LostFocus();
+    void MOT_Click();
+    void MOT_LostFocus();
+    void CS_LostFocus();
+    void CL_LostFocus();
+    void CM_LostFocus();
+    void FRE_Change();
+    void FRE_Click();
+    void VOL_Change();
+    // The timing of the last accepted calculation.
+    const MorseTiming& timing();
+
+    // Keying (the controller's rules).
+    void NCOM_Change();
+    void NCOM_Click();
+    void keyOn() override;
+    void keyOff() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // PlaybackWindow
+    bool keyingEnabled() const override;
+    bool correctionAtEnd() const override;
+    bool wordLoopOn() const override;
+    void stopWordLoop() override;
+    bool interferenceChosen(int which) const override;
+    void setPlayerIdle(bool idle) override;
+    void startCorrection() override;
+    void soundStarted() override;
+    void soundEnded() override;
+
+    void storeCheck(const char* key, bool checked);
+    void showTime();
+    void clampCombo(class QComboBox* box, const std::optional<QString>& kept);
+
+    MainPF& m_window;
+    PlaybackController m_rules;
+    std::optional<MorseTiming> m_timing;
+};

@@ -1,0 +1,184 @@
+#include "ui/engine/settingspanel.h"
+
+#include "engine/keyingport.h"
+#include "engine/numeric.h"
+#include "ui/common/actions.h"
+#include "engine/settings.h"
+#include "exercises/randomsource.h"
+#include "ui/common/colors.h"
+#include "ui/common/dialogs.h"
+#include "ui/common/mainpf.h"
+#include "shell/appstate.h"
+#include "ui/common/typing.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHash>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+QString checkText(const QCheckBox* box)
+{
+    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+SettingsPanel::SettingsPanel(MainPF& window) : QObject(&window), m_window(window)
+{
+    connect(m_window.reglager, &QAction::triggered, this, &SettingsPanel::reglager_Click);
+    connect(m_window.validateButton, &QPushButton::clicked, this, &SettingsPanel::validateSettings);
+    connect(m_window.memoriseButton, &QPushButton::clicked, this, &SettingsPanel::memoriseSettings);
+    connect(m_window.examPresetButton, &QPushButton::clicked, this, &SettingsPanel::applyExamPreset);
+    connect(m_window.disabledPresetButton, &QPushButton::clicked, this, &SettingsPanel::applyDisabledPreset);
+    connect(m_window.blinkTimer, &QTimer::timeout, this, &SettingsPanel::blinkTick);
+    connect(m_window.utilchanger, &QAction::triggered, this, &SettingsPanel::utilchanger_Click);
+    connect(m_window.Fcorrection, &QCheckBox::toggled, this, &SettingsPanel::Fcorrection_Click);
+    for (QComboBox* box : {m_window.GRMIN, m_window.GRMAX}) {
+        connect(box, &QComboBox::editTextChanged, this, [this, box] { clampGroupLength(box, false); });
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+    }
+}
+
+bool SettingsPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // While the window is being destroyed its controls are no longer whole.
+    if (m_window.metaObject() != &MainPF::staticMetaObject)
+        return false;
+    if (event->type() == QEvent::FocusOut) {
+        // Moving between a list and its line edit is no leaving.
+        const QWidget* now = QApplication::focusWidget();
+        for (QComboBox* box : {m_window.GRMIN, m_window.GRMAX})
+            if ((watched == box || watched == box->lineEdit()) && now != box && now != box->lineEdit())
+                clampGroupLength(box, true);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SettingsPanel::clampGroupLength(QComboBox* box, bool leaving)
+{
+    const QString text = box->currentText();
+    const std::optional<QString> kept = clampGroupLengthText(text);
+    // "1" on the way to "12" is raised only once the box is left.
+    if (!kept || (!leaving && mayGrow(box) && readNumber(*kept) > readNumber(text)))
+        return;
+    box->setEditText(*kept);
+    // Selected, so that the next keystroke replaces the clamped value.
+    if (!leaving)
+        box->lineEdit()->selectAll();
+}
+
+void SettingsPanel::restorparamuser()
+{
+    const QString& user = m_window.state.currentUser;
+    for (const SettingDef& field : settings::kFields) {
+        if (!field.control)
+            break; // the colours and the table come below
+        const QString key = QString::fromLatin1(field.key);
+        m_window.showSetting(field.key, m_window.store.get(user, key));
+
+        if (key == QLatin1String("nbgroup") && m_window.views)
+            m_window.views->setProposedFile(
+                m_window.store.get(user, QString::fromLatin1(settings::kLastFile.key)));
+        else if (key == QLatin1String("ncom"))
+            m_window.portcom.setPort(m_window.NCOM->currentText());
+        else if (key == QLatin1String("cache") && m_window.views)
+            m_window.views->cacheToggled();
+    }
+
+    if (m_window.views) {
+        m_window.views->applyUserColors(
+            colorFromStored(m_window.store.get(user, QStringLiteral("color1")), QColor(0, 0, 255)),
+            colorFromStored(m_window.store.get(user, QStringLiteral("color2")), Qt::white),
+            colorFromStored(m_window.store.get(user, QStringLiteral("color3")), QColor(0, 0, 255)));
+    }
+    if (m_window.tables)
+        m_window.tables->openLastTable();
+    m_window.show();
+    if (m_window.sound) {
+        m_window.sound->calcConfig();
+        m_window.sound->buildSound();
+    }
+}
+
+void SettingsPanel::setMenusVisible(bool visible)
+{
+    for (QMenu* m : m_window.topMenus())
+        m->menuAction()->setVisible(visible);
+}
+
+void SettingsPanel::reglager_Click()
+{
+    if (m_window.state.examRunning)
+        return;
+    m_window.Fcorrection->setChecked(false);
+    m_window.exercisePanel->hide();
+    m_window.settingsFrame->show();
+    setMenusVisible(false);
+}
+
+void SettingsPanel::validateSettings()
+{
+    if (m_window.sound)
+        m_window.sound->calcConfig();
+    m_window.settingsFrame->hide();
+    m_window.exercisePanel->show();
+    if (m_window.sound)
+        m_window.sound->prepareSound();
+    setMenusVisible(true);
+}
+
+void SettingsPanel::memoriseSettings()
+{
+    const Settings shown = m_window.shownSettings();
+    for (const char* key : settings::kMemorised)
+        m_window.store.save(m_window.state.currentUser, QString::fromLatin1(key), shown.text(key));
+}
+
+void SettingsPanel::applyExamPreset()
+{
+    for (const settings::PresetValue& p : settings::kExamPreset)
+        m_window.showSetting(p.key, QString::fromUtf8(p.value));
+}
+
+void SettingsPanel::applyDisabledPreset()
+{
+    applyExamPreset();
+    m_window.showSetting(settings::kDisabledExtra.key,
+                         QString::fromUtf8(settings::kDisabledExtra.value));
+}
+
+void SettingsPanel::blinkTick()
+{
+    m_window.random.churn();
+    m_window.validateButton->setText(m_window.validateButton->text().isEmpty() ? QStringLiteral("Valider") : QString());
+}
+
+void SettingsPanel::utilchanger_Click()
+{
+    if (m_window.state.examRunning)
+        return;
+    const auto answer = m_window.dialogs.input(
+        QStringLiteral("Entrez un nom d'utilisateur different de ceux déjà existant ce-ci vous "
+                       "permetre de retrouver vos propres paramètres "));
+    if (!answer || answer->isEmpty())
+        return;
+    m_window.state.currentUser = *answer;
+    m_window.Putilisateur->setTitle(QStringLiteral("Utilisateurs (") + m_window.state.currentUser + ')');
+    restorparamuser();
+    m_window.store.setLastUser(m_window.state.currentUser);
+}
+
+void SettingsPanel::Fcorrection_Click()
+{
+    m_window.store.save(m_window.state.currentUser, QStringLiteral("fcorrection"), checkText(m_window.Fcorrection));
+}

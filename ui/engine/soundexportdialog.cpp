@@ -1,0 +1,174 @@
+#include "ui/engine/soundexportdialog.h"
+
+#include "engine/codetable.h"
+#include "engine/encoding.h"
+#include "engine/safefile.h"
+#include "engine/settings.h"
+#include "engine/soundexport.h"
+#include "engine/soundrequest.h"
+#include "ui/common/dialogs.h"
+#include "ui/common/exercisetextbox.h"
+#include "ui/common/mainpf.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+
+namespace {
+
+struct Filter
+{
+    const char* caption;
+    const char* suffix;
+};
+constexpr Filter kFilters[] = {
+    {"Son WAV (*.wav)", "wav"},       {"Son FLAC (*.flac)", "flac"}, {"Ogg Vorbis (*.ogg)", "ogg"},
+    {"Ogg Opus (*.opus)", "opus"}, {"MP3 (*.mp3)", "mp3"},
+};
+
+// The ticked interference sounds at their device volumes.
+std::optional<ExportMix> interferenceMix(const MainPF& w, const Settings& shown, QString* error)
+{
+    const mix::Gains g = mixGains(shown);
+    ExportMix m;
+    m.exerciseGain = g.exercise;
+    const QString files[] = {w.paths.QrmFile1, w.paths.QrmFile2, w.paths.QrmFile3};
+    for (size_t i = 0; i < g.interference.size(); ++i) {
+        if (g.interference[i] <= 0)
+            continue;
+        std::optional<QByteArray> samples = readInterference(files[i], error);
+        if (!samples)
+            return std::nullopt;
+        m.tracks.append({std::move(*samples), g.interference[i]});
+    }
+    return m;
+}
+
+bool writeAnswerSheet(const QString& file, const QString& text, QString* error)
+{
+    SafeFile f(file);
+    const QByteArray bytes = textCopyBytes(text);
+    if (f.open() && f.write(bytes.constData(), bytes.size()) && f.commit())
+        return true;
+    *error = f.error();
+    return false;
+}
+
+} // namespace
+
+QString answerSheetFor(const QString& soundFile)
+{
+    const QFileInfo info(soundFile);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".txt"));
+}
+
+SoundExportDialog::SoundExportDialog(MainPF& window) : QObject(&window), m_window(window)
+{
+    chooseTarget = [this](const QString& proposed) { return askTarget(proposed); };
+    action = new QAction(QStringLiteral("Exporter le son…"), this);
+    action->setObjectName(QStringLiteral("exportson"));
+    m_window.fichier->insertAction(m_window.quitter, action);
+    connect(action, &QAction::triggered, this, &SoundExportDialog::exportSound);
+}
+
+QString SoundExportDialog::askTarget(const QString& proposed)
+{
+    QFileDialog dialog(&m_window, QStringLiteral("Exporter le son"), proposed);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList filters;
+    for (const Filter& f : kFilters)
+        filters << QString::fromUtf8(f.caption);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QStringLiteral("wav"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& f) {
+        dialog.setDefaultSuffix(QString::fromUtf8(kFilters[filters.indexOf(f)].suffix));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+void SoundExportDialog::exportSound()
+{
+    const QString target = chooseTarget(QDir::home().filePath(QStringLiteral("exercice.wav")));
+    if (target.isEmpty())
+        return;
+    QString error;
+    const std::optional<SoundFormat> format = soundFormatFor(target, std::nullopt, &error);
+    if (!format) {
+        m_window.dialogs.message(error);
+        return;
+    }
+    static const CodeTable noCodes;
+    const CodeTable& table = m_window.codeTable ? *m_window.codeTable : noCodes;
+    const Settings shown = m_window.shownSettings();
+    const TimingReport timing = calcConfig(timingInputs(shown), table);
+    if (!timing.timing) {
+        m_window.dialogs.message(timing.error);
+        return;
+    }
+    const std::optional<ExportMix> mix = interferenceMix(m_window, shown, &error);
+    if (!mix) {
+        m_window.dialogs.message(error);
+        return;
+    }
+    const QString text = m_window.EXO->text();
+    SoundRequest request =
+        soundRequest(shown, *timing.timing, text, m_window.EXO->selStart(), m_window.EXO->selLength());
+    request.soundFile = target;
+
+    QProgressDialog progress(QStringLiteral("Export du son dans %1…").arg(target),
+                             QStringLiteral("Annuler"), 0, 1000, &m_window);
+    progress.setWindowTitle(QStringLiteral("Exporter le son"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    std::atomic<bool> cancelled = false;
+    std::atomic<int> done = 0;
+    connect(&progress, &QProgressDialog::canceled, &progress, [&cancelled] { cancelled = true; });
+    if (progressShown)
+        progressShown(progress);
+
+    ExportResult result;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        result = ::exportSound(request, table, *format, [&](double part) {
+            done = int(part * 1000);
+            return !cancelled;
+        }, *mix);
+    }));
+    QEventLoop loop;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, &progress, [&] {
+        if (progress.wasCanceled())
+            cancelled = true;
+        else
+            progress.setValue(done);
+    });
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    tick.start(50);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    progress.close();
+
+    if (result.cancelled)
+        return;
+    if (!result.sound.ok) {
+        m_window.dialogs.message(result.sound.error);
+        return;
+    }
+    // The sheet holds what was sounded, without the start and end signals.
+    const QString sheet =
+        sourceText(text, request.selStart, request.selLength, false, QString(), QString()).source;
+    if (!writeAnswerSheet(answerSheetFor(target), sheet, &error))
+        m_window.dialogs.message(error);
+}

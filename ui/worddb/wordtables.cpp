@@ -1,0 +1,248 @@
+#include "ui/worddb/wordtables.h"
+
+#include "engine/settings.h"
+#include "ui/common/mainpf.h"
+#include "shell/appstate.h"
+#include "worddb/boundview.h"
+#include "worddb/database.h"
+#include "worddb/sqlquote.h"
+#include "ui/worddb/wordtools.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <utility>
+
+namespace {
+
+constexpr const char* kAllWords = "mot like '*'";
+
+// Enter in the filter box applies it; the key does not reach the box, so
+// the box does not also report a list choice.
+class EnterFilter : public QObject
+{
+public:
+    EnterFilter(QObject* parent, std::function<void()> onEnter)
+        : QObject(parent), m_onEnter(std::move(onEnter))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_onEnter();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onEnter;
+};
+
+} // namespace
+
+WordTables::WordTables(MainPF& window) : QObject(&window), m_window(window)
+{
+    connect(m_window.TABLES, &QComboBox::activated, this, &WordTables::TABLES_Click);
+    connect(m_window.REQ, &QComboBox::activated, this, &WordTables::REQ_Click);
+    // The window gives typed keys to the combo box, which hands them to its
+    // line edit past any event filter; keys sent to the line edit itself are
+    // seen on the line edit.
+    auto* enter = new EnterFilter(this, [this] { REQ_KeyPress(13); });
+    m_window.REQ->installEventFilter(enter);
+    m_window.REQ->lineEdit()->installEventFilter(enter);
+    connect(m_window.currentView, &BoundView::validate, this, &WordTables::validateCurrentRow);
+    connect(m_window.currentView, &BoundView::currentChanged, this, [this] {
+        m_window.currentWord->setText(m_window.currentView->value(QStringLiteral("mot")));
+        // A refresh run meanwhile (an exercise reading the view) ends the opening too.
+        if (m_opening != Opening::None && !m_window.currentView->isFilling())
+            viewFilled(true);
+    });
+    connect(m_window.currentView, &BoundView::filled, this, &WordTables::viewFilled);
+    m_tools = new WordTools(m_window, *this);
+}
+
+QString WordTables::banner(const QString& table, int count, const QString& user)
+{
+    return QStringLiteral("Tavelin Version 3.2.5, Table : %1 (%2),   Utilisateur=%3")
+        .arg(table)
+        .arg(count)
+        .arg(user);
+}
+
+QString WordTables::bannerWithoutCount(const QString& table, const QString& user)
+{
+    return QStringLiteral("Tavelin Version 3.2.5, Table : %1,   Utilisateur=%2").arg(table, user);
+}
+
+bool WordTables::loadTables(QString* error)
+{
+    Database db;
+    if (!db.open(m_window.paths.DatabaseFile, error))
+        return false;
+    const QList<TableDef> defs = db.tableDefs(error);
+    if (defs.isEmpty() && error && !error->isEmpty())
+        return false;
+    const QSignalBlocker blocker(m_window.TABLES);
+    for (const TableDef& def : defs)
+        if (def.attribute == 0 && def.name != QLatin1String("ref"))
+            m_window.TABLES->addItem(def.name);
+    return true;
+}
+
+void WordTables::showCount(const QString& caption)
+{
+    m_window.currentView->setCaption(caption);
+    m_window.countBox->setText(caption);
+}
+
+void WordTables::openLastTable()
+{
+    QString table = m_window.store.get(m_window.state.currentUser, QStringLiteral("lasttable"));
+    if (table.isEmpty())
+        table = QStringLiteral("mot");
+    m_fellBack = false;
+    m_window.currentView->setDatabase(m_window.paths.DatabaseFile);
+    openTable(table, Opening::LastTable);
+}
+
+void WordTables::openTable(const QString& table, Opening opening)
+{
+    m_window.state.currentTable = table;
+    selectInChooser(table);
+    m_window.currentView->setRecordSource(wordTableQuery(table));
+    if (opening == Opening::LastTable) {
+        shortCaptions();
+        setLabel31();
+    } else {
+        showCount(QString());
+    }
+    m_window.setWindowTitle(bannerWithoutCount(table, m_window.state.currentUser));
+    m_opening = opening;
+    if (!m_window.currentView->refreshLater(nullptr))
+        viewFilled(false);
+}
+
+void WordTables::viewFilled(bool ok)
+{
+    const Opening opening = std::exchange(m_opening, Opening::None);
+    if (opening == Opening::None)
+        return;
+    if (!ok && opening == Opening::LastTable && !m_fellBack) {
+        m_fellBack = true;
+        openTable(QStringLiteral("mot"), Opening::LastTable);
+        return;
+    }
+    // A table that cannot be opened keeps the view as it was.
+    if (opening == Opening::ChosenTable)
+        showCount(QString::number(m_window.currentView->recordCount()));
+    rebuildBanner();
+}
+
+void WordTables::finishOpening()
+{
+    // A failed opening may fall back to "mot", which is filled in turn.
+    while (m_window.currentView->isFilling())
+        m_window.currentView->finishFilling(nullptr);
+}
+
+void WordTables::selectInChooser(const QString& table)
+{
+    const QSignalBlocker blocker(m_window.TABLES);
+    // Table names ignore letter case, as the database does; the text stays as given.
+    const int index = m_window.TABLES->findText(table, Qt::MatchFixedString);
+    if (index >= 0)
+        m_window.TABLES->setCurrentIndex(index);
+    m_window.TABLES->setEditText(table);
+}
+
+void WordTables::showUnfiltered()
+{
+    openTable(m_window.state.currentTable, Opening::ChosenTable);
+}
+
+void WordTables::TABLES_Click()
+{
+    finishOpening();
+    m_window.state.currentTable = m_window.TABLES->currentText();
+    // The first filter selects every row, as the unfiltered query that
+    // replaces it at once: it is shown, not read.
+    if (m_window.REQ->count() > 0)
+        m_window.REQ->setCurrentIndex(0);
+    showUnfiltered();
+    longCaptions();
+    m_window.store.save(m_window.state.currentUser, QStringLiteral("lasttable"), m_window.state.currentTable);
+    setLabel31();
+}
+
+void WordTables::REQ_KeyPress(int key)
+{
+    if (key != 13)
+        return;
+    // A rejected filter keeps the table being opened, not the one before.
+    finishOpening();
+    if (m_window.REQ->currentText().isEmpty())
+        m_window.REQ->setEditText(QString::fromLatin1(kAllWords));
+    m_window.currentView->setRecordSource(filteredWordTableQuery(m_window.state.currentTable, m_window.REQ->currentText()),
+                             BoundView::UserFilter);
+    m_window.currentView->refresh(nullptr); // a rejected filter leaves the view as it was
+    showCount(QString::number(m_window.currentView->recordCount()));
+    rebuildBanner();
+}
+
+void WordTables::REQ_Click()
+{
+    REQ_KeyPress(13);
+}
+
+void WordTables::rebuildBanner()
+{
+    m_window.setWindowTitle(banner(m_window.state.currentTable, m_window.currentView->recordCount(), m_window.state.currentUser));
+}
+
+void WordTables::validateCurrentRow(int positionLeft)
+{
+    showCount(QString::number(positionLeft));
+}
+
+void WordTables::refreshOnActivate()
+{
+    // A view being filled is already being refreshed.
+    if (!m_window.currentView->isFilling())
+        m_window.currentView->refresh(nullptr);
+}
+
+void WordTables::setLabel31()
+{
+    m_window.filterLabel->setText(QStringLiteral("Requête sur les mots de la Table ") +
+                       m_window.state.currentTable);
+}
+
+void WordTables::shortCaptions()
+{
+    const QString t = m_window.TABLES->currentText();
+    m_window.importmot1->setText(QStringLiteral("Importer des mots dans '%1'").arg(t));
+    m_window.exportmot->setText(QStringLiteral("Exporter les mots de '%1'").arg(t));
+    m_window.edittablcourante->setText(QStringLiteral("Editer '%1'").arg(t));
+    m_window.videtable->setText(QStringLiteral("Vider '%1'").arg(t));
+    m_window.supprimetable->setText(QStringLiteral("Supprimer '%1'").arg(t));
+}
+
+void WordTables::longCaptions()
+{
+    const QString t = m_window.TABLES->currentText();
+    m_window.importmot1->setText(QStringLiteral("Importer des mots dans la table '%1'").arg(t));
+    m_window.exportmot->setText(QStringLiteral("Exporter les mots de la table '%1'").arg(t));
+    m_window.edittablcourante->setText(QStringLiteral("Editer la table '%1'").arg(t));
+    m_window.videtable->setText(QStringLiteral("Vider '%1'").arg(t));
+    m_window.supprimetable->setText(QStringLiteral("Supprimer '%1'").arg(t));
+}

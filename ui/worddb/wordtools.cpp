@@ -1,0 +1,190 @@
+#include "ui/worddb/wordtools.h"
+
+#include "ui/common/dialogs.h"
+#include "ui/common/exercisetextbox.h"
+#include "ui/common/mainpf.h"
+#include "worddb/boundview.h"
+#include "worddb/maintenance.h"
+#include "worddb/rowidmodel.h"
+#include "worddb/sqlquote.h"
+#include "worddb/tablemanagement.h"
+#include "ui/worddb/gridwindow.h"
+#include "ui/worddb/wordtables.h"
+#include "worddb/wordexport.h"
+#include "worddb/wordimport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QProgressDialog>
+#include <QPushButton>
+
+WordTools::WordTools(MainPF& window, WordTables& tables)
+    : QObject(&window), m_window(window), m_tables(tables), m_context{*window.currentView,
+                                                                      window.dialogs,
+                                                                      *this,
+                                                                      window.paths.DatabaseFile,
+                                                                      window.paths.exportFolder(),
+                                                                      window.paths.ImportFile}
+{
+    auto onTrigger = [this](QAction* entry, void (WordTools::*handler)()) {
+        connect(entry, &QAction::triggered, this, handler);
+    };
+    onTrigger(m_window.createtable, &WordTools::createtable_Click);
+    onTrigger(m_window.edittablcourante, &WordTools::Command13_Click);
+    onTrigger(m_window.fentable, &WordTools::Command13_Click);
+    onTrigger(m_window.importmot1, &WordTools::importmot1_Click);
+    onTrigger(m_window.exportmot, &WordTools::exportmot_Click);
+    onTrigger(m_window.videtable, &WordTools::videtable_Click);
+    onTrigger(m_window.supprimetable, &WordTools::supprimetable_Click);
+    auto onClick = [this](QPushButton* button, void (WordTools::*handler)()) {
+        connect(button, &QPushButton::clicked, this, handler);
+    };
+    onClick(m_window.editreftable, &WordTools::editreftable_Click);
+    onClick(m_window.editTableButton, &WordTools::Command13_Click);
+    onClick(m_window.repeatsButton, &WordTools::Command10_Click);
+    onClick(m_window.emptyWordsButton, &WordTools::Command8_Click);
+    onClick(m_window.accentButton, &WordTools::Command9_Click);
+    onClick(m_window.charCodeButton, &WordTools::Command7_Click);
+}
+
+WordTools::~WordTools() = default;
+
+void WordTools::createtable_Click()
+{
+    createTable(m_context);
+}
+
+void WordTools::Command13_Click()
+{
+    showGrid(m_window.state.currentTable, wordTableQuery(m_window.TABLES->currentText()),
+             m_window.currentView->recordCount());
+}
+
+void WordTools::importmot1_Click()
+{
+    importWords(m_context, m_window.state.currentTable);
+}
+
+void WordTools::exportmot_Click()
+{
+    exportCurrentView(m_context, m_window.TABLES->currentText());
+}
+
+void WordTools::videtable_Click()
+{
+    emptyCurrentView(m_context, m_window.state.currentTable);
+}
+
+void WordTools::supprimetable_Click()
+{
+    deleteCurrentTable(m_context, m_window.state.currentTable);
+}
+
+void WordTools::editreftable_Click()
+{
+    m_window.reglager->trigger();
+    showGrid(QStringLiteral("ref"), QStringLiteral("select * from ref order by car"), -1);
+}
+
+void WordTools::Command10_Click()
+{
+    removeNeighbourRepeats(m_context);
+}
+
+void WordTools::Command8_Click()
+{
+    removeEmptyWords(m_context);
+}
+
+void WordTools::Command9_Click()
+{
+    m_window.accentButton->hide();
+    repairMacronAccents(m_context);
+    m_window.accentButton->show();
+}
+
+void WordTools::Command7_Click()
+{
+    if (const std::optional<int> code =
+            windows1252CodeAfter(m_window.EXO->text(), m_window.EXO->selStart()))
+        m_window.dialogs.message(QString::number(*code));
+}
+
+void WordTools::showGrid(const QString& table, const QString& source, int count)
+{
+    if (m_grid)
+        m_grid->close(); // its changes are written and the view refreshed first
+    auto* grid = new GridWindow(m_window.dialogs, &m_window);
+    QString error;
+    if (!grid->open(m_window.paths.DatabaseFile, source, &error)) {
+        delete grid;
+        m_window.dialogs.message(
+            QStringLiteral("La table « %1 » ne peut pas être ouverte dans la grille : %2.")
+                .arg(table, error));
+        return;
+    }
+    grid->setTableName(table);
+    grid->setWindowTitle(GridWindow::title(table, count < 0 ? grid->rows().rowCount() : count));
+    connect(grid, &GridWindow::closed, this, &WordTools::gridClosed);
+    m_grid = grid;
+    grid->show();
+}
+
+void WordTools::gridClosed()
+{
+    BoundView& view = *m_window.currentView;
+    view.refresh(nullptr); // a table that cannot be read keeps the rows shown
+    m_window.setWindowTitle(GridWindow::title(m_window.state.currentTable, view.recordCount()));
+}
+
+void WordTools::reloadTables()
+{
+    m_window.TABLES->clear();
+    m_tables.loadTables(nullptr);
+}
+
+void WordTools::chooseTable(const QString& table)
+{
+    m_window.TABLES->setEditText(table);
+    m_tables.TABLES_Click();
+}
+
+void WordTools::showUnfilteredTable(const QString& table)
+{
+    m_window.state.currentTable = table;
+    m_window.TABLES->setEditText(table);
+    m_window.currentView->setDatabase(m_window.paths.DatabaseFile);
+    m_tables.showUnfiltered();
+    m_tables.shortCaptions();
+}
+
+void WordTools::setViewCaption(const QString& caption)
+{
+    m_tables.showCount(caption);
+}
+
+void WordTools::showBanner()
+{
+    m_tables.rebuildBanner();
+}
+
+void WordTools::progress(const QString& what, qint64 done, qint64 total)
+{
+    if (total < kProgressFromRows)
+        return;
+    if (!m_progress) {
+        m_progress = new QProgressDialog(&m_window);
+        m_progress->setWindowTitle(QStringLiteral("Tavelin"));
+        m_progress->setWindowModality(Qt::WindowModal);
+        m_progress->setCancelButton(nullptr);
+        m_progress->setMinimumDuration(0);
+    }
+    m_progress->setLabelText(what);
+    m_progress->setMaximum(int(total));
+    m_progress->setValue(int(qMin(done, total)));
+    if (done >= total)
+        m_progress->reset();
+    else
+        QCoreApplication::processEvents();
+}
