@@ -75,6 +75,15 @@ inline constexpr SettingDef kFields[] = {
     {"lasttable", "mot"},
     // Errors allowed in each part of a marked copy; set in the exam window.
     {"limiteerreurs", "4"},
+    // Sending practice; set in its window. The input, the keyer's mode, the
+    // serial port and its lines, the transmitter following the key.
+    {"manipentree", "espace"},
+    {"manipmode", "iambiqueb"},
+    {"manipport", "1"},
+    {"maniplignecle", "cts"},
+    {"maniplignepoints", "dsr"},
+    {"maniplignetraits", "cts"},
+    {"manipptt", "0"},
 };
 
 // The definition of a key of kFields; null for any other key.

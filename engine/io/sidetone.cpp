@@ -51,7 +51,7 @@ bool SidetoneGenerator::fill(qint16* out, qsizetype n)
     return sound;
 }
 
-Sidetone::Sidetone(QObject* parent) : QObject(parent)
+Sidetone::Sidetone(QObject* parent) : KeySound(parent)
 {
     m_feed.setInterval(kFeedIntervalMs);
     m_feed.setTimerType(Qt::PreciseTimer);

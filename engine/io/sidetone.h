@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/keysound.h"
+
 #include <QAudioFormat>
-#include <QElapsedTimer>
-#include <QObject>
 #include <QTimer>
 
 #include <memory>
@@ -43,7 +43,7 @@ private:
 // silence between elements, whose buffer is as small as the server accepts,
 // so that a key closing is heard within a few milliseconds. The key is
 // flipped at the key event and the samples handed over at once.
-class Sidetone : public QObject
+class Sidetone : public KeySound
 {
     Q_OBJECT
 public:
@@ -55,13 +55,11 @@ public:
 
     // Before open(); 0 leaves the server's own choice.
     void setBufferMs(int ms) { m_bufferMs = ms; }
-    void setTone(double frequency, double volume);
-    // On failure, error receives a French reason; the key then sounds nothing.
-    bool open(QString* error);
-    void close();
-    bool isOpen() const { return m_out != nullptr; }
-
-    void setKey(bool down);
+    void setTone(double frequency, double volume) override;
+    bool open(QString* error) override;
+    void close() override;
+    bool isOpen() const override { return m_out != nullptr; }
+    void setKey(bool down) override;
 
     // What the server gave: the stream's buffer, in bytes and milliseconds.
     qint64 bufferBytes() const;
@@ -69,13 +67,6 @@ public:
     // Sound handed over and not yet played: what a new tone waits behind.
     double queuedMs() const;
     const QAudioFormat& format() const { return m_format; }
-
-Q_SIGNALS:
-    // The first non-silent samples after a key closing have been handed to
-    // the server; queuedAheadMs is the sound already in the stream before them.
-    void toneHandedOver(double queuedAheadMs);
-    // The server dropped the stream (French reason).
-    void failed(const QString& reason);
 
 private:
     void pump();

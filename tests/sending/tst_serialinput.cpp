@@ -1,5 +1,5 @@
 #include "engine/codetable.h"
-#include "engine/io/serialkeyinput.h"
+#include "engine/keyinput.h"
 #include "sending/session.h"
 #include "support/shippedtable.h"
 #include "synthetickeying.h"
