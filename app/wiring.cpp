@@ -1,6 +1,8 @@
 #include "app/wiring.h"
 
 #include "app/startup.h"
+#include "engine/io/serialkeyinput.h"
+#include "engine/io/sidetone.h"
 #include "ui/correction/correction.h"
 #include "ui/correction/exammode.h"
 #include "ui/correction/grading.h"
@@ -16,6 +18,7 @@
 #include "ui/window/views.h"
 #include "ui/worddb/querywindow.h"
 #include "ui/worddb/wordtables.h"
+#include "ui/sending/sendingpractice.h"
 
 Handlers wireHandlers(MainPF& w)
 {
@@ -38,5 +41,7 @@ Handlers wireHandlers(MainPF& w)
     h.startup = new Startup(w, *h.settingsPanel);
     h.queryBuilder = new QueryBuilder(w);
     h.keyboard = new Keyboard(w);
+    h.sending = new ui::SendingPractice(w, new engine::Sidetone(&w),
+                                        std::make_unique<engine::SerialKeyLinePort>());
     return h;
 }

@@ -16,6 +16,9 @@ class TextFiles;
 class Views;
 class WordLoop;
 class WordTables;
+namespace ui {
+class SendingPractice;
+}
 
 // Every subsystem's handlers, children of the main window.
 struct Handlers
@@ -35,6 +38,7 @@ struct Handlers
     Startup* startup = nullptr;
     QueryBuilder* queryBuilder = nullptr;
     Keyboard* keyboard = nullptr;
+    ui::SendingPractice* sending = nullptr;
 };
 
 // Binds every subsystem's handlers to the main window and connects the
