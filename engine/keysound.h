@@ -23,9 +23,10 @@ public:
     virtual void setKey(bool down) = 0;
 
 Q_SIGNALS:
-    // The first sound of a key closing has been handed to the sound server;
-    // queuedAheadMs is the sound already waiting before it.
-    void toneHandedOver(double queuedAheadMs);
+    // The first sound of a key closing has been handed to the sound server,
+    // delayMs after the key closed; queuedAheadMs is the sound already
+    // waiting in the stream before it.
+    void toneHandedOver(double delayMs, double queuedAheadMs);
     // The sound stopped for good (French reason).
     void failed(const QString& reason);
 };
