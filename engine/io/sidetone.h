@@ -50,7 +50,7 @@ class Sidetone : public KeySound
     Q_OBJECT
 public:
     // The buffer asked of the server, in milliseconds; the server may give more.
-    static constexpr int kDefaultBufferMs = 30;
+    static constexpr int kDefaultBufferMs = 20;
 
     explicit Sidetone(QObject* parent = nullptr);
     ~Sidetone() override;
