@@ -534,8 +534,9 @@ void SendingWindow::showAnalysis(const Result& result, const Marking& marking)
         m_marking->setPlainText(marking.error);
         return;
     }
-    // The target as sent, each error shown: a wrong character as keyed in
-    // red, a missing one struck out, an extra one underlined.
+    // The target as sent, each error shown as the exam's marking shows it: a
+    // wrong character in red with what was keyed, a missing one in orange,
+    // an extra one in blue.
     QString html;
     int errors = 0, count = 0;
     for (const MarkedPart& part : marking.parts) {
@@ -552,10 +553,10 @@ void SendingWindow::showAnalysis(const Result& result, const Marking& marking)
                 html += QStringLiteral("<span style='color:#c00000'>%1<sub>%2</sub></span>").arg(sent, copied);
                 break;
             case MarkedItem::State::Missing:
-                html += QStringLiteral("<s style='color:#c00000'>%1</s>").arg(sent);
+                html += QStringLiteral("<s style='color:#d07000'>%1</s>").arg(sent);
                 break;
             case MarkedItem::State::Extra:
-                html += QStringLiteral("<u style='color:#c00000'>%1</u>").arg(copied);
+                html += QStringLiteral("<u style='color:#0050c0'>%1</u>").arg(copied);
                 break;
             }
         }
