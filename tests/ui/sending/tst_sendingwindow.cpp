@@ -222,6 +222,22 @@ private Q_SLOTS:
         QVERIFY(w->findChild<QTextBrowser*>(u"manipAnalyse"_qs)->toPlainText().contains(u"Vitesse"_qs));
     }
 
+    void heldKeysAreSaid()
+    {
+        space(area(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(w->lastMessage().contains(u"fermée depuis plus de 5 secondes"_qs), 8000);
+        space(area(), false);
+        choose("manipEntree", "ctrl");
+        control(area(), false, true);
+        control(area(), true, true);
+        QTRY_VERIFY_WITH_TIMEOUT(w->lastMessage().contains(u"deux palettes"_qs), 6000);
+        control(area(), false, false);
+        control(area(), true, false);
+        // The window goes on: the attempt can be finished.
+        w->findChild<QPushButton*>(u"manipTerminer"_qs)->click();
+        QVERIFY(!w->findChild<QTextBrowser*>(u"manipAnalyse"_qs)->toPlainText().isEmpty());
+    }
+
     void noSoundServerIsSaid()
     {
         w->hide();
