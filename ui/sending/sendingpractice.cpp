@@ -5,6 +5,8 @@
 #include "engine/codetable.h"
 #include "engine/keyinput.h"
 #include "engine/keysound.h"
+#include "engine/morsetiming.h"
+#include "engine/soundrequest.h"
 #include "engine/settings.h"
 #include "exercises/callsigns.h"
 #include "ui/common/exercisetextbox.h"
@@ -97,8 +99,11 @@ void SendingPractice::open()
         connect(m_window, &SendingWindow::attemptFinished, this, &SendingPractice::record);
         m_window->setTarget(m_main.EXO->text());
     }
+    // The keyer's dot is the learner's, as the settings panel computes it.
     const Settings shown = m_main.shownSettings();
-    m_window->setSound(shown.number("frequence"), shown.number("volume"), shown.number("vitesse"));
+    const TimingReport timing = calcConfig(timingInputs(shown), *m_main.codeTable);
+    const double wpm = timing.timing ? 1200.0 / timing.timing->dot : shown.number("vitesse");
+    m_window->setSound(shown.number("frequence"), shown.number("volume"), wpm);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
