@@ -115,10 +115,10 @@ QString analysisText(const sending::TimingAnalysis& a)
     if (a.elementToGap > 0)
         lines << QStringLiteral("Rapport élément / espace entre signes : 1:%1 (idéal 1:1).")
                      .arg(number(1 / a.elementToGap, 2));
-    if (a.letterGapUnits > 0 || a.wordGapUnits > 0)
-        lines << QStringLiteral("Espace entre lettres : %1 points (idéal 3) ; entre mots : %2 points "
-                                "(idéal 7).")
-                     .arg(number(a.letterGapUnits), number(a.wordGapUnits));
+    if (a.spread[int(Span::LetterGap)].count > 0)
+        lines << QStringLiteral("Espace entre lettres : %1 points (idéal 3).").arg(number(a.letterGapUnits));
+    if (a.spread[int(Span::WordGap)].count > 0)
+        lines << QStringLiteral("Espace entre mots : %1 points (idéal 7).").arg(number(a.wordGapUnits));
     const std::pair<Span, const char*> kinds[] = {{Span::Dot, "points"},
                                                   {Span::Dash, "traits"},
                                                   {Span::SignGap, "espaces entre signes"},
@@ -194,12 +194,12 @@ SendingWindow::SendingWindow(const CodeTable& table, engine::KeySound& sound, en
 
     m_decoded = new QPlainTextEdit;
     m_decoded->setReadOnly(true);
-    m_decoded->setMaximumHeight(90);
+    m_decoded->setMaximumHeight(70);
     name(m_decoded, "manipTexte", QStringLiteral("Texte décodé"),
          QStringLiteral("Ce qu'un écouteur copierait de votre manipulation, au fur et à mesure"));
     m_target = new QPlainTextEdit;
     m_target->setTabChangesFocus(true);
-    m_target->setMaximumHeight(70);
+    m_target->setMaximumHeight(60);
     name(m_target, "manipCible", QStringLiteral("Texte cible"),
          QStringLiteral("Le texte à manipuler, auquel l'essai est comparé"));
     m_exerciseText = new QPushButton(QStringLiteral("Texte de l'e&xercice"));
@@ -223,7 +223,7 @@ SendingWindow::SendingWindow(const CodeTable& table, engine::KeySound& sound, en
     name(m_marking, "manipCorrection", QStringLiteral("Correction de l'essai"),
          QStringLiteral("Le texte cible, les erreurs marquées"));
     m_chart = new QChartView;
-    m_chart->setMinimumHeight(200);
+    m_chart->setMinimumSize(360, 260);
     m_chart->setFocusPolicy(Qt::TabFocus);
     name(m_chart, "manipGraphique", QStringLiteral("Graphique des durées"),
          QStringLiteral("La durée de chaque élément et espace manipulé, et sa durée idéale ; l'analyse "
@@ -248,26 +248,30 @@ SendingWindow::SendingWindow(const CodeTable& table, engine::KeySound& sound, en
     buttons->addWidget(m_newText);
     buttons->addStretch(1);
     buttons->addWidget(m_finish);
-    auto* left = new QVBoxLayout;
-    left->addLayout(grid);
-    left->addWidget(labelFor(QStringLiteral("&Zone de manipulation :"), m_keyArea));
-    left->addWidget(m_keyArea);
-    left->addWidget(labelFor(QStringLiteral("Texte &décodé :"), m_decoded));
-    left->addWidget(m_decoded);
-    left->addWidget(labelFor(QStringLiteral("Texte c&ible :"), m_target));
-    left->addWidget(m_target);
-    left->addLayout(buttons);
-    left->addWidget(m_message);
-    auto* right = new QVBoxLayout;
-    right->addWidget(labelFor(QStringLiteral("&Analyse :"), m_analysis));
-    right->addWidget(m_analysis, 1);
-    right->addWidget(m_chart, 2);
-    right->addWidget(labelFor(QStringLiteral("Co&rrection :"), m_marking));
-    right->addWidget(m_marking);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(right, 1);
-    resize(1000, 640);
+    // Keying above, its results below: the text and its marking at the
+    // left, the chart at the right.
+    auto* keying = new QVBoxLayout;
+    keying->addLayout(grid);
+    keying->addWidget(labelFor(QStringLiteral("&Zone de manipulation :"), m_keyArea));
+    keying->addWidget(m_keyArea);
+    keying->addWidget(labelFor(QStringLiteral("Texte &décodé :"), m_decoded));
+    keying->addWidget(m_decoded);
+    keying->addWidget(labelFor(QStringLiteral("Texte c&ible :"), m_target));
+    keying->addWidget(m_target);
+    keying->addLayout(buttons);
+    keying->addWidget(m_message);
+    auto* text = new QVBoxLayout;
+    text->addWidget(labelFor(QStringLiteral("&Analyse :"), m_analysis));
+    text->addWidget(m_analysis, 1);
+    text->addWidget(labelFor(QStringLiteral("Co&rrection :"), m_marking));
+    text->addWidget(m_marking);
+    auto* results = new QHBoxLayout;
+    results->addLayout(text, 1);
+    results->addWidget(m_chart, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(keying);
+    layout->addLayout(results, 1);
+    resize(1000, 900);
 
     for (QComboBox* box : {m_input, m_mode, m_keyLine, m_dotLine, m_dashLine})
         connect(box, &QComboBox::activated, this, [this] {
@@ -592,6 +596,7 @@ void SendingWindow::showChart(const sending::TimingAnalysis& a)
     x->setRange(0, std::max<double>(1, a.points.size() + 1));
     auto* y = new QValueAxis;
     y->setTitleText(QStringLiteral("Durée (ms)"));
+    y->setLabelFormat(QStringLiteral("%d"));
     y->setRange(0, std::max(10.0, top * 1.1));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
