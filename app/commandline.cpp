@@ -1,7 +1,10 @@
 #include "app/commandline.h"
 
 #include "app/rendercli.h"
+#include "correction/clubinitcli.h"
 #include "correction/notercli.h"
+#include "exercises/profilestore.h"
+#include "ui/correction/profilerule.h"
 
 #include <QTextStream>
 
@@ -18,10 +21,15 @@ QString usage()
                "  tavelin [--appdir DOSSIER]     lance le programme\n"
                "  tavelin --render FICHIER.wav [options]\n"
                "                                 écrit un exercice en Morse dans un fichier son\n"
-               "  tavelin --noter ENVOYE.txt COPIE.txt [--limite N]\n"
+               "  tavelin --noter ENVOYE.txt COPIE.txt [--limite N] [--profil NOM]\n"
                "                                 note une copie tapée dans un fichier : erreurs par\n"
                "                                 partie, texte marqué, verdict (code de sortie 0 si\n"
-               "                                 admis, 1 si ajourné, 2 si les fichiers sont illisibles)\n"
+               "                                 admis, 1 si ajourné, 2 si les fichiers sont illisibles,\n"
+               "                                 si le texte envoyé est vide ou si un texte dépasse\n"
+               "                                 12 000 caractères)\n"
+               "  tavelin --club-init --base BASE [--hote H] [--club NOM] [--eleve NOM]...\n"
+               "                                 crée ou met à jour l'historique partagé d'un club sur\n"
+               "                                 son serveur PostgreSQL (par l'administrateur du club)\n"
                "  tavelin --help                 affiche cette aide\n"
                "  tavelin --version              affiche la version\n"
                "\n"
@@ -44,7 +52,10 @@ int noter(const QStringList& args)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return markingCommand(args.mid(args.indexOf(QStringLiteral("--noter")) + 1), out, err);
+    // --profil: the built-in profiles and the user's own.
+    const ProfileLookup profiles = profileLookup(
+        exercises::allProfiles(exercises::builtInProfiles(), exercises::readUserProfiles()));
+    return markingCommand(args.mid(args.indexOf(QStringLiteral("--noter")) + 1), out, err, profiles);
 }
 
 int help(const QStringList&)
@@ -78,6 +89,7 @@ struct Command
 constexpr Command kCommands[] = {
     {"--render", renderCommand},
     {"--noter", noter},
+    {"--club-init", correction::clubInitMain},
 };
 
 // Options answered as soon as they are read.

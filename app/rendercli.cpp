@@ -1,12 +1,13 @@
 #include "app/rendercli.h"
 
 #include "engine/codetable.h"
+#include "engine/encoding.h"
 #include "engine/morsetiming.h"
 #include "engine/numeric.h"
 #include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "engine/soundexport.h"
 #include "engine/soundformat.h"
-#include "engine/soundoptions.h"
 #include "engine/soundrequest.h"
 #include "engine/synthesis.h"
 #include "shell/appfolder.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <map>
@@ -27,14 +27,6 @@
 #include <optional>
 
 namespace {
-
-// The settings a render may override, named after their stored keys.
-constexpr const char* kNumericKeys[] = {"vitesse", "frequence", "volume", "ct",
-                                        "cs",      "cl",        "cm",     "sup"};
-constexpr const char* kTextKeys[] = {"mot", "deb", "fin"};
-// The sound options checked by their own readers, refused rather than clamped.
-constexpr std::pair<const char*, OptionNumber (*)(const QString&)> kCheckedKeys[] = {
-    {"flancs", readEdgeMs}, {"bruit", readSignalToNoise}};
 
 void printErr(const QString& text)
 {
@@ -53,6 +45,35 @@ bool isNumber(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
     return number.match(text).hasMatch();
+}
+
+// Why the command line refuses a setting's value, or nullopt. Out of its
+// range, a number is clamped later as its control would, except where the
+// table says it is refused.
+std::optional<QString> optionRefusal(const settings::Field& f, const QString& value)
+{
+    const QString name = QString::fromLatin1(f.key);
+    if (f.kind == settings::Kind::Boolean) {
+        if (value != u"0" && value != u"1")
+            return QStringLiteral("--%1 vaut 0 ou 1, pas « %2 ».").arg(name, value);
+        return std::nullopt;
+    }
+    if (f.bound == settings::Bound::Refuse) {
+        const QString why = settings::refusal(f, value);
+        return why.isEmpty() ? std::nullopt : std::optional<QString>(why);
+    }
+    if (f.kind != settings::Kind::Integer && f.kind != settings::Kind::Decimal)
+        return std::nullopt;
+    if (!isNumber(value.trimmed()))
+        return QStringLiteral("la valeur « %1 » de --%2 n'est pas un nombre.").arg(value, name);
+    // A free number (SUP) has no clamp of its own: below its limit it is refused.
+    if (f.bound == settings::Bound::Free && readNumber(value) < f.low) {
+        if (f.low == 0)
+            return QStringLiteral("--%1 ne peut pas être négatif (« %2 »).").arg(name, value);
+        return QStringLiteral("--%1 ne peut pas être inférieur à %2 (« %3 »).")
+            .arg(name, numberText(f.low), value);
+    }
+    return std::nullopt;
 }
 
 struct Options
@@ -78,14 +99,7 @@ std::optional<Options> parse(QStringList args, int* status)
         return o;
     }
     bool haveOut = false;
-    QStringList known = {"render", "text", "file", "user", "appdir", "debfin", "qualite"};
-    for (const char* k : kNumericKeys)
-        known << QString::fromLatin1(k);
-    for (const char* k : kTextKeys)
-        known << QString::fromLatin1(k);
-    for (const auto& [k, reader] : kCheckedKeys)
-        known << QString::fromLatin1(k);
-
+    const QStringList own = {"render", "text", "file", "user", "appdir", "qualite"};
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString arg = args[i];
         if (!arg.startsWith(QStringLiteral("--"))) {
@@ -99,7 +113,11 @@ std::optional<Options> parse(QStringList args, int* status)
             value = name.mid(eq + 1);
             name = name.left(eq);
         }
-        if (!known.contains(name)) {
+        // Every setting with an option in the settings table may be overridden.
+        const settings::Field* setting = own.contains(name) ? nullptr : settings::find(name);
+        if (setting && !setting->option)
+            setting = nullptr;
+        if (!setting && !own.contains(name)) {
             *status = usageError(QStringLiteral("option inconnue « --%1 ».").arg(name));
             return std::nullopt;
         }
@@ -123,37 +141,14 @@ std::optional<Options> parse(QStringList args, int* status)
             o.quality = *value;
         } else if (name == u"appdir") {
             o.appdir = *value;
-        } else if (name == u"debfin") {
-            if (*value != u"0" && *value != u"1") {
-                *status =
-                    usageError(QStringLiteral("--debfin vaut 0 ou 1, pas « %1 ».").arg(*value));
-                return std::nullopt;
-            }
-            o.values[name] = *value;
-        } else if (const auto checked = std::find_if(
-                       std::begin(kCheckedKeys), std::end(kCheckedKeys),
-                       [&](const auto& k) { return name == QLatin1String(k.first); });
-                   checked != std::end(kCheckedKeys)) {
-            const OptionNumber read = checked->second(*value);
-            if (!read.error.isEmpty()) {
-                *status = usageError(read.error);
-                return std::nullopt;
-            }
-            o.values[name] = value->trimmed();
         } else {
-            const bool numeric =
-                std::find_if(std::begin(kNumericKeys), std::end(kNumericKeys),
-                             [&](const char* k) { return name == k; }) != std::end(kNumericKeys);
-            if (numeric && !isNumber(value->trimmed())) {
-                *status = usageError(QStringLiteral("la valeur « %1 » de --%2 n'est pas un nombre.")
-                                         .arg(*value, name));
+            const std::optional<QString> refused = optionRefusal(*setting, *value);
+            if (refused) {
+                *status = usageError(*refused);
                 return std::nullopt;
             }
-            if (name == u"sup" && readNumber(*value) < 0) {
-                *status = usageError(
-                    QStringLiteral("--sup ne peut pas être négatif (« %1 »).").arg(*value));
-                return std::nullopt;
-            }
+            const bool numeric = setting->kind == settings::Kind::Integer ||
+                                 setting->kind == settings::Kind::Decimal;
             o.values[name] = numeric ? value->trimmed() : *value;
         }
     }
@@ -166,17 +161,6 @@ std::optional<Options> parse(QStringList args, int* status)
         return std::nullopt;
     }
     return o;
-}
-
-QString resolveFolder(const QString& option, QString* error)
-{
-    AppFolderSources s;
-    s.option = option;
-    s.environment = qEnvironmentVariable("TAVELIN_HOME");
-    s.executableDir = QCoreApplication::applicationDirPath();
-    s.userDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/tavelin";
-    s.installedDir = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/tavelin");
-    return resolveAppFolder(s, error);
 }
 
 int run(const QStringList& arguments)
@@ -194,7 +178,7 @@ int run(const QStringList& arguments)
     if (!format)
         return usageError(error);
 
-    const QString folder = resolveFolder(o->appdir, &error);
+    const QString folder = programFolder(o->appdir, &error);
     if (folder.isEmpty()) {
         printErr(error);
         return 1;
@@ -234,6 +218,15 @@ int run(const QStringList& arguments)
 
     SoundRequest req = soundRequest(settings, *timing.timing, text);
     req.soundFile = o->out;
+    // An empty text (and no start or end signal) is refused like any other
+    // with nothing to sound, rather than written as silence over the file.
+    if (!hasSoundableCharacter(sourceText(req.exerciseText, req.selStart, req.selLength,
+                                          req.debfin, req.deb, req.fin)
+                                   .source,
+                               table)) {
+        printErr(nothingToSoundText());
+        return 1;
+    }
     const SoundResult res = exportSound(req, table, *format).sound;
     if (!res.ok) {
         printErr(res.error);
@@ -258,6 +251,55 @@ int renderCommand(const QStringList& arguments)
     return run(arguments);
 }
 
+namespace {
+
+// The help of the settings' options, from the settings table: each line
+// "  --key VALUE" then its text from the 22nd column, at most 78 columns.
+QString settingOptionsHelp()
+{
+    constexpr qsizetype kTextColumn = 21;
+    constexpr qsizetype kWidth = 78;
+    QString out = QStringLiteral("Chaque réglage peut être remplacé, sous le nom de sa clé :\n");
+    QStringList refused;
+    for (const settings::Field& f : settings::fields()) {
+        if (!f.option)
+            continue;
+        const QString name = QStringLiteral("--") + QString::fromLatin1(f.key);
+        if (f.bound == settings::Bound::Refuse)
+            refused << name;
+        QString text = QString::fromUtf8(f.help);
+        if (text.contains(QLatin1String("%2")))
+            text = text.arg(numberText(f.low), numberText(f.high));
+        else if (text.contains(QLatin1String("%1")))
+            text = text.arg(numberText(f.low));
+        QString line = QStringLiteral("  ") + name + u' ' + QString::fromLatin1(f.option);
+        line = line.leftJustified(kTextColumn - 1) + u' ';
+        bool first = true;
+        for (const QString& word : text.split(u' ')) {
+            if (!first && line.size() + 1 + word.size() > kWidth) {
+                out += line + u'\n';
+                line = QString(kTextColumn, u' ');
+                first = true;
+            }
+            line += (first ? QString() : QStringLiteral(" ")) + word;
+            first = false;
+        }
+        out += line + u'\n';
+    }
+    const settings::Field& speed = settings::field(Setting::Speed);
+    const QString last = refused.isEmpty() ? QString() : refused.takeLast();
+    const QString named =
+        refused.isEmpty() ? last : refused.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
+    out += QStringLiteral("Une valeur hors limites est ramenée à la limite, comme dans le panneau des\n"
+                          "réglages (une vitesse de %1 devient %2), sauf pour\n"
+                          "%3, refusés hors limites.\n"
+                          "Les nombres s'écrivent avec un point.\n")
+               .arg(numberText(speed.low - 1), numberText(speed.low), named);
+    return out;
+}
+
+} // namespace
+
 QString renderUsage()
 {
     return QStringLiteral(
@@ -266,11 +308,8 @@ QString renderUsage()
         "Écrit le son Morse d'un texte dans le fichier SORTIE, exactement comme le\n"
         "programme prépare la musique d'un exercice. Ni écran ni serveur de son ne\n"
         "sont nécessaires. Le format suit l'extension du nom :\n"
-        "  .wav    PCM mono, 8 bits à 8000 échantillons par seconde (le fichier du\n"
-        "          programme), ou 16 bits à 48 000 avec --qualite 48k16\n"
-        "  .flac   sans perte, 8 bits à 8000 ou 16 bits à 48 000 (--qualite)\n"
-        "  .ogg    Ogg Vorbis    .opus   Ogg Opus    .mp3   MPEG Layer III\n"
-        "  --qualite 8k8|48k16  la qualité d'un .wav ou d'un .flac (8k8 par défaut)\n"
+        "%2"
+        "  --qualite 8k8|48k16  la qualité d'un %3 (8k8 par défaut)\n"
         "Hors du .wav d'origine, le son porte un titre (le début du texte) et\n"
         "l'artiste « Tavelin ». Le fichier n'est remplacé qu'une fois le son complet ;\n"
         "un périphérique ou un tube (/dev/stdout) reçoit le son tel quel.\n"
@@ -286,28 +325,11 @@ QString renderUsage()
         "  --user NOM         l'utilisateur (par défaut, le dernier utilisateur)\n"
         "  --appdir DOSSIER   le dossier du programme, qui contient db/tvmot.db\n"
         "\n"
-        "Chaque réglage peut être remplacé, sous le nom de sa clé :\n"
-        "  --vitesse N        vitesse en mots par minute (au moins 3)\n"
-        "  --mot MOT          mot de référence de la vitesse (PARIS, CODEX...)\n"
-        "  --frequence N      fréquence de la note en Hz (de 1 à 8000)\n"
-        "  --volume N         volume de la note (de 1 à 127)\n"
-        "  --ct N             nombre de points pour un trait\n"
-        "  --cs N             nombre de points entre signes\n"
-        "  --cl N             nombre de points entre lettres\n"
-        "  --cm N             nombre de points entre mots\n"
-        "  --sup N            multiplicateur du temps entre lettres et entre mots\n"
-        "  --deb TEXTE        signe de début\n"
-        "  --fin TEXTE        signe de fin\n"
-        "  --debfin 0|1       joue (1) ou non (0) les signes de début et de fin\n"
-        "  --flancs MS        montée et descente de chaque note (de 0 à 10 ms ; 0 par\n"
-        "                     défaut, des notes franches)\n"
-        "  --bruit DB         bruit de bande au rapport signal sur bruit donné (de -20\n"
-        "                     à 60 dB ; vide par défaut, aucun bruit)\n"
-        "Une valeur hors limites est ramenée à la limite, comme dans le panneau des\n"
-        "réglages (une vitesse de 2 devient 3), sauf pour --flancs et --bruit, refusés\n"
-        "hors limites. Les nombres s'écrivent avec un point.\n"
+        "%1"
         "\n"
         "Code de sortie : 0 fichier écrit, 1 échec (base, texte, texte sans aucun\n"
         "caractère à jouer ou fichier son),\n"
-        "2 option ou valeur incorrecte.\n");
+        "2 option ou valeur incorrecte.\n")
+        .arg(settingOptionsHelp(), soundFormatsHelp(),
+             twoQualityExtensions().join(QStringLiteral(" ou d'un ")));
 }

@@ -2,7 +2,7 @@
 
 #include "engine/codetable.h"
 #include "ui/common/actions.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "ui/engine/settingspanel.h"
 #include "engine/wavedevice.h"
 #include "exercises/options.h"
@@ -13,6 +13,7 @@
 #include "shell/appstate.h"
 #include "ui/window/views.h"
 #include "worddb/boundview.h"
+#include "worddb/reftable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -109,7 +110,7 @@ bool Startup::Form_Load()
     m_window.exercisePanel->show();
 
     QString error;
-    if (!m_window.tables->loadTables(&error)) {
+    if (!m_window.tables().loadTables(&error)) {
         m_window.dialogs.message(error);
         return false;
     }
@@ -122,11 +123,10 @@ bool Startup::Form_Load()
     fillChoiceLists();
     m_window.EXO->setText(welcomeText(m_window.state.currentUser));
     fill(m_window.VITESSE, range(5, 50, 1));
-    m_window.views->navigateToHelp();
+    m_window.views().navigateToHelp();
     setUpDevices();
     m_settingsPanel.restorparamuser();
-    if (m_window.sound)
-        m_window.sound->prepareSound();
+    m_window.sound().prepareSound();
     m_window.blinkTimer->start();
     m_window.churnTimer->start();
     return true;
@@ -167,21 +167,22 @@ void Startup::fillChoiceLists()
 bool Startup::openCodeTable()
 {
     QString error;
+    auto unreadable = [&] {
+        m_window.dialogs.message(QStringLiteral("La table des codes « ref » de la base « %1 » ne peut "
+                                                "pas être lue : %2")
+                                     .arg(m_window.paths.DatabaseFile, error));
+        return false;
+    };
     m_window.REF->setDatabase(m_window.paths.DatabaseFile);
     m_window.REF->setRecordSource(QStringLiteral("select * from ref order by car"));
-    if (!m_window.REF->refresh(&error)) {
-        m_window.dialogs.message(QStringLiteral("La table des codes « ref » de la base « %1 » ne peut "
-                                         "pas être lue : %2")
-                              .arg(m_window.paths.DatabaseFile, error));
-        return false;
-    }
+    if (!m_window.REF->refresh(&error))
+        return unreadable();
     m_window.REF->setCaption(QString::number(m_window.REF->recordCount()));
-    QList<CodeRow> rows;
-    for (m_window.REF->moveFirst(); !m_window.REF->eof(); m_window.REF->moveNext())
-        rows.append({m_window.REF->value(QStringLiteral("car")), m_window.REF->value(QStringLiteral("cw")),
-                     m_window.REF->value(QStringLiteral("wav"))});
-    m_window.REF->moveFirst();
-    m_window.codeTable = std::make_unique<CodeTable>(rows);
+    // The code table is read as --render reads it; REF stays the editor's view.
+    std::optional<QList<CodeRow>> rows = readRefRows(m_window.paths.DatabaseFile, &error);
+    if (!rows)
+        return unreadable();
+    m_window.codeTable = std::make_unique<CodeTable>(std::move(*rows));
     return true;
 }
 
@@ -199,8 +200,7 @@ void Startup::setUpDevices()
 
 void Startup::Form_Activate()
 {
-    if (m_window.tables)
-        m_window.tables->refreshOnActivate();
+    m_window.tables().refreshOnActivate();
 }
 
 void Startup::Form_QueryUnload(bool* cancel)
@@ -217,8 +217,6 @@ void Startup::quitter_Click()
 
 void Startup::raz_Click()
 {
-    if (m_window.state.examRunning)
-        return;
     m_window.store.deleteAll();
     QApplication::exit(0);
 }

@@ -3,7 +3,8 @@
 #include "app/commandline.h"
 #include "engine/io/serialport.h"
 #include "engine/io/soundserver.h"
-#include "engine/settings.h"
+#include "engine/safefile.h"
+#include "engine/settingsstore.h"
 #include "exercises/randomsource.h"
 #include "shell/appfolder.h"
 #include "ui/common/mainpf.h"
@@ -11,13 +12,13 @@
 #include "app/startup.h"
 #include "shell/appstate.h"
 #include "app/wiring.h"
+#include "ui/correction/grading.h"
 #include "worddb/database.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QTranslator>
 
 #include <cstdio>
@@ -48,18 +49,8 @@ int main(int argc, char* argv[])
     app.setWindowIcon(QIcon::fromTheme(QStringLiteral("tavelin")));
     loadFrenchTranslations(app);
 
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    AppFolderSources sources;
-    sources.option = appdir;
-    sources.environment = qEnvironmentVariable("TAVELIN_HOME");
-    sources.executableDir = exeDir;
-    sources.userDir =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/tavelin";
-    const QString relocated = QDir(exeDir + "/../share/tavelin").absolutePath();
-    sources.installedDir =
-        QFileInfo(relocated + "/db").isDir() ? relocated : QStringLiteral(TAVELIN_INSTALLED_DATADIR);
     QString error;
-    const QString folder = resolveAppFolder(sources, &error);
+    const QString folder = programFolder(appdir, &error);
     if (folder.isEmpty() ||
         !validateDatabaseFile(ProgramPaths::forFolder(folder).DatabaseFile, &error)) {
         std::fputs(QStringLiteral("tavelin : %1\n").arg(error).toLocal8Bit().constData(), stderr);
@@ -67,6 +58,10 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+
+    // What a killed render or sound build left under a temporary name.
+    for (const char* sub : {"", "db", "doc", "import", "qrm", "tmp", "wav", "textes"})
+        removeStaleTemporaries(QDir(folder).filePath(QLatin1String(sub)));
 
     SettingsStore store;
     QtDialogs dialogs;
@@ -92,7 +87,9 @@ int main(int argc, char* argv[])
     });
     if (!handlers.startup->Form_Load())
         return 1;
+    handlers.grading->resumeWaiting();
     const int status = app.exec();
+    handlers.grading->settleAtQuit();
     // The process ends at once, as "Quitter" says: every setting is on disk,
     // and tearing down the sound server's connection at exit can abort.
     store.sync();

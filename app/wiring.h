@@ -1,5 +1,6 @@
 #pragma once
 
+class ClubPanel;
 class Correction;
 class ExamMode;
 class ExerciseHandlers;
@@ -18,6 +19,7 @@ class WordLoop;
 class WordTables;
 namespace ui {
 class SendingPractice;
+class ConditionsPanel;
 }
 
 // Every subsystem's handlers, children of the main window.
@@ -32,6 +34,7 @@ struct Handlers
     ExamMode* exam = nullptr;
     SettingsPanel* settingsPanel = nullptr;
     SoundSettings* soundSettings = nullptr;
+    ui::ConditionsPanel* conditions = nullptr;
     SoundExportDialog* soundExport = nullptr;
     ExerciseHandlers* exercises = nullptr;
     WordLoop* wordLoop = nullptr;
@@ -39,6 +42,7 @@ struct Handlers
     QueryBuilder* queryBuilder = nullptr;
     Keyboard* keyboard = nullptr;
     ui::SendingPractice* sending = nullptr;
+    ClubPanel* club = nullptr;
 };
 
 // Binds every subsystem's handlers to the main window and connects the

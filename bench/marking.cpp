@@ -89,6 +89,30 @@ void BM_MarkUnrelatedCopy(benchmark::State& state)
 }
 BENCHMARK(BM_MarkUnrelatedCopy)->Unit(benchmark::kMillisecond);
 
+// The worst input --noter can be given: two unrelated texts of the largest
+// size marked, in one part or split in many (the bound is on the whole text),
+// and 85 parts of 12 000 characters each, now refused at once.
+void BM_MarkWorstInput(benchmark::State& state)
+{
+    QRandomGenerator random(19);
+    const int parts = int(state.range(0));
+    const int each = int(state.range(1));
+    QString sent;
+    QString copy;
+    for (int k = 0; k < parts; ++k) {
+        sent += letters(random, each) + QStringLiteral("\n\n");
+        copy += letters(random, each) + QStringLiteral("\n\n");
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(markCopy(sent, copy));
+    state.counters["refused"] = markCopy(sent, copy).error.isEmpty() ? 0 : 1;
+}
+BENCHMARK(BM_MarkWorstInput)
+    ->Args({1, kMaxMarkedCharacters})
+    ->Args({100, kMaxMarkedCharacters / 100})
+    ->Args({85, 12000})
+    ->Unit(benchmark::kMillisecond);
+
 constexpr int kStoredAttempts = 2000;
 
 // A history of 2 000 marked exams of one learner, each with about 20 errors.

@@ -9,7 +9,7 @@
 #include "app/startup.h"
 #include "engine/io/audiodevice.h"
 #include "engine/keyingport.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "exercises/randomsource.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/mainpf.h"

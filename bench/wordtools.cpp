@@ -1,5 +1,6 @@
 // Word tools: import of 100 000 words with both clean-ups into a 300 000-word
-// table, and export of a 300 000-word view.
+// table, and export of a 300 000-word view, each beside the sqlite3 tool doing
+// the same work on the same rows (whole process, in turns).
 
 #include "ui/common/dialogs.h"
 #include "support/randomwords.h"
@@ -13,8 +14,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSet>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +87,7 @@ const QString& baseDatabase()
 
 // 100 000 lines: 40 000 words the table holds, 50 000 new ones, 5 000 of
 // those again and 5 000 lines of blanks, shuffled.
-QByteArray importFile()
+QStringList importLines()
 {
     QStringList lines;
     {
@@ -111,7 +118,127 @@ QByteArray importFile()
         lines << QStringLiteral("  ");
     std::mt19937 rng(3);
     std::shuffle(lines.begin(), lines.end(), rng);
-    return lines.join(QStringLiteral("\r\n")).toUtf8();
+    return lines;
+}
+
+// The base rows for the sqlite3 tool, which does not know the program's
+// collation: the same table and index with SQLite's own NOCASE.
+const QString& peerDatabase()
+{
+    static const QString path = [] {
+        const QString p = folder().filePath("peer.db");
+        sqlite3* h = nullptr;
+        sqlite3_open(QFile::encodeName(p).constData(), &h);
+        const QByteArray sql = "pragma journal_mode=wal;"
+                               "create table mot (mot TEXT COLLATE NOCASE);"
+                               "create index mot_idx on mot (mot, mot COLLATE BINARY);"
+                               "attach '" +
+                               QFile::encodeName(baseDatabase()) +
+                               "' as b;"
+                               "insert into mot (rowid, mot) select rowid, mot from b.mot order by rowid;";
+        char* message = nullptr;
+        if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, &message) != SQLITE_OK)
+            qFatal("peer database: %s", message);
+        sqlite3_close(h);
+        return p;
+    }();
+    return path;
+}
+
+QString sqlText(const QString& word)
+{
+    return QLatin1Char('\'') + QString(word).replace(QLatin1Char('\''), QStringLiteral("''")) +
+           QLatin1Char('\'');
+}
+
+constexpr char kPeerOrder[] = "select mot from mot order by mot, mot collate binary;\n";
+
+// The import as the sqlite3 tool does it: the backup, then in one
+// transaction with a large cache the deletes of the blank and repeated rows
+// and the inserts of the new words. Counts the statements.
+QByteArray peerImportScript(const QStringList& lines, int* deletes, int* inserts)
+{
+    QByteArray script = "pragma synchronous=normal;\npragma cache_size=-131072;\n"
+                        ".once backup.txt\n";
+    script += kPeerOrder;
+    script += "begin;\n";
+    Database db;
+    db.open(baseDatabase(), nullptr);
+    QSqlQuery q(db.connection());
+    q.exec("select rowid, mot from mot");
+    QSet<QString> seen;
+    QByteArrayList rowids;
+    while (q.next()) {
+        const QString w = q.value(1).toString();
+        if (w.trimmed().isEmpty() || seen.contains(w))
+            rowids << QByteArray::number(q.value(0).toLongLong());
+        else
+            seen.insert(w);
+    }
+    script += "delete from mot where rowid in (" + rowids.join(',') + ");\n";
+    // Added in order, as the program adds them.
+    QByteArrayList added;
+    for (const QString& w : lines) {
+        if (w.trimmed().isEmpty() || seen.contains(w))
+            continue;
+        seen.insert(w);
+        added << w.toUtf8();
+    }
+    std::sort(added.begin(), added.end());
+    for (const QByteArray& w : added)
+        script += "insert into mot (mot) values (" + sqlText(QString::fromUtf8(w)).toUtf8() + ");\n";
+    *deletes = int(rowids.size());
+    *inserts = int(added.size());
+    script += "commit;\n";
+    return script;
+}
+
+// Seconds of the sqlite3 tool on a database, with stdin from a file when one
+// is given; negative when it failed.
+double runSqlite3(const QString& database, const QStringList& args, const QString& input = {})
+{
+    QProcess p;
+    p.setWorkingDirectory(QFileInfo(database).path());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    if (!input.isEmpty())
+        p.setStandardInputFile(input);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(QStringLiteral("sqlite3"), QStringList{database} + args);
+    p.waitForFinished(60000);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? seconds : -1;
+}
+
+// The program's time and the sqlite3 tool's, iteration by iteration.
+struct PairedTimes
+{
+    double program = 0, peer = 0;
+
+    bool add(benchmark::State& state, double programSeconds, double peerSeconds)
+    {
+        if (peerSeconds < 0) {
+            state.SkipWithError("sqlite3 failed");
+            return false;
+        }
+        program += programSeconds;
+        peer += peerSeconds;
+        state.SetIterationTime(programSeconds);
+        return true;
+    }
+    void report(benchmark::State& state) const
+    {
+        state.counters["sqlite3_ms"] = peer / double(state.iterations()) * 1000;
+        state.counters["ratio"] = program / peer;
+    }
+};
+
+void copyDatabase(const QString& from, const QString& to)
+{
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(to + suffix);
+    if (!QFile::copy(from, to))
+        qFatal("cannot copy %s", qPrintable(from));
 }
 
 // A fresh copy of the base database with the view open on table mot.
@@ -146,63 +273,94 @@ struct Workspace
 };
 
 // The whole menu command: backup of the 300 000 words, reading the file,
-// adding its words, both clean-ups.
+// adding its words, both clean-ups; then the sqlite3 tool's same work.
 void BM_ImportWithCleanups(benchmark::State& state)
 {
+    if (QStandardPaths::findExecutable("sqlite3").isEmpty()) {
+        state.SkipWithError("sqlite3 is not installed");
+        return;
+    }
     Workspace w("import");
+    const QStringList lines = importLines();
     {
         QFile f(w.context.importFile);
         f.open(QIODevice::WriteOnly);
-        f.write(importFile());
+        f.write(lines.join(QStringLiteral("\r\n")).toUtf8());
     }
+    int deletes = 0, inserts = 0;
+    const QString script = w.dir + "/peer.sql";
+    {
+        QFile f(script);
+        f.open(QIODevice::WriteOnly);
+        f.write(peerImportScript(lines, &deletes, &inserts));
+    }
+    const QString peerCopy = w.dir + "/peer.db";
+    PairedTimes times;
     for (auto _ : state) {
-        state.PauseTiming();
         w.reset();
-        state.ResumeTiming();
+        copyDatabase(peerDatabase(), peerCopy);
+        QElapsedTimer clock;
+        clock.start();
         importWords(w.context, "mot");
-        state.PauseTiming();
-        state.counters["rows after"] = w.view.recordCount();
-        state.ResumeTiming();
+        const double t = clock.nsecsElapsed() / 1e9;
+        if (!times.add(state, t, runSqlite3(peerCopy, {}, script)))
+            return;
     }
+    state.counters["rows after"] = w.view.recordCount();
+    state.counters["peer deletes"] = deletes;
+    state.counters["peer inserts"] = inserts;
+    times.report(state);
 }
-BENCHMARK(BM_ImportWithCleanups)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportWithCleanups)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // exportmot on a view already read (the main window refreshes it on
 // activation), or on a database another connection has just changed, so that
-// the export's refresh runs the query again.
+// the export's refresh runs the query again; then the sqlite3 tool writing
+// the same ordered words to a file.
 void exportView(benchmark::State& state, bool changedBefore)
 {
+    if (QStandardPaths::findExecutable("sqlite3").isEmpty()) {
+        state.SkipWithError("sqlite3 is not installed");
+        return;
+    }
     Workspace w(changedBefore ? "export-changed" : "export");
     w.reset();
     Database other;
     other.open(w.databaseFile, nullptr);
     other.execute("create table ajouts (mot TEXT)", nullptr);
+    const QString peerCopy = w.dir + "/peer.db";
+    copyDatabase(peerDatabase(), peerCopy);
+    const QStringList peerArgs = {".once peer-export.txt", kPeerOrder};
+    PairedTimes times;
     for (auto _ : state) {
-        if (changedBefore) {
-            state.PauseTiming();
+        if (changedBefore)
             other.execute("insert into ajouts (mot) values ('x')", nullptr);
-            state.ResumeTiming();
-        }
-        const ExportResult r = exportCurrentView(w.context, "mot");
+        QElapsedTimer clock;
+        clock.start();
+        const worddb::ExportResult r = exportCurrentView(w.context, "mot");
+        const double t = clock.nsecsElapsed() / 1e9;
         if (!r.ok()) {
             state.SkipWithError(qPrintable(r.error));
-            break;
+            return;
         }
+        if (!times.add(state, t, runSqlite3(peerCopy, peerArgs)))
+            return;
     }
     state.counters["rows"] = w.view.recordCount();
+    times.report(state);
 }
 
 void BM_ExportView(benchmark::State& state)
 {
     exportView(state, false);
 }
-BENCHMARK(BM_ExportView)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportView)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ExportViewQueryRunAgain(benchmark::State& state)
 {
     exportView(state, true);
 }
-BENCHMARK(BM_ExportViewQueryRunAgain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportViewQueryRunAgain)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

@@ -3,8 +3,11 @@
 #include "correction/marking.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 class QSqlError;
 
@@ -35,12 +38,14 @@ struct AttemptError
 struct Attempt
 {
     qint64 id = 0; // set once stored
+    QString token; // unique, so that an attempt waiting in the journal is written once
     QString user;  // as the learner wrote it
     QDateTime takenAt;
     QString kind; // kExamKind for the exam, otherwise the exercise's name
     double speed = 0; // words per minute
     int tone = 0;     // Hz
     bool admitted = true;
+    QString profile; // the exam profile's id, recorded; empty outside an exam (not read back)
     QList<AttemptPart> parts;
     QList<AttemptError> errors;
 };
@@ -59,43 +64,70 @@ public:
     HistoryStore& operator=(const HistoryStore&) = delete;
 
     static QString historyPath(const QString& programFolder);
+    // Where attempts wait while the history cannot take them: beside it.
+    static QString journalPath(const QString& historyPath);
 
-    // Opens the file, creating it when missing. A file that is not a
-    // history, or is damaged, is renamed aside (historique.db.endommage-DATE)
-    // and a new one is started. Returns what the learner should be told, in
-    // French; empty when all went well. When no file can be used at all, the
-    // store keeps the attempts in memory (see record()).
+    // Opens the file, creating it when missing, and writes the attempts that
+    // a journal left waiting. A file that SQLite finds damaged, or that is no
+    // history at all, is renamed aside (historique.db.endommage-DATE) and a
+    // new one is started; one of an older shape is brought up to date in one
+    // transaction; one written by a newer version is read, never written.
+    // Returns what the learner should be told, in French; empty when all
+    // went well.
     QString open();
 
     // Stores an attempt in one transaction. When the file cannot be written
-    // (read-only, locked by another program, gone), the attempt is kept in
-    // memory, still returned by the reads, and written with the next attempt
-    // that can be; the message says so. Empty when stored.
+    // (read-only, locked by another program, gone, newer), the attempt waits
+    // in the journal (and in memory), is still returned by the reads, and is
+    // written with the next attempt that can be, or at the next open; the
+    // message says so. Empty when stored.
     QString record(Attempt attempt);
 
-    // Attempts not yet on disk.
+    // Called with each attempt once its local write was tried (the club's queue).
+    void setAfterRecord(std::function<void(const Attempt&)> hook) { m_afterRecord = std::move(hook); }
+
+    // Tries once more to write the waiting attempts. Empty when none is left;
+    // otherwise what the learner should be told, in French.
+    QString settle();
+
+    // Attempts not yet in the history.
     int pendingCount() const { return int(m_pending.size()); }
 
     // The user's attempts, oldest first, with their parts (errors not read).
-    QList<Attempt> attempts(const QString& user) const;
+    // When the file cannot be read now (another program holds it), the
+    // figures last read are given and readError() says why.
+    QList<Attempt> attempts(const QString& user);
 
     // The errors of the user's last `count` attempts, oldest first.
-    QList<AttemptError> errorsOfLast(const QString& user, int count) const;
+    QList<AttemptError> errorsOfLast(const QString& user, int count);
+
+    // Why the last read failed, in French; empty when it succeeded.
+    const QString& readError() const { return m_readError; }
 
 private:
-    enum class FileState { Ready, Damaged, Unavailable };
+    enum class FileState { Ready, ReadOnly, Damaged, Unavailable };
     FileState openFile(QString* why);
-    static FileState failure(const QSqlError& error, QString* why);
+    FileState bringUpToDate(QString* why);
     void closeFile();
     bool setAside(QString* asideName, QString* why);
     bool writePending(QString* why);
     bool write(Attempt& attempt, QString* why);
-    QList<Attempt> storedAttempts(const QString& key) const;
-    QList<AttemptError> storedErrors(const QList<qint64>& ids) const;
+    bool saveJournal(QString* why);
+    QString loadJournal();
+    QString waitingText(const QString& why) const;
+    bool storedAttempts(const QString& key, QList<Attempt>* out);
+    bool storedErrors(const QList<qint64>& ids, QList<AttemptError>* out);
 
     QString m_path;
     QString m_connection;
-    bool m_usable = false;
+    bool m_readable = false;
+    bool m_writable = false;
+    QString m_notWritable; // why the file is read but never written
     QList<Attempt> m_pending; // ids below 0 until written
     qint64 m_nextPendingId = -1;
+    std::function<void(const Attempt&)> m_afterRecord;
+    bool m_journalSaved = false; // every waiting attempt is in the journal
+    QString m_readError;
+    QHash<QString, QList<Attempt>> m_lastRead;     // by user key
+    QHash<qint64, QList<AttemptError>> m_lastErrors; // by attempt
 };

@@ -1,6 +1,7 @@
 #include "correction/marking.h"
 
 #include "correction/alignment.h"
+#include "engine/settings.h"
 
 #include <QChar>
 #include <QRegularExpression>
@@ -80,13 +81,16 @@ std::optional<QList<PartText>> charactersOf(const QList<TextPart>& parts, const 
                                             QString* error)
 {
     QList<PartText> out;
+    // The bound is on the whole text: the alignments together cost at most
+    // the product of the two texts' counts, whatever the number of parts.
+    qsizetype total = 0;
     for (const TextPart& p : parts) {
         QList<MarkChar> chars = markedCharacters(p.text);
-        if (chars.size() > kMaxMarkedCharacters) {
-            *error = QStringLiteral("%1 compte %2 caractères dans une partie : au-delà de %3, "
-                                    "elle n'est pas notée.")
+        total += chars.size();
+        if (total > kMaxMarkedCharacters) {
+            *error = QStringLiteral("%1 compte plus de %2 caractères, toutes parties ensemble : "
+                                    "au-delà, il n'est pas noté.")
                          .arg(name)
-                         .arg(chars.size())
                          .arg(kMaxMarkedCharacters);
             return std::nullopt;
         }
@@ -163,6 +167,16 @@ bool blank(const TextPart& p)
 }
 
 } // namespace
+
+int defaultErrorLimit()
+{
+    return Settings().errorLimit();
+}
+
+int highestErrorLimit()
+{
+    return int(settings::field(Setting::ErrorLimit).high);
+}
 
 Marking markCopy(const QString& sent, const QString& copy, int errorLimit)
 {

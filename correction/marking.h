@@ -54,17 +54,24 @@ struct MarkedPart
     bool admitted = true;
 };
 
+// The errors allowed per part when none is set, and the most that can be
+// set: the settings table's default and range (the least is 0).
+int defaultErrorLimit();
+int highestErrorLimit();
+
 struct Marking
 {
     QList<MarkedPart> parts;
-    int errorLimit = 4;
+    int errorLimit = defaultErrorLimit();
     bool admitted = true;
     QString error; // French; set when the texts could not be marked, parts then empty
+    QString rule;  // the pass rule applied, in words; empty: errorLimit in each part
+    int score = -1; // a percentage, for the rules that give one
 };
 
-inline constexpr int kDefaultErrorLimit = 4;
-// Beyond this many characters (separators left out) a text is not marked: the
-// alignment grows with the product of the lengths in the worst case.
+// Beyond this many characters in all its parts (separators left out) a text
+// is not marked: the alignment grows with the product of the lengths in the
+// worst case.
 inline constexpr int kMaxMarkedCharacters = 12000;
 
 // "Admis" or "Ajourné".
@@ -82,9 +89,9 @@ QList<TextPart> splitParts(const QString& text);
 // Marks a whole copy: its parts are matched to the sent text's parts in
 // order; a missing part is an empty copy, and parts beyond the sent text's
 // count (empty ones left out) are marked with the last part.
-Marking markCopy(const QString& sent, const QString& copy, int errorLimit = kDefaultErrorLimit);
+Marking markCopy(const QString& sent, const QString& copy, int errorLimit = defaultErrorLimit());
 
 // Marks parts already separated, as a copy sheet with one box per part gives
 // them. `copies` may be shorter than `sent`.
 Marking markParts(const QStringList& sent, const QStringList& copies,
-                  int errorLimit = kDefaultErrorLimit);
+                  int errorLimit = defaultErrorLimit());

@@ -92,8 +92,10 @@ QString markingReport(const Marking& marking)
                    .arg(errorCountText(part.errors), verdictText(part.admitted));
         out += markedText(part) + QStringLiteral("\n\n");
     }
-    out += QStringLiteral("Résultat : %1 (au plus %2 par partie)\n")
-               .arg(verdictText(marking.admitted), errorCountText(marking.errorLimit));
+    const QString rule = marking.rule.isEmpty()
+                             ? QStringLiteral("au plus %1 par partie").arg(errorCountText(marking.errorLimit))
+                             : marking.rule;
+    out += QStringLiteral("Résultat : %1 (%2)\n").arg(verdictText(marking.admitted), rule);
     out += QStringLiteral("Notation : [X→Y] X envoyé, Y copié ; [-X] X manquant ; [+Y] Y en trop.\n");
     return out;
 }

@@ -9,7 +9,7 @@
 #include "engine/mixlevels.h"
 #include "engine/morsetiming.h"
 #include "engine/numeric.h"
-#include "engine/settings.h"
+#include "engine/settingtable.h"
 #include "engine/synthesis.h"
 #include "engine/wavfile.h"
 #include "worddb/reftable.h"

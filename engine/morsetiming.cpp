@@ -3,6 +3,7 @@
 #include "engine/codetable.h"
 #include "engine/encoding.h"
 #include "engine/numeric.h"
+#include "engine/settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,55 +145,36 @@ SupForSpeed supForEffectiveSpeed(const TimingReport& report, const QString& type
     return res;
 }
 
+// The limits are the settings table's.
 std::optional<QString> clampSpeedText(const QString& text)
 {
-    if (readNumber(text) < 3)
-        return QStringLiteral("3");
-    return std::nullopt;
+    return settings::clamped(settings::field(Setting::Speed), text);
 }
 
 std::optional<QString> clampFrequencyText(const QString& text)
 {
-    QString t = text;
-    bool changed = false;
-    if (readNumber(t) > 8000) {
-        t = QStringLiteral("8000");
-        changed = true;
-    }
-    if (readNumber(t) < 1) {
-        t = QStringLiteral("1");
-        changed = true;
-    }
-    return changed ? std::optional<QString>(t) : std::nullopt;
+    return settings::clamped(settings::field(Setting::Frequency), text);
 }
 
 std::optional<QString> clampVolumeText(const QString& text)
 {
-    QString t = text;
-    bool changed = false;
-    if (readNumber(t) > 127) {
-        t = QStringLiteral("127");
-        changed = true;
-    }
-    if (readNumber(t) < 1) {
-        t = QStringLiteral("1");
-        changed = true;
-    }
-    return changed ? std::optional<QString>(t) : std::nullopt;
+    return settings::clamped(settings::field(Setting::Volume), text);
 }
 
 std::optional<QString> clampPortText(const QString& text)
 {
     if (text.startsWith(u'/'))
         return std::nullopt;
+    const settings::Field& f = settings::field(Setting::Port);
     QString t = text;
     bool changed = false;
-    if (readNumber(t) < 1) {
-        t = QStringLiteral("1");
+    if (readNumber(t) < f.low) {
+        t = numberText(f.low);
         changed = true;
     }
-    if (readNumber(t) > 10) {
-        t = QStringLiteral("9");
+    // Above the last port, the one before it.
+    if (readNumber(t) > f.high) {
+        t = numberText(f.high - 1);
         changed = true;
     }
     return changed ? std::optional<QString>(t) : std::nullopt;
@@ -200,10 +182,5 @@ std::optional<QString> clampPortText(const QString& text)
 
 std::optional<QString> clampGroupLengthText(const QString& text)
 {
-    const double v = readNumber(text);
-    if (v < kShortestGroup)
-        return QString::number(kShortestGroup);
-    if (v > kLongestGroup)
-        return QString::number(kLongestGroup);
-    return std::nullopt;
+    return settings::clamped(settings::field(Setting::ShortestGroup), text);
 }

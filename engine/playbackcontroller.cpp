@@ -4,6 +4,7 @@
 #include "engine/numeric.h"
 #include "engine/wavedevice.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 PlaybackController::PlaybackController(PlaybackWindow& window, WaveDevice& player,
@@ -15,6 +16,44 @@ PlaybackController::PlaybackController(PlaybackWindow& window, WaveDevice& playe
     connect(&m_player, &WaveDevice::status, this, &PlaybackController::statusUpdate);
     // However it was started, a sound that played to its end has its end handled.
     connect(&m_player, &WaveDevice::completed, this, [this] { m_endPending = true; });
+    m_clock = [] {
+        static QElapsedTimer steady;
+        if (!steady.isValid())
+            steady.start();
+        return steady.elapsed();
+    };
+}
+
+// A sound server that stops taking samples (frozen, suspended) leaves the
+// position where it is: the transmitter is not left keyed for the whole freeze.
+void PlaybackController::watchKeyedSound()
+{
+    if (!m_port.isOpen() || !m_player.isPlaying()) {
+        m_running = false;
+        return;
+    }
+    const qint64 now = m_clock();
+    const qint64 position = m_player.position();
+    if (!m_running) {
+        m_running = true;
+        m_runStartAt = m_lastMoveAt = now;
+        m_runStartPosition = m_lastPosition = position;
+        return;
+    }
+    if (position != m_lastPosition) {
+        m_lastPosition = position;
+        m_lastMoveAt = now;
+    }
+    const bool stalled = now - m_lastMoveAt >= kStallMs;
+    const bool overrun =
+        now - m_runStartAt >= m_player.length() - m_runStartPosition + kStallMs;
+    if (!stalled && !overrun)
+        return;
+    m_running = false;
+    keyOff();
+    m_message(QStringLiteral("Le son ne progresse plus depuis %1 s (le serveur de son ne répond "
+                             "pas) : l'émetteur est relâché.")
+                  .arg(kStallMs / 1000));
 }
 
 void PlaybackController::cutOff()
@@ -61,6 +100,7 @@ void PlaybackController::playStart()
 
 void PlaybackController::statusUpdate()
 {
+    watchKeyedSound();
     const qint64 length = m_player.length();
     const qint64 position = m_player.position();
     if (m_player.isPlaying())
@@ -111,6 +151,7 @@ void PlaybackController::keyOn()
     QString error;
     if (m_port.open(&error)) {
         m_reportedPortError.clear();
+        m_running = false;
         return;
     }
     if (error != m_reportedPortError) {

@@ -67,7 +67,16 @@ public:
     void choosePort(const QString& text);
     void keyingEnabledAgain();
 
+    // Milliseconds of a steady clock; tests give their own.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    // How long a keyed sound may stand still, or run past its length at real
+    // time, before the transmitter is released.
+    static constexpr qint64 kStallMs = 2000;
+
 private:
+    void watchKeyedSound();
+
     PlaybackWindow& m_window;
     WaveDevice& m_player;
     std::array<WaveDevice*, 3> m_interference;
@@ -77,4 +86,12 @@ private:
     // A playback is under way whose end has not been handled yet.
     bool m_endPending = false;
     QString m_reportedPortError;
+    Clock m_clock;
+    // While the transmitter is keyed: where the sound stood and when it last
+    // moved, and where and when this stretch of playing began.
+    qint64 m_lastPosition = -1;
+    qint64 m_lastMoveAt = 0;
+    qint64 m_runStartPosition = 0;
+    qint64 m_runStartAt = 0;
+    bool m_running = false;
 };

@@ -3,8 +3,10 @@
 #include "shell/reasons.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cerrno>
@@ -16,6 +18,7 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,7 +35,11 @@ struct PendingFile
 constexpr int kPendingSlots = 32;
 PendingFile g_pending[kPendingSlots];
 
-constexpr int kCleanupSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// Every signal whose default action ends the process, but SIGKILL and SIGSTOP
+// (which cannot be caught: removeStaleTemporaries() is for those) and the
+// faults, after which nothing may be trusted.
+constexpr int kCleanupSignals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1,  SIGUSR2,
+                                   SIGALRM, SIGPIPE,   SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL};
 struct sigaction g_previous[std::size(kCleanupSignals)];
 
 void removePendingAndRaise(int sig)
@@ -95,7 +102,10 @@ bool namesANode(const QString& path)
 
 } // namespace
 
-SafeFile::SafeFile(const QString& target) : m_target(target) {}
+SafeFile::SafeFile(const QString& target, Existing existing)
+    : m_target(target), m_existing(existing)
+{
+}
 
 SafeFile::~SafeFile()
 {
@@ -128,6 +138,8 @@ bool SafeFile::open()
             return failWith(EISDIR);
         if (!S_ISREG(st.st_mode) || namesANode(m_target))
             return openInPlace();
+        if (m_existing == Existing::Keep)
+            return failWith(EEXIST);
         // A link is followed: the file it names is replaced, the link stays.
         char real[PATH_MAX];
         if (!::realpath(name.constData(), real))
@@ -163,14 +175,21 @@ bool SafeFile::openInPlace()
 bool SafeFile::openTemporary(const QString& realTarget, int mode)
 {
     m_finalPath = realTarget;
+    // A name that leaves no room for the suffix has a short temporary.
+    const QFileInfo info(realTarget);
+    const QString stem = QFile::encodeName(info.fileName()).size() + 14 > NAME_MAX
+                             ? info.dir().filePath(QStringLiteral("tavelin"))
+                             : realTarget;
     for (int attempt = 0; attempt < 16; ++attempt) {
         m_temporary = QStringLiteral("%1.%2.part")
-                          .arg(realTarget)
+                          .arg(stem)
                           .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
         const QByteArray tmp = QFile::encodeName(m_temporary);
         m_slot = claimSlot(tmp);
         m_fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
+            // Held while this process lives: a temporary nobody holds is stale.
+            ::flock(m_fd, LOCK_EX | LOCK_NB);
             // A replaced file keeps its permissions.
             if (mode >= 0)
                 ::fchmod(m_fd, mode_t(mode));
@@ -242,6 +261,13 @@ bool SafeFile::commit()
     }
     const int fd = m_fd;
     m_fd = -1;
+    if (m_durable && !m_inPlace && ::fdatasync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        failWith(e);
+        discard();
+        return false;
+    }
     if (::close(fd) != 0 && errno != EINTR) {
         failWith(errno);
         discard();
@@ -251,6 +277,15 @@ bool SafeFile::commit()
         failWith(errno);
         discard();
         return false;
+    }
+    if (m_durable && !m_inPlace) {
+        // The rename itself is on the disk once the folder is.
+        const QByteArray folder = QFile::encodeName(QFileInfo(m_finalPath).absolutePath());
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
     }
     releaseSlot(m_slot);
     m_slot = -1;
@@ -266,6 +301,8 @@ bool SafeFile::replaceTarget()
 {
     const QByteArray from = QFile::encodeName(m_temporary);
     const QByteArray to = QFile::encodeName(m_finalPath);
+    if (m_existing == Existing::Keep)
+        return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
         ::unlink(from.constData());
         return true;
@@ -284,4 +321,25 @@ void SafeFile::discard()
     releaseSlot(m_slot);
     m_slot = -1;
     m_temporary.clear();
+}
+
+int removeStaleTemporaries(const QString& folder)
+{
+    static const QRegularExpression temporary(QStringLiteral("\\.[0-9a-f]{8}\\.part$"));
+    int removed = 0;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        if (!temporary.match(entry.fileName()).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(entry.filePath());
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        // The writer holds its lock until it ends, however it ends.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }

@@ -1,180 +1,140 @@
 #pragma once
 
-#include "engine/morsetiming.h"
-#include "engine/soundoptions.h"
+#include "engine/settingtable.h"
 
-#include <QHash>
-#include <QList>
 #include <QString>
-#include <QStringList>
 
-#include <memory>
-
-class QSettings;
-
-// The clamp of a setting's control: the text it becomes, or nullopt when the
-// text stays as it is. It applies wherever the value comes from (typed,
-// loaded, preset, command line).
-using SettingClamp = std::optional<QString> (*)(const QString& text);
-
-// One stored setting: its key, the text read when absent, the documented
-// name of the control that shows it (none for the colours and the table) and
-// the control's clamp.
-struct SettingDef
-{
-    const char* key;
-    const char* defaultValue;
-    const char* control = nullptr;
-    SettingClamp clamp = nullptr;
-};
-
-namespace settings {
-
-inline constexpr const char* kApplication = "Tavelin";
-inline constexpr const char* kLastUserSection = "lastuser";
-inline constexpr const char* kLastUserKey = "user";
-inline constexpr const char* kDefaultUser = "défaut";
-inline constexpr const char* kDefaultProgression = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,?/+'<*";
-
-// Every field, in the order in which a user's settings are loaded.
-inline constexpr SettingDef kFields[] = {
-    {"delaimot", "1000", "delaimot"},
-    {"vitesse", "12", "VITESSE", clampSpeedText},
-    {"mot", "PARIS", "MOT"},
-    {"frequence", "700", "FRE", clampFrequencyText},
-    {"volume", "127", "VOL", clampVolumeText},
-    {"cdelai", "1", "cdelai"},
-    {"ct", "3", "CT"},
-    {"cs", "1", "CS"},
-    {"cl", "3", "CL"},
-    {"cm", "9", "CM"},
-    {"grmin", "5", "GRMIN", clampGroupLengthText},
-    {"grmax", "5", "GRMAX", clampGroupLengthText},
-    {"deb", "VVV", "DEB"},
-    {"fin", "+", "FIN"},
-    {"sup", "1", "SUP"},
-    {"qrm10", "0", "Q1"},
-    {"qrm20", "0", "Q2"},
-    {"qrm30", "0", "Q3"},
-    {"nbgroup", "36", "nbgroup"},
-    {"activecom", "0", "Activecom"},
-    {"ncom", "1", "NCOM", clampPortText},
-    {"fcorrection", "1", "Fcorrection"},
-    {"debfin", "1", "debfin"},
-    {"cache", "0", "Check1"},
-    {"progress", kDefaultProgression, "PROGRESS"},
-    {"flancs", "0", "FLANCS", clampEdgeText},
-    {"bruit", "", "BRUIT", clampNoiseText},
-    {"niveauqrm1", "100", "NIVEAU1", clampLevelText},
-    {"niveauqrm2", "100", "NIVEAU2", clampLevelText},
-    {"niveauqrm3", "100", "NIVEAU3", clampLevelText},
-    {"correctionreglages", "0", "CORREGLAGES"},
-    {"color1", "16711680"},
-    {"color2", "16777215"},
-    {"color3", "16711680"},
-    {"lasttable", "mot"},
-    // Errors allowed in each part of a marked copy; set in the exam window.
-    {"limiteerreurs", "4"},
-    // Sending practice; set in its window. The input, the keyer's mode, the
-    // serial port and its lines, the transmitter following the key.
-    {"manipentree", "espace"},
-    {"manipmode", "iambiqueb"},
-    {"manipport", "1"},
-    {"maniplignecle", "cts"},
-    {"maniplignepoints", "dsr"},
-    {"maniplignetraits", "cts"},
-    {"manipptt", "0"},
-};
-
-// The definition of a key of kFields; null for any other key.
-const SettingDef* findSetting(QStringView key);
-
-// Also per user: the last text file taken.
-inline constexpr SettingDef kLastFile = {"fichier1", ""};
-
-// The fields written by "Mémoriser ces paramètres", in the order written.
-inline constexpr const char* kMemorised[] = {
-    "grmin", "grmax", "vitesse", "mot", "frequence", "volume", "ct", "cs", "cl",
-    "cm",    "deb",   "fin",     "sup", "nbgroup",   "ncom",   "activecom", "cdelai",
-};
-
-// Default text of a key of kFields or kLastFile; empty for an unknown key.
-QString defaultFor(const QString& key);
-
-// A preset assigns texts to settings, by key, in this order.
-struct PresetValue
-{
-    const char* key;
-    const char* value;
-};
-inline constexpr PresetValue kExamPreset[] = {
-    {"vitesse", "12"}, {"frequence", "700"}, {"volume", "127"}, {"mot", "PARIS"},
-    {"ct", "3"},       {"cs", "1"},          {"cl", "3"},       {"cm", "9"},
-    {"deb", "VVV"},    {"fin", "+"},         {"sup", "1"},      {"progress", kDefaultProgression},
-    {"grmin", "5"},    {"grmax", "5"},
-};
-// The preset for disabled learners is the exam preset, then this.
-inline constexpr PresetValue kDisabledExtra = {"sup", "3"};
-
-} // namespace settings
+#include <array>
+#include <optional>
 
 class SettingsStore;
 
-// A user's settings as the logic receives them: each setting's text by key,
-// as its control shows it. Asking for a key that is not in the settings
-// table is a programming error and stops the program.
+// Every stored setting, one per row of the settings table (engine/settings.cpp).
+// Adding a setting: a name here (before Count), its row in the table, and a
+// typed accessor below if the logic reads it.
+enum class Setting : int {
+    WordDelay,
+    Speed,
+    ReferenceWord,
+    Frequency,
+    Volume,
+    CorrectionDelay,
+    DashDots,
+    SignGapDots,
+    LetterGapDots,
+    WordGapDots,
+    ShortestGroup,
+    LongestGroup,
+    StartSignal,
+    EndSignal,
+    Reflection,
+    Interference1,
+    Interference2,
+    Interference3,
+    GroupCount,
+    Keying,
+    Port,
+    CorrectionAtEnd,
+    StartEndSignals,
+    TextHidden,
+    Progression,
+    KeyingEdge,
+    Noise,
+    InterferenceLevel1,
+    InterferenceLevel2,
+    InterferenceLevel3,
+    CorrectionAtSettings,
+    PanelColour,
+    TextBackground,
+    TextColour,
+    LastTable,
+    ErrorLimit,
+    // Band conditions (engine/bandconditions.h).
+    Conditions,
+    ConditionsPreset,
+    FadingRate,
+    FadingDepth,
+    CrashRate,
+    CrashLevel,
+    StationCount,
+    Station1Offset,
+    Station1Speed,
+    Station1Level,
+    Station1Text,
+    Station2Offset,
+    Station2Speed,
+    Station2Level,
+    Station2Text,
+    Station3Offset,
+    Station3Speed,
+    Station3Level,
+    Station3Text,
+    Jitter,
+    DashDotRatio,
+    MarkSpaceRatio,
+    KeyStyle,
+    Chirp,
+    ConditionsSeed,
+    // Sending practice (ui/sending): the key's input, the keyer's mode, the
+    // serial port and its lines, the transmitter following the key.
+    SendingInput,
+    SendingKeyerMode,
+    SendingPort,
+    SendingKeyLine,
+    SendingDotLine,
+    SendingDashLine,
+    SendingTransmitter,
+    Count
+};
+
+// A user's settings as the logic receives them: each setting's text, as its
+// control shows it, and typed readers of it. Asking for a key that is not in
+// the settings table is a programming error and stops the program.
 class Settings
 {
 public:
     // Every setting at its default.
-    Settings() = default;
+    Settings();
     // The stored settings of a user, each through its clamp.
     static Settings load(const SettingsStore& store, const QString& user);
 
-    QString text(const char* key) const;
-    double number(const char* key) const;
-    bool isOn(const char* key) const; // a check box's "1"
-    // Sets a text as it is (what a control shows).
-    void set(const char* key, const QString& text);
-    // Sets a text from outside the controls (store, command line) through
-    // the setting's clamp, as its control would take it.
-    void apply(const char* key, const QString& text);
+    QString text(Setting id) const;
+    double number(Setting id) const; // the numeric rule of the controls
+    bool isOn(Setting id) const;     // a check box's "1"
+    void set(Setting id, const QString& text);
+    // Sets a text from outside the controls (store, command line) through the
+    // setting's clamp, as its control would take it.
+    void apply(Setting id, const QString& text);
+
+    // The same by stored key.
+    QString text(const char* key) const { return text(idOf(key)); }
+    double number(const char* key) const { return number(idOf(key)); }
+    bool isOn(const char* key) const { return isOn(idOf(key)); }
+    void set(const char* key, const QString& value) { set(idOf(key), value); }
+    void apply(const char* key, const QString& value) { apply(idOf(key), value); }
+
+    // Typed readers.
+    double wordDelayMs() const { return number(Setting::WordDelay); }
+    double speedWpm() const { return number(Setting::Speed); }
+    QString referenceWord() const { return text(Setting::ReferenceWord); }
+    double frequencyHz() const { return number(Setting::Frequency); }
+    double volume() const { return number(Setting::Volume); }
+    double correctionDelayMs() const { return number(Setting::CorrectionDelay); }
+    QString startSignal() const { return text(Setting::StartSignal); }
+    QString endSignal() const { return text(Setting::EndSignal); }
+    double reflection() const { return number(Setting::Reflection); }
+    bool interferenceOn(int which) const; // 0..2
+    bool keyingOn() const { return isOn(Setting::Keying); }
+    QString port() const { return text(Setting::Port); }
+    bool correctionAtEnd() const { return isOn(Setting::CorrectionAtEnd); }
+    bool startEndSignals() const { return isOn(Setting::StartEndSignals); }
+    QString progression() const { return text(Setting::Progression); }
+    double keyingEdgeMs() const;                   // 0 when the text is refused
+    std::optional<double> signalToNoiseDb() const; // nullopt: no noise
+    double interferenceLevel(int which) const;     // 0..1, 1 when the text is refused
+    int errorLimit() const;
 
 private:
-    static const SettingDef& definition(const char* key);
-    QHash<QString, QString> m_values; // the keys set; the others are at their default
-};
-
-// The per-user settings store: application → section → key → text.
-// A user name never reaches the store as it is: it is escaped so that any
-// name (empty, with "/" or "\") stays one section of its own.
-class SettingsStore
-{
-public:
-    // The platform's store for application "Tavelin".
-    SettingsStore();
-    // A store in the given file (tests, or a portable installation).
-    explicit SettingsStore(const QString& fileName);
-    ~SettingsStore();
-    SettingsStore(const SettingsStore&) = delete;
-    SettingsStore& operator=(const SettingsStore&) = delete;
-
-    QString get(const QString& user, const QString& key, const QString& defaultValue) const;
-    // The key's text, or its default from the settings table.
-    QString get(const QString& user, const QString& key) const;
-    void save(const QString& user, const QString& key, const QString& value);
-
-    QString lastUser() const;
-    void setLastUser(const QString& user);
-
-    // Deletes the whole tree: every user and the last-user record.
-    void deleteAll();
-
-    // Writes what is not yet on disk.
-    void sync();
-
-    static QString sectionFor(const QString& user);
-
-private:
-    std::unique_ptr<QSettings> m_settings;
+    static Setting idOf(const char* key);
+    std::array<std::optional<QString>, std::size_t(Setting::Count)> m_values; // unset: the default
 };

@@ -1,19 +1,19 @@
 #include "engine/soundrequest.h"
 
+#include "engine/bandconditions.h"
 #include "engine/settings.h"
-#include "engine/soundoptions.h"
 
 #include <algorithm>
 
 TimingInputs timingInputs(const Settings& s)
 {
     TimingInputs in;
-    in.vitesse = s.text("vitesse");
-    in.mot = s.text("mot");
-    in.ct = s.text("ct");
-    in.cs = s.text("cs");
-    in.cl = s.text("cl");
-    in.cm = s.text("cm");
+    in.vitesse = s.text(Setting::Speed);
+    in.mot = s.referenceWord();
+    in.ct = s.text(Setting::DashDots);
+    in.cs = s.text(Setting::SignGapDots);
+    in.cl = s.text(Setting::LetterGapDots);
+    in.cm = s.text(Setting::WordGapDots);
     return in;
 }
 
@@ -24,28 +24,26 @@ SoundRequest soundRequest(const Settings& s, const MorseTiming& timing, const QS
     r.exerciseText = text;
     r.selStart = selStart;
     r.selLength = selLength;
-    r.debfin = s.isOn("debfin");
-    r.deb = s.text("deb");
-    r.fin = s.text("fin");
+    r.debfin = s.startEndSignals();
+    r.deb = s.startSignal();
+    r.fin = s.endSignal();
     r.timing = timing;
-    r.volume = s.number("volume");
-    r.frequency = s.number("frequence");
-    r.sup = s.number("sup");
-    // A text the panel refused never reaches here; a stored one sounds as the default.
-    r.edgeMs = readEdgeMs(s.text("flancs")).value.value_or(0);
-    r.snrDb = readSignalToNoise(s.text("bruit")).value;
+    r.volume = s.volume();
+    r.frequency = s.frequencyHz();
+    r.sup = s.reflection();
+    r.edgeMs = s.keyingEdgeMs();
+    r.snrDb = s.signalToNoiseDb();
+    r.conditions = engine::conditionsFromSettings(s);
     return r;
 }
 
 mix::Gains mixGains(const Settings& s)
 {
-    constexpr const char* kTicked[] = {"qrm10", "qrm20", "qrm30"};
-    constexpr const char* kLevels[] = {"niveauqrm1", "niveauqrm2", "niveauqrm3"};
     std::array<double, 3> levels{};
-    for (size_t i = 0; i < levels.size(); ++i)
-        if (s.isOn(kTicked[i]))
-            levels[i] = readInterferenceLevel(s.text(kLevels[i])).value.value_or(1);
-    const bool noise = readSignalToNoise(s.text("bruit")).value.has_value();
-    const double peak = noise ? mix::kFullScale : std::clamp(s.number("volume"), 0.0, mix::kFullScale);
+    for (int i = 0; i < int(levels.size()); ++i)
+        if (s.interferenceOn(i))
+            levels[i] = s.interferenceLevel(i);
+    const bool noise = s.signalToNoiseDb().has_value();
+    const double peak = noise ? mix::kFullScale : std::clamp(s.volume(), 0.0, mix::kFullScale);
     return mix::gains(peak, levels);
 }

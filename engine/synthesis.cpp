@@ -1,6 +1,8 @@
 #include "engine/synthesis.h"
 
+#include "engine/bandmixer.h"
 #include "engine/codetable.h"
+#include "engine/handsending.h"
 #include "engine/noisemixer.h"
 #include "engine/safefile.h"
 #include "engine/soundsink.h"
@@ -35,14 +37,15 @@ QByteArray silenceBlock(qint64 n)
     return QByteArray(n, char(wav::kSilence));
 }
 
-// The data length of the source and the element kinds it uses.
+// The data length of the source and the element kinds it uses; with a hand
+// sender, each element as it draws it.
 qint64 measure(const QString& source, const CodeTable& table, const BlockLengths& lengths,
-               std::array<bool, 5>* used)
+               std::array<bool, 5>* used, engine::HandSending* hand = nullptr)
 {
     qint64 total = 0;
     encodeText(source, table, [&](MorseElement e) {
         // Saturates well above any length a wave file can hold.
-        total = std::min(total + lengths.of(e), qint64(1) << 62);
+        total = std::min(total + (hand ? hand->next(e) : lengths.of(e)), qint64(1) << 62);
         if (used)
             (*used)[size_t(e)] = true;
     });
@@ -62,18 +65,13 @@ SampleBlocks makeBlocks(const BlockLengths& n, double volume, double frequency, 
     return b;
 }
 
-// A text whose characters all lack a code would give nothing but silence.
-bool hasSoundableCharacter(const QString& text, const CodeTable& table)
-{
-    return std::any_of(text.begin(), text.end(),
-                       [&](QChar c) { return c != u' ' && !table.lookup(c).isEmpty(); });
-}
-
-// Gathers the blocks into large writes, the hiss mixed in when there is one.
+// Gathers the blocks into large writes, the band conditions and the hiss
+// mixed in when there are some.
 class ChunkedWriter : public QIODevice
 {
 public:
-    ChunkedWriter(QIODevice& out, NoiseMixer* noise) : m_out(out), m_noise(noise)
+    ChunkedWriter(QIODevice& out, engine::BandMixer* band, NoiseMixer* noise)
+        : m_out(out), m_band(band), m_noise(noise)
     {
         m_buffer.reserve(kChunk);
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -81,6 +79,8 @@ public:
     bool flushAll()
     {
         if (m_ok && !m_buffer.isEmpty()) {
+            if (m_band)
+                m_band->mix(m_buffer.data(), m_buffer.size());
             if (m_noise)
                 m_noise->mix(m_buffer.data(), m_buffer.size());
             m_ok = m_out.write(m_buffer) == m_buffer.size();
@@ -107,6 +107,7 @@ protected:
 private:
     static constexpr qsizetype kChunk = 64 * 1024;
     QIODevice& m_out;
+    engine::BandMixer* m_band;
     NoiseMixer* m_noise;
     QByteArray m_buffer;
     bool m_ok = true;
@@ -126,42 +127,76 @@ BlockLengths blockLengths(const MorseTiming& t, double sup)
     return n;
 }
 
-namespace {
+TonePrefix::TonePrefix(double volume, double frequency, double edgeMs, double chirpHz)
+    : m_a(std::isnan(volume) ? 0 : std::clamp(volume, 0.0, 127.0)),
+      m_step(2 * std::numbers::pi * frequency / wav::kRate), m_edgeMs(edgeMs),
+      m_settle(engine::kChirpSettleMs * wav::kRate / 1000),
+      // The chirp's phase is the integral of its falling shift.
+      m_chirp(2 * std::numbers::pi * chirpHz / wav::kRate * m_settle)
+{
+}
+
+double TonePrefix::phase(qint64 i)
+{
+    const double chirp = m_chirp != 0 ? m_chirp * (1 - std::exp(-double(i) / m_settle)) : 0;
+    if (m_edgeMs > 0)
+        return double(i) * m_step + chirp;
+    // Without a chirp, x + 0 is x: today's samples.
+    if (m_phase.empty())
+        m_phase.push_back(0);
+    while (qint64(m_phase.size()) <= i)
+        m_phase.push_back(m_phase.back() + m_step);
+    return m_phase[size_t(i)] + chirp;
+}
+
+qint64 TonePrefix::edgeFor(qint64 n) const
+{
+    return std::min(qint64(std::lround(std::min(m_edgeMs, 10.0) * wav::kRate / 1000)), n / 2);
+}
 
 // Rises over the first edge samples and falls over the last, on a raised
 // cosine from 0: the tone starts and ends without a step.
-QByteArray shapedToneBlock(qint64 n, double a, double step, double edgeMs)
+char TonePrefix::shaped(qint64 i, qint64 fromEnd, qint64 edge)
 {
+    const double w =
+        fromEnd < edge ? 0.5 * (1 - std::cos(std::numbers::pi * double(fromEnd) / double(edge)))
+                       : 1.0;
+    return char(wav::kSilence + int(std::floor(m_a * w * std::sin(phase(i)) + 0.5)));
+}
+
+QByteArray TonePrefix::tone(qint64 n)
+{
+    n = std::max<qint64>(n, 0);
     QByteArray out(n, Qt::Uninitialized);
-    const qint64 edge =
-        std::min(qint64(std::lround(std::min(edgeMs, 10.0) * wav::kRate / 1000)), n / 2);
-    for (qint64 i = 0; i < n; ++i) {
-        const qint64 fromEnd = std::min(i, n - 1 - i);
-        const double w =
-            fromEnd < edge ? 0.5 * (1 - std::cos(std::numbers::pi * double(fromEnd) / double(edge)))
-                           : 1.0;
-        out[i] = char(wav::kSilence + int(std::floor(a * w * std::sin(double(i) * step) + 0.5)));
+    if (m_edgeMs > 0) {
+        const qint64 edge = edgeFor(n);
+        const qint64 full = edgeFor(qint64(1) << 40);
+        // The long tone's start holds the rise of the full edge; a tone too
+        // short for it has an edge of its own.
+        const qint64 body = edge == full ? n - edge : 0;
+        for (qint64 i = m_start.size(); i < body; ++i)
+            m_start.append(shaped(i, i, full));
+        std::copy(m_start.constData(), m_start.constData() + body, out.data());
+        for (qint64 i = body; i < n; ++i)
+            out[i] = shaped(i, std::min(i, n - 1 - i), edge);
+        return out;
+    }
+    // The last ten samples fade: from 127 they run 105, 87, 72 ...
+    const qint64 body = std::max<qint64>(n - 10, 0);
+    for (qint64 i = m_start.size(); i < body; ++i)
+        m_start.append(char(wav::kSilence + int(std::floor(m_a * std::sin(phase(i))))));
+    std::copy(m_start.constData(), m_start.constData() + body, out.data());
+    double a = m_a;
+    for (qint64 i = body; i < n; ++i) {
+        a = std::floor(a / 1.2);
+        out[i] = char(wav::kSilence + int(std::floor(a * std::sin(phase(i)))));
     }
     return out;
 }
 
-} // namespace
-
-QByteArray toneBlock(qint64 n, double volume, double frequency, double edgeMs)
+QByteArray toneBlock(qint64 n, double volume, double frequency, double edgeMs, double chirpHz)
 {
-    double a = std::isnan(volume) ? 0 : std::clamp(volume, 0.0, 127.0);
-    const double step = 2 * std::numbers::pi * frequency / wav::kRate;
-    if (edgeMs > 0 && n > 0)
-        return shapedToneBlock(n, a, step, edgeMs);
-    QByteArray out(std::max<qint64>(n, 0), Qt::Uninitialized);
-    double x = 0;
-    for (qint64 i = 1; i <= n; ++i) {
-        if (i > n - 10)
-            a = std::floor(a / 1.2);
-        out[i - 1] = char(wav::kSilence + int(std::floor(a * std::sin(x))));
-        x += step;
-    }
-    return out;
+    return TonePrefix(volume, frequency, edgeMs, chirpHz).tone(n);
 }
 
 SampleBlocks calech(const MorseTiming& timing, double volume, double frequency, double sup,
@@ -186,6 +221,46 @@ bool writeSamples(QIODevice& out, const QString& source, const CodeTable& table,
             ok = out.write(b) == b.size();
     });
     return ok;
+}
+
+namespace {
+
+// The samples of a hand-sent text: each element as the sender draws it.
+bool writeHandSent(QIODevice& out, const QString& source, const CodeTable& table,
+                   engine::HandSending& sender, engine::ToneCache& tones)
+{
+    static const QByteArray silence(64 * 1024, char(wav::kSilence));
+    bool ok = true;
+    encodeText(source, table, [&](MorseElement e) {
+        qint64 n = sender.next(e);
+        if (!ok || n == 0)
+            return;
+        if (e == MorseElement::Dot || e == MorseElement::Dash) {
+            const QByteArray& b = tones.tone(n);
+            ok = out.write(b) == b.size();
+            return;
+        }
+        while (ok && n > 0) {
+            const qint64 part = std::min<qint64>(n, silence.size());
+            ok = out.write(silence.constData(), part) == part;
+            n -= part;
+        }
+    });
+    return ok;
+}
+
+} // namespace
+
+bool hasSoundableCharacter(const QString& text, const CodeTable& table)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [&](QChar c) { return c != u' ' && !table.lookup(c).isEmpty(); });
+}
+
+QString nothingToSoundText()
+{
+    return QStringLiteral("Le texte ne contient aucun caractère qui puisse être joué en Morse : il "
+                          "n'y a rien à faire entendre.");
 }
 
 QByteArray textCopyBytes(const QString& text)
@@ -222,9 +297,7 @@ SoundResult buildSound(const SoundRequest& req, const CodeTable& table, SoundSin
     const QString exercise =
         sourceText(req.exerciseText, req.selStart, req.selLength, false, {}, {}).source;
     if (!exercise.isEmpty() && !hasSoundableCharacter(exercise, table)) {
-        failed(QStringLiteral("Le texte ne contient aucun caractère qui puisse être joué en "
-                              "Morse : il n'y a rien à faire entendre."),
-               0);
+        failed(nothingToSoundText(), 0);
         return res;
     }
 
@@ -236,8 +309,16 @@ SoundResult buildSound(const SoundRequest& req, const CodeTable& table, SoundSin
     }
 
     const BlockLengths lengths = blockLengths(req.timing, req.sup);
+    const engine::BandConditions conditions =
+        engine::checkConditions(req.conditions, req.frequency).conditions;
+    const quint64 seed = engine::soundSeed(conditions.seed, res.text.source);
+    auto hand = [&] { return engine::HandSending(conditions.sending, lengths, seed); };
     std::array<bool, 5> used{};
-    const qint64 total = measure(res.text.source, table, lengths, &used);
+    std::optional<engine::HandSending> measuring;
+    if (conditions.sendingOn())
+        measuring.emplace(hand());
+    const qint64 total =
+        measure(res.text.source, table, lengths, &used, measuring ? &*measuring : nullptr);
     if (total > kMaxDataLength) {
         failed(soundTooLongMessage(req.soundFile), 0);
         return res;
@@ -246,16 +327,30 @@ SoundResult buildSound(const SoundRequest& req, const CodeTable& table, SoundSin
         failed(sound.error(), sound.systemError());
         return res;
     }
-    // Only the kinds the text uses are built: an unused gap may be absurdly long.
-    const SampleBlocks blocks = makeBlocks(lengths, req.volume, req.frequency, req.edgeMs, used);
+    std::unique_ptr<engine::BandMixer> band;
+    if (conditions.airOn())
+        band = std::make_unique<engine::BandMixer>(conditions, req.volume, req.frequency, table,
+                                                   seed);
     std::optional<NoiseMixer> noise;
+    // The hiss keeps its ratio to the signal when the band scales the signal down.
     if (req.snrDb)
-        noise.emplace(req.volume, *req.snrDb);
+        noise.emplace(req.volume, *req.snrDb - (band ? 20 * std::log10(band->signalScale()) : 0));
     SoundSinkDevice device(sound);
     bool ok = true;
     {
-        ChunkedWriter chunks(device, noise ? &*noise : nullptr);
-        ok = writeSamples(chunks, res.text.source, table, blocks) && chunks.flushAll();
+        ChunkedWriter chunks(device, band.get(), noise ? &*noise : nullptr);
+        if (conditions.sendingOn()) {
+            engine::ToneCache tones(req.volume, req.frequency, req.edgeMs,
+                                    conditions.sending.chirpHz);
+            engine::HandSending sender = hand();
+            ok = writeHandSent(chunks, res.text.source, table, sender, tones);
+        } else {
+            // Only the kinds the text uses are built: an unused gap may be absurdly long.
+            const SampleBlocks blocks =
+                makeBlocks(lengths, req.volume, req.frequency, req.edgeMs, used);
+            ok = writeSamples(chunks, res.text.source, table, blocks);
+        }
+        ok = ok && chunks.flushAll();
     }
     // The previous file stays until the new one is complete.
     if (!ok || !sound.finish()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/bandconditions.h"
 #include "engine/encoding.h"
 #include "engine/morsetiming.h"
 
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class CodeTable;
 class QIODevice;
@@ -47,8 +49,29 @@ using SampleBlocks = PerElement<QByteArray>;
 // A tone of n samples: volume 0..127 (clamped), the phase stepping 2π·f/8000
 // from 0. With no edge the last ten samples fade; with an edge of edgeMs
 // (up to 10 ms, at most half the tone) it rises from 0 and falls back to 0 on
-// a raised cosine, inside its n samples.
-QByteArray toneBlock(qint64 n, double volume, double frequency, double edgeMs = 0);
+// a raised cosine, inside its n samples. A chirp starts the tone chirpHz
+// high, settling back as engine::kChirpSettleMs says.
+QByteArray toneBlock(qint64 n, double volume, double frequency, double edgeMs = 0,
+                     double chirpHz = 0);
+// Tones that differ only in length: their samples before the ending are
+// those of one long tone, kept, so a tone of n samples is a copy of its start
+// and an ending of its own. tone(n) is toneBlock(n, ...) sample for sample.
+class TonePrefix
+{
+public:
+    TonePrefix(double volume, double frequency, double edgeMs, double chirpHz);
+    QByteArray tone(qint64 n);
+
+private:
+    double phase(qint64 i); // of sample i, from 0
+    qint64 edgeFor(qint64 n) const;
+    char shaped(qint64 i, qint64 fromEnd, qint64 edge);
+
+    double m_a, m_step, m_edgeMs, m_settle, m_chirp;
+    std::vector<double> m_phase; // the unshaped tone's phase, summed step by step
+    QByteArray m_start;          // the long tone's samples before any ending
+};
+
 SampleBlocks calech(const MorseTiming& timing, double volume, double frequency, double sup,
                     double edgeMs = 0);
 
@@ -76,6 +99,7 @@ struct SoundRequest
     double sup = 1;
     double edgeMs = 0;           // keying edge (flancs), 0..10 ms; 0: today's tones
     std::optional<double> snrDb; // band noise at this signal-to-noise ratio; none: no noise
+    engine::BandConditions conditions; // off by default: today's sound
     QString soundFile;           // the wave file
     QString textCopyFile;        // the copy of the trimmed text; empty: not written
 };
@@ -95,6 +119,10 @@ struct SoundResult
 SoundResult buildSound(const SoundRequest& request, const CodeTable& table);
 // The same, the samples going to sound instead of request.soundFile.
 SoundResult buildSound(const SoundRequest& request, const CodeTable& table, SoundSink& sound);
+
+// A text whose characters all lack a code would give nothing but silence.
+bool hasSoundableCharacter(const QString& text, const CodeTable& table);
+QString nothingToSoundText();
 
 // The text copy's bytes: Windows-1252, or UTF-8 when a character of the text
 // has no Windows-1252 form.

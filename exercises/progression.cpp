@@ -1,6 +1,6 @@
 #include "exercises/progression.h"
 
-#include "engine/settings.h"
+#include "engine/settingtable.h"
 
 namespace exercises {
 

@@ -6,9 +6,8 @@ class RandomSource;
 
 namespace exercises {
 
-// One of the plain-language texts sent before an exam to get used to the
-// tone, about 120 characters (two minutes at 12 words per minute), without
-// accents as the exam's own text.
+// A plain-language text sent before an exam to get used to the tone: about
+// two minutes at 12 words per minute, in the characters of the mock exam.
 QString trialText(RandomSource& random);
 
 } // namespace exercises

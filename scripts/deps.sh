@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that Tavelin needs and that are missing.
+# (qt6-declarative-dev only because the CMake files of qt6-speech-dev ask for it.)
 #   scripts/deps.sh run    to build and run the program
 #   scripts/deps.sh test   also what the tests use (X and sound servers, tools)
 #   scripts/deps.sh package   what building the Debian package needs
@@ -7,9 +8,9 @@
 set -euo pipefail
 
 RUN=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config lld
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-serialport-dev
-    qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite qt6-translations-l10n libsqlite3-dev libsndfile1-dev libbenchmark-dev
+    qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n libsqlite3-dev qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin speech-dispatcher espeak-ng libsndfile1-dev libopus-dev libogg-dev libbenchmark-dev
     fonts-liberation pulseaudio-utils
 )
 PACKAGE=(
@@ -17,7 +18,7 @@ PACKAGE=(
 )
 TEST=(
     xvfb xauth x11-utils xdotool imagemagick
-    pulseaudio sox libsox-fmt-base ebook2cw socat sqlite3
+    pulseaudio sox libsox-fmt-base ebook2cw socat sqlite3 postgresql openssl
 )
 
 case "${1:-run}" in

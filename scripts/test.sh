@@ -17,7 +17,10 @@ RUNTIME=$(mktemp -d "${TMPDIR:-/tmp}/tavelin-test.XXXXXX")
 chmod 700 "$RUNTIME"
 XVFB_PID=
 PULSE_PID=
+PG_CTL=
 stop_servers() {
+    [ -z "$PG_CTL" ] || "$PG_CTL" stop -m immediate >/dev/null 2>&1 || true
+    [ -z "${PG_ROOT:-}" ] || rm -rf "$PG_ROOT"
     for pid in $PULSE_PID $XVFB_PID; do
         kill -TERM "$pid" 2>/dev/null || true
     done
@@ -64,6 +67,7 @@ HOME="$RUNTIME/pulse" XDG_RUNTIME_DIR="$RUNTIME/pulse" XDG_CONFIG_HOME="$RUNTIME
     --disallow-exit --use-pid-file=no --realtime=no --high-priority=no \
     --log-target=file:"$RUNTIME/pulse.log" >/dev/null 2>&1 </dev/null &
 PULSE_PID=$!
+export TAVELIN_E2E_PULSE_PID=$PULSE_PID # a test may freeze it (and must let it go)
 export PULSE_SERVER="unix:$RUNTIME/pulse/native" TAVELIN_E2E_SINK=tavelin_null
 export XDG_RUNTIME_DIR="$RUNTIME/xdg"
 for _ in $(seq 100); do
@@ -77,6 +81,43 @@ if ! timeout 5 pactl info >/dev/null 2>&1; then
     exit 1
 fi
 echo "test.sh: DISPLAY=$DISPLAY PULSE_SERVER=$PULSE_SERVER"
+
+# A throwaway PostgreSQL cluster for the club's tests: a private Unix socket
+# only, run by an unprivileged user. The administrator role connects without
+# a password over that socket; every other role needs its password.
+# TAVELIN_PG_CTL stops and starts it (the tests that cut the server);
+# TAVELIN_PG_BIN and TAVELIN_PG_RUNAS let a test start a server of its own.
+PG_BIN=/usr/lib/postgresql/15/bin
+if [ -x "$PG_BIN/initdb" ]; then
+    PG_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/tavelin-pg.XXXXXX")
+    mkdir -p "$PG_ROOT/socket"
+    pg_run=""
+    if [ "$(id -u)" -eq 0 ]; then
+        chown -R postgres: "$PG_ROOT"
+        pg_run="runuser -u postgres --"
+    fi
+    chmod 700 "$PG_ROOT"
+    $pg_run "$PG_BIN/initdb" -D "$PG_ROOT/data" -U tavelin_admin -A trust -E UTF8 --locale=C.UTF-8 \
+        >"$PG_ROOT/initdb.log" 2>&1 || { cat "$PG_ROOT/initdb.log" >&2; exit 1; }
+    printf 'local all tavelin_admin trust\nlocal all all scram-sha-256\n' >"$PG_ROOT/data/pg_hba.conf"
+    cat >"$PG_ROOT/pgctl" <<PGCTL
+#!/bin/sh
+exec $pg_run "$PG_BIN/pg_ctl" -D "$PG_ROOT/data" -l "$PG_ROOT/server.log" -w -t 30 \\
+    -o "-c listen_addresses='' -c unix_socket_directories='$PG_ROOT/socket' -c port=5432 -c fsync=off -c max_connections=40" "\$@"
+PGCTL
+    chmod 755 "$PG_ROOT/pgctl"
+    [ "$(id -u)" -ne 0 ] || chown postgres: "$PG_ROOT/data/pg_hba.conf"
+    if "$PG_ROOT/pgctl" start >/dev/null; then
+        PG_CTL="$PG_ROOT/pgctl"
+        export TAVELIN_PG_SOCKET="$PG_ROOT/socket" TAVELIN_PG_PORT=5432 TAVELIN_PG_ADMIN=tavelin_admin \
+            TAVELIN_PG_CTL="$PG_CTL" TAVELIN_PG_BIN="$PG_BIN" TAVELIN_PG_RUNAS="${pg_run:+postgres}"
+        echo "test.sh: PostgreSQL on $TAVELIN_PG_SOCKET"
+    else
+        cat "$PG_ROOT/server.log" >&2 || true
+        echo "test.sh: PostgreSQL did not start" >&2
+        exit 1
+    fi
+fi
 
 rc=0
 (cd "$BUILD" && ctest --output-on-failure -j"$JOBS" "$@") </dev/null || rc=$?

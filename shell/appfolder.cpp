@@ -1,9 +1,11 @@
 #include "shell/appfolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -65,4 +67,19 @@ QString resolveAppFolder(const AppFolderSources& sources, QString* error)
     for (const char* sub : kAppSubfolders)
         QDir(sources.userDir).mkpath(QString::fromLatin1(sub));
     return QDir(sources.userDir).absolutePath();
+}
+
+QString programFolder(const QString& option, QString* error)
+{
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    AppFolderSources sources;
+    sources.option = option;
+    sources.environment = qEnvironmentVariable("TAVELIN_HOME");
+    sources.executableDir = exeDir;
+    sources.userDir =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/tavelin";
+    const QString relocated = QDir(exeDir + "/../share/tavelin").absolutePath();
+    sources.installedDir =
+        holdsDatabase(relocated) ? relocated : QStringLiteral(TAVELIN_INSTALLED_DATADIR);
+    return resolveAppFolder(sources, error);
 }

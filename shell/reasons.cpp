@@ -3,6 +3,8 @@
 #include <QFileDevice>
 #include <QFileInfo>
 
+#include <sqlite3.h> // its result codes only: the shell does not link SQLite
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +68,69 @@ QString systemReason(int e)
     return QString::fromLocal8Bit(std::strerror(e));
 }
 
+QString sqliteReason(int code, const QString& engineText)
+{
+    QString reason;
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        reason = QStringLiteral("la base de données est occupée (verrouillée par un autre "
+                                "programme ou une autre fenêtre)");
+        break;
+    case SQLITE_READONLY:
+        reason = QStringLiteral("la base de données est en lecture seule");
+        break;
+    case SQLITE_NOTADB:
+        reason = QStringLiteral("ce fichier n'est pas une base de données");
+        break;
+    case SQLITE_CORRUPT:
+        reason = QStringLiteral("la base de données est endommagée");
+        break;
+    case SQLITE_CANTOPEN:
+        reason = QStringLiteral("le fichier ne peut pas être ouvert");
+        break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        reason = QStringLiteral("accès refusé");
+        break;
+    case SQLITE_FULL:
+        reason = QStringLiteral("le disque est plein");
+        break;
+    case SQLITE_IOERR:
+        reason = QStringLiteral("erreur de lecture ou d'écriture sur le disque");
+        break;
+    case SQLITE_NOMEM:
+        reason = QStringLiteral("mémoire insuffisante");
+        break;
+    case SQLITE_TOOBIG:
+        reason = QStringLiteral("une valeur de la requête est trop grande");
+        break;
+    case SQLITE_INTERRUPT:
+        reason = QStringLiteral("opération interrompue");
+        break;
+    case SQLITE_CONSTRAINT:
+        reason = QStringLiteral("une contrainte de la base de données est violée");
+        break;
+    case SQLITE_ERROR:
+        // A mistake in a query: the engine's text names what is wrong.
+        return engineText;
+    default:
+        reason = QStringLiteral("erreur SQLite n° %1").arg(code);
+        break;
+    }
+    std::fprintf(stderr, "tavelin : SQLite : %s (code %d)\n", qUtf8Printable(engineText), code);
+    return reason;
+}
+
+bool sqliteDamage(int code)
+{
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
+bool sqliteBusy(int code)
+{
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
 
 QString frenchReasonOf(const QString& what, const QString& systemText, int e,
                        const QString& fallback)

@@ -9,6 +9,14 @@ QString frenchReason(int errorNumber);
 // The system's own text for the error number, as strerror gives it.
 QString systemReason(int errorNumber);
 
+// The reason, in French, of an SQLite failure from its result code (primary
+// or extended); the engine's own (English) text goes to standard error only,
+// except for a mistake in a query (SQLITE_ERROR), which that text names.
+QString sqliteReason(int code, const QString& engineText);
+// SQLite found the file damaged or not a database at all.
+bool sqliteDamage(int code);
+// SQLite could not get at the file for now: locked by another program.
+bool sqliteBusy(int code);
 
 class QFileDevice;
 

@@ -2,6 +2,7 @@
 
 #include "worddb/jet.h"
 #include "worddb/sqlquote.h"
+#include "shell/reasons.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,49 +174,7 @@ QString databaseReason(sqlite3* handle, int code)
 
 QString databaseReason(int code, const QString& engineText)
 {
-    QString reason;
-    switch (code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        reason = QStringLiteral("la base de données est occupée (verrouillée par un autre "
-                                "programme ou une autre fenêtre)");
-        break;
-    case SQLITE_READONLY:
-        reason = QStringLiteral("la base de données est en lecture seule");
-        break;
-    case SQLITE_NOTADB:
-        reason = QStringLiteral("ce fichier n'est pas une base de données");
-        break;
-    case SQLITE_CORRUPT:
-        reason = QStringLiteral("la base de données est endommagée");
-        break;
-    case SQLITE_CANTOPEN:
-        reason = QStringLiteral("le fichier ne peut pas être ouvert");
-        break;
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        reason = QStringLiteral("accès refusé");
-        break;
-    case SQLITE_FULL:
-        reason = QStringLiteral("le disque est plein");
-        break;
-    case SQLITE_IOERR:
-        reason = QStringLiteral("erreur de lecture ou d'écriture sur le disque");
-        break;
-    case SQLITE_NOMEM:
-        reason = QStringLiteral("mémoire insuffisante");
-        break;
-    case SQLITE_TOOBIG:
-        reason = QStringLiteral("une valeur de la requête est trop grande");
-        break;
-    case SQLITE_INTERRUPT:
-        reason = QStringLiteral("opération interrompue");
-        break;
-    default:
-        return engineText;
-    }
-    qWarning("SQLite : %s (code %d)", qUtf8Printable(engineText), code);
-    return reason;
+    return sqliteReason(code, engineText);
 }
 
 QString unchangeableTableText()

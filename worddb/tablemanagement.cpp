@@ -35,7 +35,7 @@ bool createTable(WordToolsContext& context)
 bool emptyCurrentView(WordToolsContext& context, const QString& table)
 {
     context.dialogs.message(QString::fromUtf8(kBackupFirst));
-    const ExportResult backup =
+    const worddb::ExportResult backup =
         exportCurrentView(context, table, QStringLiteral("La table n'a pas été vidée."));
     if (!backup.ok())
         return false;
@@ -72,7 +72,7 @@ TableDeletion deleteCurrentTable(WordToolsContext& context, const QString& table
     if (table == QLatin1String("mot"))
         return TableDeletion::NotAllowed;
     context.dialogs.message(QString::fromUtf8(kBackupFirst));
-    const ExportResult backup =
+    const worddb::ExportResult backup =
         exportCurrentView(context, table, QStringLiteral("La table n'a pas été supprimée."));
     if (!backup.ok())
         return TableDeletion::Abandoned;

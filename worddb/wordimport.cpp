@@ -6,6 +6,7 @@
 #include "shell/textload.h"
 #include "worddb/boundview.h"
 #include "worddb/database.h"
+#include "worddb/jet.h"
 #include "worddb/sqlquote.h"
 #include "worddb/wordexport.h"
 #include "worddb/wordtoolscontext.h"
@@ -13,11 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -34,36 +37,200 @@ bool isBlank(const QString& word)
     return trimBlanks(word).isEmpty();
 }
 
-// The rows enlevevide and then enlevedoublons delete: blank words, and words
-// equal to the word before. Equal words are neighbours, so no blank row
-// stands between two of them.
-QList<int> blankOrRepeatedPositions(const QStringList& words)
+// The transaction of an import on its own connection, with a cache that
+// holds the whole of it, so that each page is written once at the commit.
+// The write lock is taken at once: a database another program is writing
+// fails here, after the engine's wait, before any word is added.
+class ImportTransaction
 {
-    QList<int> positions;
-    for (int i = 0; i < words.size(); ++i)
-        if (isBlank(words[i]) || (i > 0 && words[i] == words[i - 1]))
-            positions << i;
-    return positions;
+public:
+    bool begin(const QString& databaseFile, QString* error)
+    {
+        if (!m_db.open(databaseFile, error))
+            return false;
+        m_handle = m_db.handle();
+        sqlite3_exec(m_handle, "pragma cache_size = -131072", nullptr, nullptr, nullptr);
+        return run("begin immediate", error);
+    }
+    bool commit(QString* error)
+    {
+        if (run("commit", error))
+            return true;
+        sqlite3_exec(m_handle, "rollback", nullptr, nullptr, nullptr);
+        return false;
+    }
+    // Any change made is undone.
+    void rollback() { sqlite3_exec(m_handle, "rollback", nullptr, nullptr, nullptr); }
+    sqlite3* handle() const { return m_handle; }
+
+private:
+    bool run(const char* sql, QString* error)
+    {
+        if (sqlite3_exec(m_handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+            return true;
+        if (error)
+            *error = engineText(m_handle);
+        return false;
+    }
+
+    Database m_db;
+    sqlite3* m_handle = nullptr;
+};
+
+// A statement run once per value, bound as its one parameter.
+class Repeated
+{
+public:
+    Repeated(sqlite3* h, const QString& sql) : m_handle(h)
+    {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
+            m_stmt = nullptr;
+    }
+    ~Repeated() { sqlite3_finalize(m_stmt); }
+    bool ok() const { return m_stmt != nullptr; }
+    bool run(const QByteArray& text)
+    {
+        sqlite3_bind_text(m_stmt, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+        return step();
+    }
+    bool run(qint64 rowid)
+    {
+        sqlite3_bind_int64(m_stmt, 1, rowid);
+        return step();
+    }
+
+private:
+    bool step()
+    {
+        const bool done = sqlite3_step(m_stmt) == SQLITE_DONE;
+        sqlite3_reset(m_stmt);
+        return done;
+    }
+
+    sqlite3* m_handle;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Adds the words in order, so that each lands beside the one before in the
+// index; progress hears (done, total) now and then.
+bool insertWords(sqlite3* h, const QString& id, std::vector<QByteArray> words,
+                 const RowProgress& progress)
+{
+    Repeated insert(h, QStringLiteral("insert into %1 (mot) values (?)").arg(id));
+    if (!insert.ok())
+        return false;
+    std::sort(words.begin(), words.end());
+    const qint64 total = qint64(words.size());
+    for (qint64 i = 0; i < total; ++i) {
+        if (!insert.run(words[std::size_t(i)]))
+            return false;
+        if (progress && i % 4096 == 0)
+            progress(i, total);
+    }
+    if (progress)
+        progress(total, total);
+    return true;
 }
 
-// The words of `added` that the clean-ups would keep, when every row of the
-// table is in the view (`present`): no blank, nothing the table holds, each
-// once. Adding only those gives the table the clean-ups would leave, without
-// adding rows only to delete them.
-QStringList wordsToKeep(const QStringList& present, const QStringList& added)
+// A word of the table as the engine holds it: blank when only blanks (32).
+bool isBlankUtf8(const char* text, int size)
 {
-    QSet<QString> seen;
-    seen.reserve(present.size() + added.size());
-    for (const QString& w : present)
-        seen.insert(w);
-    QStringList kept;
-    for (const QString& w : added) {
-        if (isBlank(w) || seen.contains(w))
-            continue;
-        seen.insert(w);
-        kept << w;
+    return std::all_of(text, text + size, [](char c) { return c == ' '; });
+}
+
+// The import into a view of the whole table, in one transaction: enlevevide
+// and enlevedoublons on the table's own rows (blank words, and words equal to
+// the word before in the view's order), then only those new words the
+// clean-ups would keep: no blank, nothing the table holds, each once. All of
+// it or, on failure, none.
+bool importIntoWholeTable(WordToolsContext& context, const QString& table, const QStringList& added,
+                          QString* error)
+{
+    bool quoted = false;
+    const QString id = quoteIdentifier(table, &quoted);
+    if (!quoted) {
+        *error = QStringLiteral("nom de table incorrect");
+        return false;
     }
-    return kept;
+    ImportTransaction transaction;
+    if (!transaction.begin(context.databaseFile, error))
+        return false;
+    sqlite3* h = transaction.handle();
+    auto engineFailed = [&] {
+        *error = engineText(h);
+        transaction.rollback();
+        return false;
+    };
+
+    // The new words, each once, as the engine will hold them; those the table
+    // holds are struck off while its rows are read.
+    std::vector<QByteArray> candidates;
+    candidates.reserve(std::size_t(added.size()));
+    for (const QString& w : added)
+        if (!isBlank(w))
+            candidates.push_back(w.toUtf8());
+    QHash<QByteArrayView, bool> isNew;
+    isNew.reserve(qsizetype(candidates.size()));
+    for (const QByteArray& w : candidates)
+        isNew.insert(QByteArrayView(w), true);
+
+    // The table's words in the view's order, read once as the engine holds them.
+    const QByteArray select =
+        jet::withExactTieBreak(QStringLiteral("select rowid, mot from %1 order by mot").arg(id))
+            .toUtf8();
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_prepare_v2(h, select.constData(), int(select.size()), &rows, nullptr) != SQLITE_OK)
+        return engineFailed();
+    std::vector<qint64> removed;
+    std::string previous;
+    bool first = true;
+    int rc;
+    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, 1));
+        const QByteArrayView word(text ? text : "", sqlite3_column_bytes(rows, 1));
+        if (isBlankUtf8(word.data(), int(word.size())) ||
+            (!first && std::string_view(word.data(), std::size_t(word.size())) == previous)) {
+            removed.push_back(sqlite3_column_int64(rows, 0));
+        } else if (const auto known = isNew.find(word); known != isNew.end()) {
+            *known = false;
+        }
+        previous.assign(word.data(), std::size_t(word.size()));
+        first = false;
+    }
+    sqlite3_finalize(rows);
+    if (rc != SQLITE_DONE)
+        return engineFailed();
+
+    const RowProgress cleaning =
+        context.progressOf(QStringLiteral("Suppression des mots vides et des doublons…"));
+    {
+        // In the index's order, whose pages (and comparisons) cost the most.
+        Repeated remove(h, QStringLiteral("delete from %1 where rowid = ?").arg(id));
+        if (!remove.ok())
+            return engineFailed();
+        const qint64 total = qint64(removed.size());
+        for (qint64 i = 0; i < total; ++i) {
+            if (!remove.run(removed[std::size_t(i)]))
+                return engineFailed();
+            if (cleaning && i % 4096 == 0)
+                cleaning(i, total);
+        }
+        if (cleaning)
+            cleaning(total, total);
+    }
+
+    std::vector<QByteArray> kept;
+    for (const QByteArray& w : candidates) {
+        const auto entry = isNew.find(QByteArrayView(w));
+        if (*entry) {
+            *entry = false; // the next of the same is not new
+            kept.push_back(w); // shared, not copied
+        }
+    }
+    if (!insertWords(h, id, std::move(kept), context.progressOf(QStringLiteral("Import des mots…"))))
+        return engineFailed();
+    return transaction.commit(error);
 }
 
 } // namespace
@@ -123,56 +290,27 @@ ImportFile readImportFile(const QString& path, qint64 maxBytes)
 bool appendWords(const QString& databaseFile, const QString& table, const QStringList& words,
                  const RowProgress& progress, QString* error)
 {
-    auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
     bool quoted = false;
     const QString id = quoteIdentifier(table, &quoted);
-    if (!quoted)
-        return fail(QStringLiteral("nom de table incorrect"));
-    Database db;
-    QString openError;
-    if (!db.open(databaseFile, &openError))
-        return fail(openError);
-    sqlite3* h = db.handle();
-    // The whole transaction stays in memory.
-    sqlite3_exec(h, "pragma cache_size = -131072", nullptr, nullptr, nullptr);
-    // The write lock is taken at once: a database another program is writing
-    // fails here, after the engine's wait, before any word is added.
-    if (sqlite3_exec(h, "begin immediate", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail(engineText(h));
-    const QByteArray sql = QStringLiteral("insert into %1 (mot) values (?)").arg(id).toUtf8();
-    sqlite3_stmt* insert = nullptr;
-    bool ok =
-        sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &insert, nullptr) == SQLITE_OK;
-    // Added in order, each word lands beside the one before in the index.
-    std::vector<QByteArray> sorted;
-    sorted.reserve(words.size());
+    if (!quoted) {
+        if (error)
+            *error = QStringLiteral("nom de table incorrect");
+        return false;
+    }
+    ImportTransaction transaction;
+    if (!transaction.begin(databaseFile, error))
+        return false;
+    std::vector<QByteArray> utf8;
+    utf8.reserve(std::size_t(words.size()));
     for (const QString& w : words)
-        sorted.push_back(w.toUtf8());
-    std::sort(sorted.begin(), sorted.end());
-    const qint64 total = qint64(sorted.size());
-    for (qint64 i = 0; ok && i < total; ++i) {
-        const QByteArray& utf8 = sorted[std::size_t(i)];
-        sqlite3_bind_text(insert, 1, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
-        ok = sqlite3_step(insert) == SQLITE_DONE;
-        sqlite3_reset(insert);
-        if (progress && (i % 4096 == 0))
-            progress(i, total);
+        utf8.push_back(w.toUtf8());
+    if (!insertWords(transaction.handle(), id, std::move(utf8), progress)) {
+        if (error)
+            *error = engineText(transaction.handle());
+        transaction.rollback();
+        return false;
     }
-    QString why = ok ? QString() : engineText(h);
-    sqlite3_finalize(insert);
-    if (ok && sqlite3_exec(h, "commit", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        ok = false;
-        why = engineText(h);
-    }
-    if (!ok)
-        sqlite3_exec(h, "rollback", nullptr, nullptr, nullptr);
-    if (progress)
-        progress(total, total);
-    return ok || fail(why);
+    return transaction.commit(error);
 }
 
 bool removeBlankWords(WordToolsContext& context, QString* error)
@@ -205,11 +343,10 @@ void importWords(WordToolsContext& context, const QString& table)
     Prompts& dialogs = context.dialogs;
     BoundView& view = context.view;
     dialogs.message(QStringLiteral("Avant l'import je fait une sauvegarde au cas ou !"));
-    const ExportResult backup =
+    const worddb::ExportResult backup =
         exportCurrentView(context, table, QString::fromUtf8(kNothingImported));
     if (!backup.ok())
         return;
-    const quint64 backedUp = view.rowsGeneration();
     view.refresh(nullptr);
     dialogs.message(QStringLiteral("placez ou éditez dans le repertoire de Tavelin/import un "
                                    "fichier nomé mot.txt (un mot par ligne)"));
@@ -226,24 +363,14 @@ void importWords(WordToolsContext& context, const QString& table)
                             .arg(table, error));
     };
     QString error;
-    QStringList added = file.words;
+    // Every row of the table is in view: the clean-ups and the new words go
+    // in one transaction, which adds only the words the clean-ups would keep.
     const bool wholeTable = view.recordSource() == wordTableQuery(table);
-    if (wholeTable) {
-        // Every row of the table is in view: the clean-ups only have the
-        // table's own blank and repeated words to delete, which go first,
-        // and only the new words they would keep are added.
-        view.refresh(nullptr); // another program may have changed the table meanwhile
-        const QStringList present =
-            view.rowsGeneration() == backedUp ? backup.words : viewWords(view);
-        if (!deleteViewRows(view, blankOrRepeatedPositions(present),
-                            context.progressOf(QStringLiteral("Suppression des mots vides et des "
-                                                              "doublons…")),
-                            &error))
-            cleanUpFailed(error);
-        added = wordsToKeep(present, file.words);
-    }
-    if (!appendWords(context.databaseFile, table, added,
-                     context.progressOf(QStringLiteral("Import des mots…")), &error)) {
+    const bool added =
+        wholeTable ? importIntoWholeTable(context, table, file.words, &error)
+                   : appendWords(context.databaseFile, table, file.words,
+                                 context.progressOf(QStringLiteral("Import des mots…")), &error);
+    if (!added) {
         dialogs.message(
             QStringLiteral("Les mots de « %1 » n'ont pas pu être ajoutés à la table "
                            "« %2 » : %3. %4")

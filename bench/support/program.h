@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/wiring.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "ui/common/mainpf.h"
 #include "support/bigfolder.h"
 #include "support/silent.h"

@@ -1,7 +1,9 @@
 #include "engine/codetable.h"
+#include "engine/safefile.h"
 #include "engine/morsetiming.h"
 #include "app/rendercli.h"
 #include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "engine/synthesis.h"
 #include "support/shippedtable.h"
 
@@ -148,6 +150,8 @@ private Q_SLOTS:
     void failedRenderKeepsThePreviousFile();
     void targetThatIsNotARegularFile_data();
     void targetThatIsNotARegularFile();
+    void standardOutputIntoAFile();
+    void killedRenderLeavesNoTemporaryForLong();
     void standardInputLimits_data();
     void standardInputLimits();
 
@@ -210,8 +214,6 @@ void TestRenderCli::rendersAsTheSoundBuild_data()
     QTest::newRow("volume above 127")
         << QStringList{"--user", "zoé", "--text", "e", "--volume", "500", "--frequence", "0"} << "e"
         << M{{"volume", "127"}, {"frequence", "1"}};
-    QTest::newRow("empty text") << QStringList{"--user", "zoé", "--text", "", "--debfin", "0"} << ""
-                                << M{{"debfin", "0"}};
     QTest::newRow("shaped keying and noise")
         << QStringList{"--user", "zoé", "--text", "cq", "--flancs", "4,5", "--bruit=12"} << "cq"
         << M{{"flancs", "4.5"}, {"bruit", "12"}};
@@ -326,6 +328,14 @@ void TestRenderCli::failedRenderKeepsThePreviousFile_data()
     QTest::newRow("SIGTERM") << longRender << "" << SIGTERM << "" << "";
     QTest::newRow("SIGHUP") << longRender << "" << SIGHUP << "" << "";
     QTest::newRow("SIGINT") << longRender << "" << SIGINT << "" << "";
+    QTest::newRow("SIGQUIT") << longRender << "" << SIGQUIT << "" << "";
+    QTest::newRow("SIGUSR1") << longRender << "" << SIGUSR1 << "" << "";
+    QTest::newRow("SIGALRM") << longRender << "" << SIGALRM << "" << "";
+    QTest::newRow("SIGPIPE") << longRender << "" << SIGPIPE << "" << "";
+    QTest::newRow("empty text")
+        << QStringList{"--debfin", "0", "--text", ""} << "" << 0 << "" << "aucun caractère";
+    QTest::newRow("empty standard input")
+        << QStringList{"--debfin", "0"} << "exec </dev/null" << 0 << "" << "aucun caractère";
     QTest::newRow("nothing to sound")
         << QStringList{"--text", "###"} << "" << 0 << "" << "aucun caractère";
     QTest::newRow("full disk") << longRender << "" << 0 << "size=64k" << "le disque est plein";
@@ -464,6 +474,44 @@ void TestRenderCli::standardInputLimits()
         QCOMPARE(readAll(m_out), expectedSound("cq cq", {}));
     else
         QVERIFY(!QFile::exists(m_out));
+}
+
+// The help says /dev/stdout receives the sound: also when it is a file.
+void TestRenderCli::standardOutputIntoAFile()
+{
+    QTemporaryDir work;
+    const QString file = work.filePath("sortie.wav");
+    const Run r = runProgram({"--render", "/dev/stdout", "--user", "zoé", "--text", "e"},
+                             "exec >'" + file + "'");
+    QCOMPARE(r.status, 0);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith("RIFF"));
+    QVERIFY(bytes.size() > 44);
+}
+
+// SIGKILL cannot be caught: the temporary it leaves is removed by the next
+// start's clean-up, which leaves alone one that a living writer holds.
+void TestRenderCli::killedRenderLeavesNoTemporaryForLong()
+{
+    QTemporaryDir work;
+    const QStringList longRender{"--vitesse", "3", "--text", QString("paris ").repeated(3000)};
+    const Run r = runProgram(QStringList{"--render", work.filePath("out.wav"), "--user", "zoé"} +
+                                 longRender,
+                             {}, {}, SIGKILL, work.path());
+    QCOMPARE(r.status, -1);
+    QCOMPARE(QDir(work.path()).entryList({"out.wav.*.part"}, QDir::Files).size(), 1);
+    SafeFile living(work.filePath("other.wav"));
+    QVERIFY(living.open());
+    QFile mine(work.filePath("notes.part")); // not a temporary of the program
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.close();
+    QCOMPARE(removeStaleTemporaries(work.path()), 1);
+    QStringList left = QDir(work.path()).entryList(QDir::Files);
+    QCOMPARE(left.size(), 2);
+    QVERIFY(left.contains("notes.part"));
+    QVERIFY(living.commit());
 }
 
 QTEST_GUILESS_MAIN(TestRenderCli)

@@ -1,5 +1,6 @@
 #include "ui/common/exercisetextbox.h"
 #include "app/startup.h"
+#include "ui/exercises/exercisehandlers.h"
 #include "shell/appstate.h"
 #include "support/slowdisk.h"
 #include "support/immutablefolder.h"
@@ -303,6 +304,21 @@ private Q_SLOTS:
         QCOMPARE(t.w->currentView->recordCount(), 3);
         t.w.reset();
         QCOMPARE(QDir(folder).entryList(QDir::Files), before);
+    }
+
+    // A read-only install: the sound's files cannot be written. That is said
+    // once, not at each of the start's builds nor again at each exercise.
+    void readOnlySoundFolderSaidOnce()
+    {
+        TestWindow t;
+        const QString folder = QFileInfo(t.paths.SoundFile).path();
+        const ImmutableFolder immutable(folder);
+        if (!immutable.made())
+            QSKIP("chattr +i needs root on a file system that supports it");
+        QVERIFY(t.load());
+        t.handlers.exercises->entry("G36lettres")->trigger();
+        t.handlers.exercises->entry("G36chiffres")->trigger();
+        QCOMPARE(t.dialogs.messages.filter("Impossible d'écrire").size(), 1);
     }
 };
 

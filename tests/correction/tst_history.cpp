@@ -1,7 +1,9 @@
 #include "correction/history.h"
+#include "shell/reasons.h"
 
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +54,51 @@ QByteArray fullHistory(const QString& path)
     }
     return readAll(path);
 }
+
+// Another program holding the history with "begin exclusive" while it lives.
+struct Locker
+{
+    explicit Locker(const QString& path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "locker");
+        db.setDatabaseName(path);
+        db.open();
+        held = QSqlQuery(db).exec("BEGIN EXCLUSIVE");
+    }
+    ~Locker()
+    {
+        QSqlDatabase::database("locker").close();
+        QSqlDatabase::removeDatabase("locker");
+    }
+    bool held = false;
+};
+
+// Runs statements on the file as another program would.
+void execAll(const QString& path, const QStringList& statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "shaper");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString& s : statements)
+            QVERIFY2(q.exec(s), qPrintable(s + " : " + q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("shaper");
+}
+
+// The first shape of the history, before the attempts had a token.
+const QStringList kFirstShape = {
+    "CREATE TABLE attempts (id INTEGER PRIMARY KEY, user_key TEXT NOT NULL, taken_at TEXT NOT NULL, "
+    "kind TEXT NOT NULL, speed REAL NOT NULL, tone INTEGER NOT NULL, admitted INTEGER NOT NULL)",
+    "CREATE TABLE attempt_parts (attempt INTEGER NOT NULL, part INTEGER NOT NULL, sent TEXT NOT NULL, "
+    "errors INTEGER NOT NULL, admitted INTEGER NOT NULL, PRIMARY KEY (attempt, part))",
+    "CREATE TABLE errors (attempt INTEGER NOT NULL, part INTEGER NOT NULL, sent TEXT, copied TEXT)",
+    "INSERT INTO attempts VALUES (1, 'Anne', '2024-03-01T18:00:00.000Z', 'examen', 12, 700, 1)",
+    "INSERT INTO attempt_parts VALUES (1, 0, 'ABCDE', 1, 1)",
+    "INSERT INTO errors VALUES (1, 0, 'B', 'D')",
+};
 
 } // namespace
 
@@ -197,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path).dir().entryList({"historique.db.endommage-*"}).size(), 2);
     }
 
-    // Locked by another program: the attempt waits in memory and is written with the next.
+    // Locked by another program: the attempt waits in the journal and is written with the next.
     void lockedKeepsTheAttempt()
     {
         const QString path = freshPath();
@@ -210,8 +257,9 @@ private Q_SLOTS:
             QSqlQuery lock(other);
             QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
             const QString message = store.record(attempt("Anne", 1, {{0, 0, "B", "D"}}));
-            QVERIFY2(message.contains("verrouillé") && message.contains("gardée en mémoire"),
+            QVERIFY2(message.contains("occupée") && message.contains("attend dans"),
                      qPrintable(message));
+            QVERIFY(QFileInfo::exists(HistoryStore::journalPath(path)));
             QCOMPARE(store.pendingCount(), 1);
             QCOMPARE(store.attempts("Anne").size(), 1);
             QCOMPARE(store.errorsOfLast("Anne", 1).size(), 1);
@@ -221,6 +269,7 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase("locker");
         QCOMPARE(store.record(attempt("Anne", 2)), QString());
         QCOMPARE(store.pendingCount(), 0);
+        QVERIFY(!QFileInfo::exists(HistoryStore::journalPath(path)));
         HistoryStore again(path);
         again.open();
         QCOMPARE(again.attempts("Anne").size(), 2);
@@ -257,6 +306,137 @@ private Q_SLOTS:
         QCOMPARE(store.attempts("Anne").size(), 1);
         QCOMPARE(store.pendingCount(), 1);
         QVERIFY(QFileInfo(path).isDir()); // a folder is not set aside
+    }
+
+    // A program that stops while the history is locked: the next one writes
+    // what waited, once, and removes the journal.
+    void journalOutlivesTheProgram()
+    {
+        const QString path = freshPath();
+        {
+            HistoryStore first(path);
+            QCOMPARE(first.open(), QString());
+            Locker lock(path);
+            QVERIFY(lock.held);
+            QVERIFY(!first.record(attempt("Anne", 1, {{0, 0, "B", "D"}})).isEmpty());
+            QVERIFY(!first.record(attempt("Anne", 2)).isEmpty());
+            const QString atQuit = first.settle();
+            QVERIFY2(atQuit.contains("2 copies notées n'ont pas pu") &&
+                         atQuit.contains("au prochain lancement"),
+                     qPrintable(atQuit));
+        }
+        const QString journal = HistoryStore::journalPath(path);
+        QVERIFY(QFileInfo::exists(journal));
+        const QByteArray waiting = readAll(journal);
+        for (int run = 0; run < 2; ++run) {
+            // The second run is a crash after the history took them: nothing twice.
+            if (run == 1)
+                writeAll(journal, waiting);
+            HistoryStore next(path);
+            const QString message = next.open();
+            QVERIFY2(message.contains("2 copies notées qui attendaient"), qPrintable(message));
+            QVERIFY(!QFileInfo::exists(journal));
+            QCOMPARE(next.pendingCount(), 0);
+            QCOMPARE(next.attempts("Anne").size(), 2);
+            QCOMPARE(next.errorsOfLast("Anne", 2).size(), 1);
+        }
+    }
+
+    // A journal that is not whole is kept aside, and what it holds is not lost.
+    void damagedJournalSetAside()
+    {
+        const QString path = freshPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        writeAll(HistoryStore::journalPath(path), "{\"attempts\": [");
+        HistoryStore store(path);
+        const QString message = store.open();
+        QVERIFY2(message.contains("est abîmé"), qPrintable(message));
+        QCOMPARE(QFileInfo(path).dir().entryList({"historique.db.attente.endommage-*"}).size(), 1);
+    }
+
+    // An older shape is brought up to date; a newer one is read and never written.
+    void otherShapes_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("first shape") << kFirstShape << false;
+        QStringList noTone = kFirstShape;
+        noTone[0].replace(", tone INTEGER NOT NULL", "");
+        noTone[3] = "INSERT INTO attempts VALUES (1, 'Anne', '2024-03-01T18:00:00.000Z', 'examen', 12, 1)";
+        QTest::newRow("a column missing") << noTone << false;
+        QTest::newRow("newer version")
+            << (QStringList(kFirstShape) << "ALTER TABLE attempts ADD COLUMN profile TEXT"
+                                         << "PRAGMA user_version = 9")
+            << true;
+    }
+    void otherShapes()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(bool, newer);
+        const QString path = freshPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        execAll(path, statements);
+        const QByteArray before = readAll(path);
+
+        HistoryStore store(path);
+        const QString message = store.open();
+        QCOMPARE(message.contains("version plus récente"), newer);
+        if (!newer)
+            QCOMPARE(message, QString());
+        QVERIFY(QFileInfo(path).dir().entryList({"historique.db.endommage-*"}).isEmpty());
+        QCOMPARE(store.attempts("Anne").size(), 1);
+        QCOMPARE(store.errorsOfLast("Anne", 1).size(), 1);
+        const QString recorded = store.record(attempt("Anne", 10));
+        QCOMPARE(recorded.isEmpty(), !newer);
+        QCOMPARE(store.attempts("Anne").size(), 2);
+        if (newer) {
+            QCOMPARE(readAll(path), before);
+            QVERIFY(QFileInfo::exists(HistoryStore::journalPath(path)));
+            return;
+        }
+        HistoryStore again(path);
+        QCOMPARE(again.open(), QString());
+        QCOMPARE(again.attempts("Anne").size(), 2);
+    }
+
+    // Another program locks the history after it was read: the last figures
+    // stay, the reason is given, and the next read after the lock is current.
+    void lockedReadKeepsTheLastFigures()
+    {
+        const QString path = freshPath();
+        HistoryStore store(path);
+        QCOMPARE(store.open(), QString());
+        QCOMPARE(store.record(attempt("Anne", 1, {{0, 0, "B", "D"}})), QString());
+        QCOMPARE(store.attempts("Anne").size(), 1);
+        QCOMPARE(store.errorsOfLast("Anne", 1).size(), 1);
+        {
+            Locker lock(path);
+            QVERIFY(lock.held);
+            QCOMPARE(store.attempts("Anne").size(), 1);
+            QVERIFY2(store.readError().contains("occupée"), qPrintable(store.readError()));
+            QCOMPARE(store.errorsOfLast("Anne", 1).size(), 1);
+        }
+        QCOMPARE(store.attempts("Anne").size(), 1);
+        QCOMPARE(store.readError(), QString());
+    }
+
+    // The reasons are French, whatever SQLite says.
+    void frenchReasons_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << 13 << "le disque est plein";
+        QTest::newRow("I/O error, extended") << (10 | (4 << 8)) << "erreur de lecture ou d'écriture";
+        QTest::newRow("locked") << 5 << "occupée";
+        QTest::newRow("damaged") << 11 << "endommagée";
+        QTest::newRow("unknown") << 27 << "erreur SQLite n° 27";
+    }
+    void frenchReasons()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, reason);
+        const QString got = sqliteReason(code, "database or disk is full");
+        QVERIFY2(got.contains(reason), qPrintable(got));
     }
 };
 

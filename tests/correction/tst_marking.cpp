@@ -270,6 +270,12 @@ private Q_SLOTS:
         QTest::newRow("1 MB copy") << "ABCDE" << QString(1024 * 1024, u'A') << "La copie";
         QTest::newRow("long sent text") << QString(kMaxMarkedCharacters + 1, u'A') << "A"
                                         << "Le texte envoyé";
+        // Many parts, each under the bound: 85 of 12 000 took 37 s to align.
+        QString parts;
+        for (int k = 0; k < 85; ++k)
+            parts += QString(kMaxMarkedCharacters / 50, u'A') + "\n\n";
+        QTest::newRow("many parts sent") << parts << "A" << "Le texte envoyé";
+        QTest::newRow("many parts copied") << "A" << parts << "La copie";
     }
     void refusedWhenTooLong()
     {

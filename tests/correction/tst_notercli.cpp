@@ -51,6 +51,8 @@ private Q_SLOTS:
                                             << QStringList() << 1 << "Partie 1 : 5 erreurs — Ajourné";
         QTest::newRow("a lower limit") << kSent << QByteArray("ABCDE FGHIJ KLMNO\n\nBONJOUR A TOS 124 IL FAT BEAU.")
                                        << QStringList{"--limite", "2"} << 1 << "Résultat : Ajourné (au plus 2 erreurs par partie)";
+        QTest::newRow("a limit joined") << kSent << QByteArray("ABCDE FGHIJ KLMNO\n\nBONJOUR A TOS 124 IL FAT BEAU.")
+                                        << QStringList{"--limite=2"} << 1 << "(au plus 2 erreurs par partie)";
         QTest::newRow("one part each") << QByteArray("ABCDE\nFGHIJ") << QByteArray("abcde fghij")
                                        << QStringList() << 0 << "ABCDE\nFGHIJ\n";
         QTest::newRow("windows-1252 copy") << QByteArray("\xc3\xa9t\xc3\xa9") << QByteArray("\xc9T\xc9")
@@ -85,11 +87,21 @@ private Q_SLOTS:
         QTest::newRow("above 1 MB") << QStringList{sent, write("big.txt", QByteArray(1024 * 1024 + 1, 'A'))}
                                     << "dépasse la taille permise";
         QTest::newRow("1 MB of letters") << QStringList{sent, write("mb.txt", QByteArray(1024 * 1024, 'A'))}
-                                         << "n'est pas notée";
+                                         << "n'est pas noté";
         QTest::newRow("one file") << QStringList{sent} << "Usage : tavelin --noter";
         QTest::newRow("three files") << QStringList{sent, sent, sent} << "Usage : tavelin --noter";
         QTest::newRow("bad limit") << QStringList{sent, sent, "--limite", "x"} << "--limite attend";
+        QTest::newRow("limit above the exam window's") << QStringList{sent, sent, "--limite", "100"} << "de 0 à 99";
         QTest::newRow("limit missing") << QStringList{sent, sent, "--limite"} << "--limite attend";
+        QTest::newRow("bad joined limit") << QStringList{sent, sent, "--limite=deux"} << "--limite attend";
+        QTest::newRow("unknown option") << QStringList{sent, sent, "--vitesse"} << "option inconnue « --vitesse »";
+        QTest::newRow("empty sent text") << QStringList{write("vide.txt", ""), sent} << "est vide";
+        QTest::newRow("blank sent text") << QStringList{write("blanc.txt", " \n\n\t"), sent} << "est vide";
+        QString garbage;
+        for (int k = 0; k < 85; ++k)
+            garbage += QString(12000, QChar(u'A' + k % 26)) + "\n\n";
+        QTest::newRow("85 parts of 12 000") << QStringList{write("gros.txt", garbage.toUtf8()), sent}
+                                           << "toutes parties ensemble";
         const QString fifo = m_dir.filePath("tube");
         mkfifo(QFile::encodeName(fifo).constData(), 0600);
         QTest::newRow("a pipe") << QStringList{sent, fifo} << "n'est pas un fichier ordinaire";

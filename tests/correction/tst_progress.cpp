@@ -1,5 +1,5 @@
 #include "correction/progress.h"
-#include "engine/settings.h"
+#include "engine/settingtable.h"
 #include "exercises/progression.h"
 
 #include <QTest>

@@ -6,7 +6,7 @@
 //
 // USER also becomes the last user.
 
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QString>

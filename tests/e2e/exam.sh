@@ -2,7 +2,9 @@
 # The exam (Ctrl+Shift+E) sat twice in the real program, the copy typed in
 # its sheet while the parts play: 3 errors in the groups give "Admis", 5 give
 # "Ajourné", both recorded in db/historique.db; then --noter on copy files.
-# The speed is raised so that both sittings fit the test's time.
+# The speed is raised (a dot of about 3 ms) so that both sittings take
+# seconds: the paths are those of an exam at any speed, and each part still
+# plays longer than the copy takes to type.
 E2E_NAME=exam
 . "$(dirname "$0")/lib.sh"
 
@@ -12,7 +14,7 @@ need_sound
 command -v sqlite3 >/dev/null || skip "sqlite3 not installed"
 command -v python3 >/dev/null || skip "python3 not installed"
 fresh_program_folder
-settings défaut vitesse=100 fcorrection=0 debfin=0
+settings défaut vitesse=400 fcorrection=0 debfin=0
 
 # copy_with_errors TEXT_FILE N OUT: the sent text with the first N characters
 # of its groups copied wrong; the plain text exact.
@@ -37,33 +39,6 @@ part() {
     python3 -c 'import sys; print(open(sys.argv[1]).read().split("\n\n", 1)[int(sys.argv[2])].replace("\n", " "))' "$1" "$2"
 }
 
-# window_named REGEX: a visible window of the program with that title.
-window_named() {
-    timeout 5 xdotool search --all --onlyvisible --pid "$PROG_PID" --name "$1" 2>/dev/null | head -n1 || true
-}
-
-# await_window REGEX TENTHS: sets FOUND to that window, within TENTHS × 0.1 s.
-await_window() {
-    FOUND=
-    for _ in $(seq "$2"); do
-        program_running || fail "program ended: $(tail -n 20 "$WORK/program.log")"
-        FOUND=$(window_named "$1")
-        [ -n "$FOUND" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# focus_exam WINDOW: the keyboard to the exam window (a click on its empty
-# top-left corner: without a window manager, Qt takes a click as activation).
-focus_exam() {
-    sleep 0.5
-    timeout 10 xdotool windowfocus --sync "$1" || fail "cannot focus the exam window"
-    timeout 5 xdotool mousemove --window "$1" 3 3 click 1
-    timeout 5 xdotool mousemove 4000 4000 || true
-    sleep 0.3
-}
-
 # sit ERRORS VERDICT [toggle_trial]: one exam, its copy typed, handed in.
 sit() {
     local errors=$1 verdict=$2 before ew
@@ -71,7 +46,7 @@ sit() {
     keys ctrl+shift+e
     await_window '^Examen$' 100 || fail "Ctrl+Shift+E opened no exam window"
     ew=$FOUND
-    focus_exam "$ew"
+    focus_window "$ew"
     if [ "${3:-}" = toggle_trial ]; then
         timeout 5 xdotool key --clearmodifiers alt+t # no trial text: it is not marked
     fi
@@ -88,7 +63,7 @@ sit() {
     timeout 60 xdotool type --delay 5 "$(part "$WORK/copy-$errors.txt" 1)"
     # The copy can be handed in once both parts have played: the window says so in its title.
     await_window '^Examen — ' 1200 || fail "the exam's sound did not end"
-    focus_exam "$ew"
+    focus_window "$ew"
     timeout 5 xdotool key --clearmodifiers alt+r
     # The marking window is the same from one copy to the next: its title gives this verdict.
     if ! await_window "^Copie not.* ${verdict:0:5}" 100; then

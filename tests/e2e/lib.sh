@@ -247,6 +247,33 @@ close_message() {
     fail "the message did not close"
 }
 
+# window_named REGEX: a visible window of the program with that title.
+window_named() {
+    timeout 5 xdotool search --all --onlyvisible --pid "$PROG_PID" --name "$1" 2>/dev/null | head -n1 || true
+}
+
+# await_window REGEX TENTHS: sets FOUND to that window, within TENTHS × 0.1 s.
+await_window() {
+    FOUND=
+    for _ in $(seq "$2"); do
+        program_running || fail "program ended: $(tail -n 20 "$WORK/program.log")"
+        FOUND=$(window_named "$1")
+        [ -n "$FOUND" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# focus_window WINDOW: the keyboard to one of the program's windows (a click on its empty
+# top-left corner: without a window manager, Qt takes a click as activation).
+focus_window() {
+    sleep 0.5
+    timeout 10 xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
+    timeout 5 xdotool mousemove --window "$1" 3 3 click 1
+    timeout 5 xdotool mousemove 4000 4000 || true
+    sleep 0.3
+}
+
 # keys KEY...: typed into the main window.
 keys() {
     timeout 10 xdotool windowfocus --sync "$WIN" || fail "cannot give the window the keyboard"

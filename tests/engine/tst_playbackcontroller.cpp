@@ -348,6 +348,48 @@ private Q_SLOTS:
         r->c.playStart();
         QVERIFY(!r->port.isOpen());
     }
+
+    // A sound server that stops taking samples with the PTT on: the
+    // transmitter is released within the bound, and the learner told why.
+    void stalledSoundReleasesTheTransmitter_data()
+    {
+        QTest::addColumn<int>("advance"); // position gained per status, every 250 ms
+        QTest::addColumn<int>("releasedAt");
+        QTest::addColumn<bool>("told");
+        // Last moved at 750 ms.
+        QTest::newRow("frozen mid-play") << 0 << 750 + 2000 << true;
+        // 4 750 ms of sound left at the first status, at 0 ms.
+        QTest::newRow("crawling") << 10 << 4750 + 2000 << true;
+        QTest::newRow("playing at speed") << 250 << 4750 << false;
+    }
+    void stalledSoundReleasesTheTransmitter()
+    {
+        QFETCH(int, advance);
+        QFETCH(int, releasedAt);
+        QFETCH(bool, told);
+        qint64 now = 0;
+        r->c.setClock([&now] { return now; });
+        r->window.keying = true;
+        r->player.setLength(5000);
+        r->player.open();
+        r->playButton();
+        QVERIFY(r->port.isOpen());
+        qint64 position = 0;
+        int released = -1;
+        for (now = 0; now <= 10000 && released < 0; now += 250) {
+            // The first second plays at speed, then the server is as the row says.
+            position = std::min<qint64>(5000, position + (now < 1000 ? 250 : advance));
+            r->player.setPosition(position);
+            r->player.raiseStatus();
+            if (!r->port.isOpen())
+                released = int(now);
+        }
+        QVERIFY2(released >= releasedAt && released <= releasedAt + 250,
+                 qPrintable(QString::number(released)));
+        QCOMPARE(r->messages.size(), told ? 1 : 0);
+        if (told)
+            QVERIFY(r->messages[0].contains("l'émetteur est relâché"));
+    }
 };
 
 QTEST_MAIN(TestPlaybackController)

@@ -1,4 +1,5 @@
 #include "engine/settings.h"
+#include "engine/settingsstore.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -1,6 +1,8 @@
 #include "engine/codetable.h"
 #include "engine/morsetiming.h"
 #include "engine/soundexport.h"
+#include "engine/soundwriter.h"
+#include "engine/wavfile.h"
 #include "engine/upsampler.h"
 
 #include "e2e/morsedecoder.h"
@@ -76,13 +78,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("quality");
         QTest::addColumn<int>("rate");
         QTest::addColumn<bool>("tagged");
-        QTest::newRow("wav 8k8") << "a.wav" << "" << 8000 << false;
-        QTest::newRow("wav 48k16") << "b.wav" << "48k16" << 48000 << true;
-        QTest::newRow("flac") << "c.flac" << "" << 8000 << true;
-        QTest::newRow("flac 48k16") << "d.flac" << "48k16" << 48000 << true;
-        QTest::newRow("ogg vorbis") << "e.ogg" << "" << 8000 << true;
-        QTest::newRow("opus") << "f.opus" << "" << 8000 << true;
-        QTest::newRow("mp3") << "g.mp3" << "" << 8000 << true;
+        // Every format of the registry, at each of its qualities; only the
+        // original wave carries no tags.
+        for (const SoundFormatRow& f : soundFormats()) {
+            const QString ext = QString::fromLatin1(f.extension);
+            QTest::newRow(f.extension) << "a." + ext << "" << 8000 << (f.kind != SoundFormat::Kind::Wav);
+            if (f.twoQualities)
+                QTest::newRow(qPrintable(ext + " 48k16")) << "b." + ext << "48k16" << 48000 << true;
+        }
     }
     void formatsDecodeToTheirText()
     {
@@ -96,7 +99,7 @@ private Q_SLOTS:
         const auto format = soundFormatFor(
             path, quality.isEmpty() ? std::nullopt : std::optional<QString>(quality), &error);
         QVERIFY2(format, qPrintable(error));
-        const ExportResult res = exportSound(request(text, path), shippedCodeTable(), *format);
+        const engine::ExportResult res = exportSound(request(text, path), shippedCodeTable(), *format);
         QVERIFY2(res.sound.ok, qPrintable(res.sound.error));
 
         const auto back = readBack(path);
@@ -114,6 +117,69 @@ private Q_SLOTS:
         const morse::Result decoded = morse::decode(back->pcm, morse::internationalCodes());
         QCOMPARE(QString::fromStdString(morse::normalise(decoded.text)), text);
         QVERIFY(strays(m_dir.path(), {name}).isEmpty());
+        QFile::remove(path);
+    }
+
+    // The original wave writer gathers the samples into aligned blocks: the
+    // file is the header then every sample in order, whatever the sizes of
+    // the writes that bring them.
+    void originalWavKeepsEverySampleInOrder_data()
+    {
+        QTest::addColumn<QList<int>>("writes");
+        QTest::newRow("one sample") << QList<int>{1};
+        QTest::newRow("synthesis blocks") << QList<int>{65536, 65536, 65536, 65536, 1000};
+        QTest::newRow("exactly one block") << QList<int>{131072};
+        QTest::newRow("block less header") << QList<int>{131028, 44, 131072};
+        QTest::newRow("large then small") << QList<int>{400000, 3, 131071, 2, 262144};
+        QTest::newRow("many small") << QList<int>(3000, 97);
+    }
+    void originalWavKeepsEverySampleInOrder()
+    {
+        QFETCH(QList<int>, writes);
+        QByteArray samples;
+        for (int n : writes)
+            for (int i = 0; i < n; ++i)
+                samples.append(char((samples.size() * 7 + samples.size() / 251) & 0xff));
+        const QString path = m_dir.filePath("blocks.wav");
+        {
+            const auto writer = makeSoundWriter(path, SoundFormat());
+            QVERIFY(writer->begin(samples.size()));
+            qsizetype at = 0;
+            for (int n : writes) {
+                QVERIFY(writer->write(samples.constData() + at, n));
+                at += n;
+            }
+            QVERIFY2(writer->finish(), qPrintable(writer->error()));
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QCOMPARE(bytes.size(), samples.size() + wav::kHeaderSize);
+        QVERIFY(bytes == wavHeader(quint32(samples.size())) + samples);
+        f.close();
+        QFile::remove(path);
+    }
+
+    // The title keeps its accents in every tagged format.
+    void accentedTitleReadsBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"t.flac", "t.ogg", "t.opus", "t.mp3"})
+            QTest::newRow(name) << name;
+    }
+    void accentedTitleReadsBack()
+    {
+        QFETCH(QString, name);
+        const QString text = QStringLiteral("élève à côté");
+        const QString path = m_dir.filePath(name);
+        QString error;
+        const auto format = soundFormatFor(path, std::nullopt, &error);
+        QVERIFY2(format, qPrintable(error));
+        const engine::ExportResult res = exportSound(request(text, path), shippedCodeTable(), *format);
+        QVERIFY2(res.sound.ok, qPrintable(res.sound.error));
+        const auto back = readBack(path);
+        QVERIFY(back);
+        QCOMPARE(back->title, text);
         QFile::remove(path);
     }
 
@@ -149,7 +215,7 @@ private Q_SLOTS:
         const auto format = soundFormatFor(path, std::nullopt, &error);
         QVERIFY(format);
         QList<double> seen;
-        const ExportResult res =
+        const engine::ExportResult res =
             exportSound(request(QString("paris ").repeated(200), path), shippedCodeTable(), *format,
                         [&seen](double done) {
                             seen << done;

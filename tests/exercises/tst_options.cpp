@@ -2,7 +2,7 @@
 #include "exercises/progression.h"
 #include "exercises/randomsource.h"
 
-#include "engine/settings.h"
+#include "engine/settingtable.h"
 
 #include <QSet>
 #include <QtTest>

@@ -37,7 +37,9 @@ ui/engine|ui/window/views.h|fail
 correction|app/startup.h|fail
 # sideways between logic folders, between ui subsystems
 exercises|worddb/boundview.h|fail
-correction|exercises/progression.h|fail
+correction|worddb/boundview.h|fail
+exercises|correction/marking.h|fail
+correction|exercises/progression.h|pass
 ui/correction|ui/engine/playback.h|fail
 # the devices are opened by app only
 ui/engine|engine/io/audiodevice.h|fail

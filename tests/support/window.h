@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "exercises/randomsource.h"
 #include "app/wiring.h"
 #include "ui/common/mainpf.h"

@@ -1,3 +1,4 @@
+#include "worddb/database.h"
 #include "worddb/toolsfixture.h"
 #include "worddb/wordexport.h"
 
@@ -76,6 +77,12 @@ private Q_SLOTS:
         QTest::newRow("windows-1252 signs") << QStringList{"œuf", "5€"}
                                             << QByteArray("\x9c"
                                                           "uf\r\n5\x80\r\n");
+        QTest::newRow("bytes Windows-1252 leaves free stand for themselves")
+            << QStringList{QString(QChar(0x81)) + "a"} << QByteArray("\x81"
+                                                              "a\r\n");
+        QTest::newRow("beyond the first plane")
+            << QStringList{"a", QString::fromUtf8("\xf0\x9f\x98\x80")}
+            << QByteArray("a\r\n\xf0\x9f\x98\x80\r\n");
         // One character beyond Windows-1252 turns the whole file into UTF-8.
         QTest::newRow("beyond windows-1252")
             << QStringList{"été", "Łódź"} << QString("été\r\nŁódź\r\n").toUtf8();
@@ -106,7 +113,7 @@ private Q_SLOTS:
         ToolsFixture f({{"mot", {"zoo", "chat", "abus", "Chat", "abri"}}});
         QVERIFY(f.show("mot", filter));
         QVERIFY(!QFileInfo::exists(f.exportFolder)); // created by the export
-        const ExportResult r = exportCurrentView(f.context, "mot");
+        const worddb::ExportResult r = exportCurrentView(f.context, "mot");
         QVERIFY2(r.ok(), qPrintable(r.error));
         QCOMPARE(r.path, f.backupPath("mot"));
         QCOMPARE(f.backupBytes("mot"), bytes);
@@ -116,18 +123,60 @@ private Q_SLOTS:
         QCOMPARE(QDir(f.exportFolder).entryList(QDir::Files), QStringList{"mot17-02_143052.txt"});
     }
 
-    // A file of the same name is replaced as a whole.
-    void replacesOlderFile()
+    // Bytes the engine holds that are not UTF-8 are written as U+FFFD, and
+    // the file is then UTF-8.
+    void wordThatIsNotUtf8()
+    {
+        ToolsFixture f(TableWords{{"mot", QStringList()}});
+        {
+            Database db;
+            QVERIFY(db.open(f.databaseFile, nullptr));
+            QVERIFY(db.execute("insert into mot (mot) values (cast(x'e962ff' as text))", nullptr));
+        }
+        QVERIFY(f.show("mot"));
+        QVERIFY(exportCurrentView(f.context, "mot").ok());
+        QCOMPARE(f.backupBytes("mot"), QString("\uFFFDb\uFFFD\r\n").toUtf8());
+    }
+
+    // A backup never replaces another file: backups made within one second
+    // (an emptying, then an import) each keep their own.
+    void neverReplacesAnotherFile()
     {
         QTemporaryDir dir;
         QFile old(dir.filePath("mot17-02_143052.txt"));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(1000, 'x'));
         old.close();
-        QVERIFY(writeExportFile(dir.path(), "mot17-02_143052.txt", "a\r\n").ok());
-        QFile back(dir.filePath("mot17-02_143052.txt"));
-        QVERIFY(back.open(QIODevice::ReadOnly));
-        QCOMPARE(back.readAll(), QByteArray("a\r\n"));
+        QVERIFY(QDir().mkdir(dir.filePath("mot17-02_143052-3.txt"))); // in the way too
+        const worddb::ExportResult second = writeExportFile(dir.path(), "mot17-02_143052.txt", "a\r\n");
+        const worddb::ExportResult third = writeExportFile(dir.path(), "mot17-02_143052.txt", "");
+        QVERIFY2(second.ok() && third.ok(), qPrintable(second.error + third.error));
+        QCOMPARE(second.path, dir.filePath("mot17-02_143052-2.txt"));
+        QCOMPARE(third.path, dir.filePath("mot17-02_143052-4.txt"));
+        const std::pair<const char*, QByteArray> expected[] = {
+            {"mot17-02_143052.txt", QByteArray(1000, 'x')},
+            {"mot17-02_143052-2.txt", "a\r\n"},
+            {"mot17-02_143052-4.txt", ""}};
+        for (const auto& [name, bytes] : expected) {
+            QFile back(dir.filePath(name));
+            QVERIFY(back.open(QIODevice::ReadOnly));
+            QCOMPARE(back.readAll(), bytes);
+        }
+    }
+
+    // Two backups of the view in the same second, as "Vider" then "Importer"
+    // make them: the first, which holds the words, is not overwritten by the second.
+    void twoBackupsInOneSecond()
+    {
+        ToolsFixture f({{"mot", {"chat", "chien"}}});
+        QVERIFY(f.show("mot"));
+        const worddb::ExportResult first = exportCurrentView(f.context, "mot");
+        QVERIFY(f.show("mot", "mot = 'aucun'"));
+        const worddb::ExportResult second = exportCurrentView(f.context, "mot");
+        QVERIFY(first.ok() && second.ok());
+        QVERIFY(first.path != second.path);
+        QCOMPARE(f.backupBytes("mot"), QByteArray("chat\r\nchien\r\n"));
+        QCOMPARE(QDir(f.exportFolder).entryList(QDir::Files).size(), 2);
     }
 
     // A backup that cannot be written says which file and why, and leaves no file.
@@ -153,7 +202,7 @@ private Q_SLOTS:
             QFile file(f.dir.filePath("import"));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        const ExportResult r = exportCurrentView(f.context, "mot", "Rien n'a été fait.");
+        const worddb::ExportResult r = exportCurrentView(f.context, "mot", "Rien n'a été fait.");
         QVERIFY(!r.ok());
         QCOMPARE(f.dialogs.messages.size(), 2);
         const QString shown = f.dialogs.messages.last();
@@ -174,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(f.show("mot"));
         QDir().mkpath(f.exportFolder);
         QFile::setPermissions(f.exportFolder, QFile::ReadOwner | QFile::ExeOwner);
-        const ExportResult r = exportCurrentView(f.context, "mot");
+        const worddb::ExportResult r = exportCurrentView(f.context, "mot");
         QFile::setPermissions(f.exportFolder,
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!r.ok());

@@ -109,6 +109,37 @@ private Q_SLOTS:
                  QStringList({"setViewCaption " + QString::number(after), "showBanner"}));
     }
 
+    // The table's own blank and repeated rows go with the import, in the
+    // same transaction; words equal but for letter case both stay.
+    void wholeTableCleanedUp_data()
+    {
+        QTest::addColumn<QStringList>("table");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("blanks and repeats")
+            << QStringList{"chat", "", "  ", "chat", "Chat", "zoo", "zoo", "zoo"}
+            << QByteArray("chat\r\nbus\r\n") << QStringList{"Chat", "bus", "chat", "zoo"};
+        QTest::newRow("accents kept apart")
+            << QStringList{"élève", "eleve", "élève"} << QByteArray("élève\r\nélevé")
+            << QStringList{"eleve", "élevé", "élève"};
+        QTest::newRow("nothing new") << QStringList{"a", "a"} << QByteArray("a\r\n  \r\n")
+                                     << QStringList{"a"};
+    }
+    void wholeTableCleanedUp()
+    {
+        QFETCH(QStringList, table);
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, after);
+        ToolsFixture f({{"mot", table}});
+        QVERIFY(f.show("mot"));
+        writeFile(f.importFile, file);
+        importWords(f.context, "mot");
+        QCOMPARE(f.tableWords("mot"), after);
+        QCOMPARE(f.view.recordCount(), after.size());
+        QCOMPARE(f.dialogs.messages.last(),
+                 QString("avant import %1 Après import %2").arg(table.size()).arg(after.size()));
+    }
+
     // The rows go to the table; the counts and the clean-ups see the view.
     void filteredView()
     {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "correction/passrule.h"
+#include "exercises/examprofile.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -15,12 +18,14 @@ class Grading;
 class MainPF;
 class QAction;
 
-// "Exercices" → "Passer l'examen…": the exam text of "Examen Blanc", sent
-// once, part after part, each after a countdown, the text hidden; then the
-// copy sheet is marked and recorded. While it runs the window's state says
-// so (AppState::examRunning) and the entries that would change the sound or
-// the settings do nothing; when it ends, or is abandoned, the window is
-// given back as it was.
+// "Exercices" → "Passer l'examen…": the choice of an exam profile and a
+// speed, then the profile's parts (the default profile sends the text of
+// "Examen Blanc"), each after a countdown, the text hidden; then the copy
+// sheet is marked by the profile's rule and recorded with the profile.
+// While it runs the window is locked (MainPF::setExamLocked): the entries
+// that would change the sound or the settings do nothing; when it ends, or
+// is abandoned, the window is given back as it was.
+// "Exercices" → "QSO simulé" writes one simulated contact as the exercise.
 class ExamMode : public QObject
 {
     Q_OBJECT
@@ -28,13 +33,19 @@ public:
     ExamMode(MainPF& window, Grading& grading);
 
     QAction* examEntry;
+    QAction* qsoEntry;
 
-    void examen_Click(); // the explanation and the choices
+    void examen_Click(); // the choice of profile, the explanation and the choices
+    void qso_Click();
     void start();
     void countdownTick(); // one second of the countdown
     void soundPlayed();   // the player reached the end of a part
+    void allowanceTick(); // one second of the time left to correct the copy
     void abandon();
     void handIn();
+    void newProfile_Click();
+    void importProfile_Click();
+    void exportProfile_Click();
 
     bool running() const;
     // The part being played or counted down to; -1 for the trial text.
@@ -43,6 +54,10 @@ public:
     static constexpr int kCountdownSeconds = 5;
 
     ExamWindow* examWindow() const;
+    // The profiles offered: the shipped ones (or the built-in), then the user's.
+    const QList<exercises::ExamProfile>& profiles() const { return m_profiles; }
+    // Where the user's own profiles are kept; the user's data folder by default.
+    QString profileFolder;
 
 private:
     // One sending: the text put in the exercise box and the selection sounded.
@@ -63,11 +78,19 @@ private:
         bool wordLoop = false;
         bool prepareShown = true;
         bool playerShown = false;
-        QList<std::pair<const char*, QString>> settings; // those the preset changes
+        QList<std::pair<const char*, QString>> settings; // those the preset and the speed change
     };
 
     ExamWindow& ensureWindow();
+    void loadProfiles(const QString& select = {});
+    void showProfile(int index);
+    const exercises::ExamProfile& chosenProfile() const;
+    std::optional<exercises::ProfileSpeed> chosenSpeed() const; // nullopt: the settings' speed
+    QString codable() const;
+    void applySpeed(const exercises::ProfileSpeed& speed, Saved& saved);
     bool composeExam(QStringList* titles);
+    bool composeProfileExam(const exercises::ExamProfile& profile, double wpm, QStringList* titles);
+    void addParts(const QString& text, const QStringList& kinds, QStringList* titles);
     void beginCountdown();
     void playStep();
     void restoreWindow();
@@ -76,11 +99,18 @@ private:
     Grading& m_grading;
     QPointer<ExamWindow> m_examWindow;
     QTimer m_countdown;
+    QTimer m_allowance;
     QList<Step> m_steps;
     QStringList m_sentParts;
     int m_stepIndex = -1;
     int m_step = -1;
     int m_secondsLeft = 0;
+    int m_allowanceLeft = 0;
     bool m_playing = false;
     std::optional<Saved> m_saved;
+    QList<exercises::ExamProfile> m_profiles;
+    QString m_profileNotice;
+    QString m_runningProfile; // the id of the profile being sent
+    correction::PassRule m_runningRule;
+    bool m_byProfileRule = false;
 };

@@ -1,10 +1,13 @@
 #include "ui/correction/examwindow.h"
 
+#include "correction/marking.h"
 #include "ui/correction/copysheet.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,38 +15,85 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace {
+template <typename W>
+W* named(W* w, const char* objectName, const QString& accessible, const QString& description = {})
+{
+    w->setObjectName(QLatin1String(objectName));
+    w->setAccessibleName(accessible);
+    if (!description.isEmpty())
+        w->setAccessibleDescription(description);
+    return w;
+}
+} // namespace
+
 ExamWindow::ExamWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("examWindow"));
     setWindowTitle(QStringLiteral("Examen"));
 
     m_introduction = new QWidget;
-    explanationLabel = new QLabel(QStringLiteral(
-        "<p>L'épreuve de lecture au son de l'examen comporte deux parties :</p>"
-        "<ul><li>36 groupes de cinq lettres, chiffres ou signes, environ 3 minutes à 12 mots par "
-        "minute ;</li>"
-        "<li>un texte en clair d'environ 180 caractères, environ 3 minutes.</li></ul>"
-        "<p>Chaque partie est admise avec au plus le nombre d'erreurs choisi ci-dessous (4 à "
-        "l'examen). Un caractère faux, manquant ou en trop compte pour une erreur ; un groupe "
-        "manquant compte ses cinq caractères.</p>"
-        "<p>Le texte est envoyé une seule fois, à votre vitesse et à votre tonalité, après un "
-        "compte à rebours de 5 secondes avant chaque partie ; il reste caché pendant l'écoute. "
-        "Écrivez sur papier ou tapez directement dans les cases de la copie, puis remettez "
-        "votre copie pour la faire noter.</p>"));
+    profileBox = named(new QComboBox, "examProfile", QStringLiteral("Profil d'examen"),
+                       QStringLiteral("L'épreuve préparée : ses parties, sa vitesse et sa règle"));
+    speedBox = named(new QComboBox, "examSpeed", QStringLiteral("Vitesse de l'examen"),
+                     QStringLiteral("Les vitesses que propose le profil choisi"));
+    connect(profileBox, &QComboBox::currentIndexChanged, this, &ExamWindow::profileChosen);
+    noticeLabel = named(new QLabel, "examProfileNotice", QStringLiteral("Avertissement sur les profils"));
+    noticeLabel->setWordWrap(true);
+    noticeLabel->hide();
+    explanationLabel = named(new QLabel, "examExplanation", QStringLiteral("Présentation de l'épreuve"));
     explanationLabel->setWordWrap(true);
+    ruleLabel = named(new QLabel, "examRule", QStringLiteral("Règle de réussite"));
+    ruleLabel->setWordWrap(true);
     examPresetCheck = new QCheckBox(QStringLiteral("Appliquer les « &Paramètres Examen » (12 mots par "
                                                    "minute, 700 Hz) pour cet examen"));
     trialCheck = new QCheckBox(QStringLiteral("&Texte d'essai d'environ 2 minutes avant l'examen, "
                                               "pour s'habituer à la tonalité (non noté)"));
     trialCheck->setChecked(true);
-    errorLimitBox = new QSpinBox;
-    errorLimitBox->setRange(0, 99);
-    startButton = new QPushButton(QStringLiteral("&Commencer l'examen"));
+    examPresetCheck->setObjectName(QStringLiteral("examPreset"));
+    examPresetCheck->setAccessibleName(QStringLiteral("Appliquer les Paramètres Examen"));
+    trialCheck->setObjectName(QStringLiteral("examTrial"));
+    trialCheck->setAccessibleName(QStringLiteral("Texte d'essai avant l'examen"));
+    errorLimitBox = named(new QSpinBox, "examErrorLimit", QStringLiteral("Erreurs admises"));
+    errorLimitBox->setRange(0, highestErrorLimit());
+    errorLimitLabel = new QLabel(QStringLiteral("&Erreurs admises par partie"));
+    errorLimitLabel->setBuddy(errorLimitBox);
+    newProfileButton = named(new QPushButton(QStringLiteral("&Nouveau profil…")), "newProfile",
+                             QStringLiteral("Nouveau profil"),
+                             QStringLiteral("Décrire l'épreuve d'un club ou d'un instructeur"));
+    importButton = named(new QPushButton(QStringLiteral("&Importer un profil…")), "importProfile",
+                         QStringLiteral("Importer un profil"),
+                         QStringLiteral("Ajouter un profil reçu dans un fichier"));
+    exportButton = named(new QPushButton(QStringLiteral("E&xporter ce profil…")), "exportProfile",
+                         QStringLiteral("Exporter ce profil"),
+                         QStringLiteral("Écrire le profil choisi dans un fichier à partager"));
+    connect(newProfileButton, &QPushButton::clicked, this, &ExamWindow::newProfileRequested);
+    connect(importButton, &QPushButton::clicked, this, &ExamWindow::importRequested);
+    connect(exportButton, &QPushButton::clicked, this, &ExamWindow::exportRequested);
+    startButton = named(new QPushButton(QStringLiteral("&Commencer l'examen")), "examStart",
+                        QStringLiteral("Commencer l'examen"));
     connect(startButton, &QPushButton::clicked, this, &ExamWindow::startRequested);
+
+    auto* choice = new QFormLayout;
+    auto* profileLabel = new QLabel(QStringLiteral("Pro&fil :"));
+    profileLabel->setBuddy(profileBox);
+    auto* speedLabel = new QLabel(QStringLiteral("&Vitesse :"));
+    speedLabel->setBuddy(speedBox);
+    choice->addRow(profileLabel, profileBox);
+    choice->addRow(speedLabel, speedBox);
+    auto* profileButtons = new QHBoxLayout;
+    profileButtons->addWidget(newProfileButton);
+    profileButtons->addWidget(importButton);
+    profileButtons->addWidget(exportButton);
+    profileButtons->addStretch(1);
     auto* limitRow = new QFormLayout;
-    limitRow->addRow(QStringLiteral("Erreurs admises par partie"), errorLimitBox);
+    limitRow->addRow(errorLimitLabel, errorLimitBox);
     auto* intro = new QVBoxLayout(m_introduction);
+    intro->addLayout(choice);
+    intro->addLayout(profileButtons);
+    intro->addWidget(noticeLabel);
     intro->addWidget(explanationLabel);
+    intro->addWidget(ruleLabel);
     intro->addWidget(examPresetCheck);
     intro->addWidget(trialCheck);
     intro->addLayout(limitRow);
@@ -74,7 +124,7 @@ ExamWindow::ExamWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_pages->addWidget(m_run);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
-    resize(620, 520);
+    resize(660, 620);
 }
 
 void ExamWindow::showIntroduction()
@@ -84,6 +134,7 @@ void ExamWindow::showIntroduction()
     show();
     raise();
     activateWindow();
+    profileBox->setFocus();
 }
 
 void ExamWindow::showRun(const QStringList& partTitles)

@@ -8,6 +8,8 @@
 #include "ui/correction/progresswindow.h"
 #include "engine/numeric.h"
 #include "engine/settings.h"
+#include "engine/settingsstore.h"
+#include "engine/timingowner.h"
 #include "exercises/progression.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/exercisetextbox.h"
@@ -15,18 +17,17 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace {
-
-constexpr const char* kErrorLimitKey = "limiteerreurs";
-constexpr int kMaxErrorLimit = 99;
 
 QString partTitle(int index, int count)
 {
@@ -37,12 +38,14 @@ QString partTitle(int index, int count)
 } // namespace
 
 Grading::Grading(MainPF& window)
-    : QObject(&window), m_window(window), m_lastKind(QStringLiteral("Exercice"))
+    : QObject(&window), m_window(window)
 {
     m_window.Corrections->addSeparator();
     markCopyEntry = m_window.Corrections->addAction(QStringLiteral("Noter ma copie…"));
     markCopyEntry->setObjectName(QStringLiteral("notercopie"));
     markCopyEntry->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    // The exam has its own sheet, marked once the sound is over.
+    m_window.lockDuringExam(markCopyEntry);
     progressEntry = m_window.Corrections->addAction(QStringLiteral("Progrès…"));
     progressEntry->setObjectName(QStringLiteral("progres"));
     progressEntry->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
@@ -51,16 +54,25 @@ Grading::Grading(MainPF& window)
     connect(markCopyEntry, &QAction::triggered, this, &Grading::markCopy_Click);
     connect(progressEntry, &QAction::triggered, this, &Grading::progress_Click);
 
-    // The kind of exercise recorded with a copy: the entry that made the text.
-    for (QAction* a : {m_window.EXAMENCOMPLET, m_window.G36EXAMEN, m_window.G36lettres,
-                       m_window.G36chiffres, m_window.G12ponctuations, m_window.G36Melanges,
-                       m_window.motprogression, m_window.Maleatoires, m_window.MaleatoiresAcc,
-                       m_window.indicatifs})
-        connect(a, &QAction::triggered, this, [this, a] { m_lastKind = a->text(); });
-    connect(m_window.ouvrir, &QAction::triggered, this,
-            [this] { m_lastKind = QStringLiteral("Fichier texte"); });
-    connect(m_window.fileList, &QListWidget::itemClicked, this,
-            [this] { m_lastKind = QStringLiteral("Fichier texte"); });
+    m_progressRetry = new QTimer(this);
+    m_progressRetry->setSingleShot(true);
+    m_progressRetry->setInterval(5000);
+    connect(m_progressRetry, &QTimer::timeout, this, [this] {
+        if (m_progressWindow && m_progressWindow->isVisible())
+            showProgress(false);
+    });
+
+    // A text file is an exercise of its own kind; the generated kinds are
+    // said by the exercise handlers (setExercise).
+    const auto textFile = [this] { setExercise(QStringLiteral("fichier-texte"), QStringLiteral("Fichier texte")); };
+    connect(m_window.ouvrir, &QAction::triggered, this, textFile);
+    connect(m_window.fileList, &QListWidget::itemClicked, this, textFile);
+}
+
+void Grading::setExercise(const QString& id, const QString& caption)
+{
+    m_exerciseId = id;
+    m_exerciseCaption = caption;
 }
 
 Grading::~Grading() = default;
@@ -82,20 +94,25 @@ ProgressWindow* Grading::progressWindow() const
 
 int Grading::errorLimit() const
 {
-    const QString stored = m_window.store.get(m_window.state.currentUser, QString::fromLatin1(kErrorLimitKey));
-    return std::clamp(readWhole(stored), 0, kMaxErrorLimit);
+    Settings s;
+    s.apply(Setting::ErrorLimit, m_window.store.get(m_window.state.currentUser,
+                                                    QString::fromLatin1(settings::field(Setting::ErrorLimit).key)));
+    return s.errorLimit();
 }
 
 void Grading::setErrorLimit(int limit)
 {
-    m_window.store.save(m_window.state.currentUser, QString::fromLatin1(kErrorLimitKey),
-                        QString::number(std::clamp(limit, 0, kMaxErrorLimit)));
+    const settings::Field& f = settings::field(Setting::ErrorLimit);
+    Settings s;
+    s.apply(Setting::ErrorLimit, QString::number(limit));
+    m_window.store.save(m_window.state.currentUser, QString::fromLatin1(f.key), s.text(Setting::ErrorLimit));
 }
 
 HistoryStore& Grading::history()
 {
     if (!m_history) {
         m_history = std::make_unique<HistoryStore>(HistoryStore::historyPath(m_window.paths.AppFolder));
+        m_history->setAfterRecord([this](const Attempt& a) { Q_EMIT recorded(a); });
         const QString why = m_history->open();
         if (!why.isEmpty())
             m_window.dialogs.message(why);
@@ -103,21 +120,31 @@ HistoryStore& Grading::history()
     return *m_history;
 }
 
-Marking Grading::grade(const QStringList& sent, const QStringList& copies, const QString& kind)
+Marking Grading::grade(const QStringList& sent, const QStringList& copies, const QString& kind,
+                       const QString& caption)
 {
-    const Marking marking = markParts(sent, copies, errorLimit());
+    return grade(sent, copies, kind, caption, {correction::PassRule::Kind::EachPart, errorLimit()}, {});
+}
+
+Marking Grading::grade(const QStringList& sent, const QStringList& copies, const QString& kind,
+                       const QString& caption, const correction::PassRule& rule, const QString& profile)
+{
+    Marking marking = markParts(sent, copies, rule.maxErrors);
+    if (!profile.isEmpty())
+        correction::applyRule(marking, rule);
     if (!marking.error.isEmpty()) {
         m_window.dialogs.message(marking.error);
         return marking;
     }
+    // The speed of the timing the exercise was sounded with.
     const Settings shown = m_window.shownSettings();
-    const QString why = history().record(attemptFromMarking(marking, m_window.state.currentUser,
-                                                            QDateTime::currentDateTime(), kind,
-                                                            shown.number("vitesse"),
-                                                            int(shown.number("frequence"))));
+    Attempt attempt = attemptFromMarking(marking, m_window.state.currentUser, QDateTime::currentDateTime(),
+                                         kind, m_window.timing->speedWpm(), int(shown.frequencyHz()));
+    attempt.profile = profile;
+    const QString why = history().record(attempt);
     if (!m_markingWindow)
         m_markingWindow = new MarkingWindow(&m_window);
-    m_markingWindow->show(marking, QStringLiteral("Copie notée (%1) — %2").arg(kind, verdictText(marking.admitted)));
+    m_markingWindow->show(marking, QStringLiteral("Copie notée (%1) — %2").arg(caption.isEmpty() ? kind : caption, verdictText(marking.admitted)));
     if (!why.isEmpty())
         m_window.dialogs.message(why);
     return marking;
@@ -125,9 +152,6 @@ Marking Grading::grade(const QStringList& sent, const QStringList& copies, const
 
 void Grading::markCopy_Click()
 {
-    // The exam has its own sheet, marked once the sound is over.
-    if (m_window.state.examRunning)
-        return;
     m_sheetParts.clear();
     for (const TextPart& part : splitParts(m_window.EXO->text()))
         m_sheetParts << part.text;
@@ -151,7 +175,7 @@ void Grading::markCopy_Click()
         QStringLiteral("Tapez ce que vous avez copié de l'exercice « %1 », puis cliquez sur « Noter "
                        "ma copie ». Les espaces et les retours à la ligne ne comptent pas ; au plus "
                        "%2 par partie.")
-            .arg(m_lastKind, errorCountText(errorLimit())));
+            .arg(m_exerciseCaption, errorCountText(errorLimit())));
     m_copySheet->show();
     m_copySheet->raise();
 }
@@ -160,7 +184,7 @@ void Grading::handInCopy()
 {
     if (!m_copySheet)
         return;
-    const Marking marking = grade(m_sheetParts, m_copySheet->copies(), m_lastKind);
+    const Marking marking = grade(m_sheetParts, m_copySheet->copies(), m_exerciseId, m_exerciseCaption);
     // A refused copy stays on the sheet, so that nothing typed is lost.
     if (marking.error.isEmpty())
         m_copySheet->close();
@@ -168,15 +192,50 @@ void Grading::handInCopy()
 
 void Grading::progress_Click()
 {
+    showProgress(true);
+}
+
+void Grading::showProgress(bool tell)
+{
     const QString& user = m_window.state.currentUser;
     HistoryStore& store = history();
-    const Progress progress = progressOf(store.attempts(user), store.errorsOfLast(user, kProgressAttempts));
+    const QList<Attempt> attempts = store.attempts(user);
+    QString why = store.readError();
+    const QList<AttemptError> errors = store.errorsOfLast(user, kProgressAttempts);
+    if (why.isEmpty())
+        why = store.readError();
+    const Progress progress = progressOf(attempts, errors);
     if (!m_progressWindow) {
         m_progressWindow = new ProgressWindow(&m_window);
         connect(m_progressWindow, &ProgressWindow::reinforceRequested, this, &Grading::reinforce);
         connect(m_progressWindow, &ProgressWindow::proposeRequested, this, &Grading::proposeNextCharacter);
     }
-    m_progressWindow->show(progress, user);
+    // A retry that still cannot read leaves the figures shown as they are.
+    if (tell || why.isEmpty())
+        m_progressWindow->show(progress, user);
+    if (why.isEmpty()) {
+        m_progressRetry->stop();
+        return;
+    }
+    m_progressRetry->start();
+    if (tell)
+        m_window.dialogs.message(why + QStringLiteral(" : les derniers chiffres lus sont affichés ; "
+                                                      "ils seront mis à jour dès qu'il pourra être lu."));
+}
+
+void Grading::resumeWaiting()
+{
+    if (QFileInfo::exists(HistoryStore::journalPath(HistoryStore::historyPath(m_window.paths.AppFolder))))
+        history();
+}
+
+void Grading::settleAtQuit()
+{
+    if (!m_history)
+        return;
+    const QString why = m_history->settle();
+    if (!why.isEmpty())
+        m_window.dialogs.message(why);
 }
 
 void Grading::reinforce(const QString& character)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "correction/history.h"
 #include "correction/marking.h"
+#include "correction/passrule.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,6 +17,7 @@ class MainPF;
 class MarkingWindow;
 class ProgressWindow;
 class QAction;
+class QTimer;
 
 // Marking of copies and the progress figures: "Corrections" → "Noter ma
 // copie…" and "Progrès…", the marking window, and the history of marked
@@ -37,7 +40,16 @@ public:
     // Marks the copies against the parts sent, records the attempt for the
     // current user and shows the marking. A copy that cannot be marked is
     // said in French; the result then has its error set and nothing is recorded.
-    Marking grade(const QStringList& sent, const QStringList& copies, const QString& kind);
+    // `kind` is the exercise's id, recorded; `caption` its name in the
+    // marking's title (the id when none).
+    Marking grade(const QStringList& sent, const QStringList& copies, const QString& kind,
+                  const QString& caption = {});
+    // The same by an exam profile's rule, the profile's id recorded with the attempt.
+    Marking grade(const QStringList& sent, const QStringList& copies, const QString& kind,
+                  const QString& caption, const correction::PassRule& rule, const QString& profile);
+
+    // The exercise the text comes from, recorded with a copy marked by "Noter ma copie".
+    void setExercise(const QString& id, const QString& caption);
 
     void markCopy_Click(); // the copy sheet of the current exercise text
     void handInCopy();      // marks that sheet
@@ -47,17 +59,29 @@ public:
 
     // The history, opened on first use (what went wrong is said then).
     HistoryStore& history();
+    // At start: copies that waited for the history at the last quit are written now.
+    void resumeWaiting();
+    // At quit: one more try for the waiting copies, and what remains is said.
+    void settleAtQuit();
 
     MarkingWindow* markingWindow() const;
     CopySheet* copySheet() const;
     ProgressWindow* progressWindow() const;
 
+Q_SIGNALS:
+    // Each attempt given to the history, once its local write was tried.
+    void recorded(const Attempt& attempt);
+
 private:
+    void showProgress(bool tell);
+
     MainPF& m_window;
     std::unique_ptr<HistoryStore> m_history;
-    QString m_lastKind;          // the entry that made the exercise text
+    QString m_exerciseId = QStringLiteral("exercice"); // what made the exercise text
+    QString m_exerciseCaption = QStringLiteral("Exercice");
     QStringList m_sheetParts;    // what the copy sheet is marked against
     QPointer<MarkingWindow> m_markingWindow;
     QPointer<CopySheet> m_copySheet;
     QPointer<ProgressWindow> m_progressWindow;
+    QTimer* m_progressRetry; // reads the figures again while the history cannot be read
 };

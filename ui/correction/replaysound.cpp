@@ -4,6 +4,7 @@
 #include "engine/codetable.h"
 #include "engine/settings.h"
 #include "engine/soundrequest.h"
+#include "engine/timingowner.h"
 #include "ui/common/mainpf.h"
 
 #include <QCheckBox>
@@ -11,14 +12,12 @@
 
 namespace {
 
-// The learner's voice, or nullopt when the controls give no timing.
+// The learner's voice in the timing in force, or nullopt before any timing was accepted.
 std::optional<CharacterVoice> learnerVoice(const MainPF& w)
 {
-    const Settings s = w.shownSettings();
-    const TimingReport timing = calcConfig(timingInputs(s), *w.codeTable);
-    if (!timing.timing)
+    if (!w.timing->hasTiming())
         return std::nullopt;
-    const SoundRequest r = soundRequest(s, *timing.timing, QString());
+    const SoundRequest r = soundRequest(w.shownSettings(), w.timing->timing(), QString());
     return CharacterVoice{r.timing, r.volume, r.frequency, r.edgeMs};
 }
 

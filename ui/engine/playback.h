@@ -56,8 +56,8 @@ public:
     void FRE_Change();
     void FRE_Click();
     void VOL_Change();
-    // The timing of the last accepted calculation.
-    const MorseTiming& timing();
+    // The timing in force (calculated first if it never was).
+    MorseTiming timing();
 
     // Keying (the controller's rules).
     void NCOM_Change();
@@ -86,5 +86,5 @@ private:
 
     MainPF& m_window;
     PlaybackController m_rules;
-    std::optional<MorseTiming> m_timing;
+    QString m_lastFileError; // the sound's file failure last said, said once
 };

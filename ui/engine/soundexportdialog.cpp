@@ -5,7 +5,9 @@
 #include "engine/safefile.h"
 #include "engine/settings.h"
 #include "engine/soundexport.h"
+#include "engine/soundformat.h"
 #include "engine/soundrequest.h"
+#include "engine/timingowner.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/mainpf.h"
@@ -24,16 +26,6 @@
 #include <atomic>
 
 namespace {
-
-struct Filter
-{
-    const char* caption;
-    const char* suffix;
-};
-constexpr Filter kFilters[] = {
-    {"Son WAV (*.wav)", "wav"},       {"Son FLAC (*.flac)", "flac"}, {"Ogg Vorbis (*.ogg)", "ogg"},
-    {"Ogg Opus (*.opus)", "opus"}, {"MP3 (*.mp3)", "mp3"},
-};
 
 // The ticked interference sounds at their device volumes.
 std::optional<ExportMix> interferenceMix(const MainPF& w, const Settings& shown, QString* error)
@@ -84,13 +76,11 @@ QString SoundExportDialog::askTarget(const QString& proposed)
 {
     QFileDialog dialog(&m_window, QStringLiteral("Exporter le son"), proposed);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    QStringList filters;
-    for (const Filter& f : kFilters)
-        filters << QString::fromUtf8(f.caption);
+    const QStringList filters = soundFileFilters();
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(QStringLiteral("wav"));
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& f) {
-        dialog.setDefaultSuffix(QString::fromUtf8(kFilters[filters.indexOf(f)].suffix));
+        dialog.setDefaultSuffix(QString::fromLatin1(soundFormats()[filters.indexOf(f)].extension));
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
@@ -111,9 +101,9 @@ void SoundExportDialog::exportSound()
     static const CodeTable noCodes;
     const CodeTable& table = m_window.codeTable ? *m_window.codeTable : noCodes;
     const Settings shown = m_window.shownSettings();
-    const TimingReport timing = calcConfig(timingInputs(shown), table);
-    if (!timing.timing) {
-        m_window.dialogs.message(timing.error);
+    // The timing in force, as the exercise sound has; none yet: the reason of the last refusal.
+    if (!m_window.timing->hasTiming()) {
+        m_window.dialogs.message(m_window.timing->report().error);
         return;
     }
     const std::optional<ExportMix> mix = interferenceMix(m_window, shown, &error);
@@ -123,7 +113,7 @@ void SoundExportDialog::exportSound()
     }
     const QString text = m_window.EXO->text();
     SoundRequest request =
-        soundRequest(shown, *timing.timing, text, m_window.EXO->selStart(), m_window.EXO->selLength());
+        soundRequest(shown, m_window.timing->timing(), text, m_window.EXO->selStart(), m_window.EXO->selLength());
     request.soundFile = target;
 
     QProgressDialog progress(QStringLiteral("Export du son dans %1…").arg(target),
@@ -138,7 +128,7 @@ void SoundExportDialog::exportSound()
     if (progressShown)
         progressShown(progress);
 
-    ExportResult result;
+    engine::ExportResult result;
     std::unique_ptr<QThread> worker(QThread::create([&] {
         result = ::exportSound(request, table, *format, [&](double part) {
             done = int(part * 1000);

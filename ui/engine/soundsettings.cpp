@@ -1,10 +1,10 @@
 #include "ui/engine/soundsettings.h"
 
-#include "engine/codetable.h"
 #include "engine/morsetiming.h"
-#include "engine/settings.h"
+#include "engine/numeric.h"
+#include "engine/settingsstore.h"
 #include "engine/soundoptions.h"
-#include "engine/soundrequest.h"
+#include "engine/timingowner.h"
 #include "ui/common/mainpf.h"
 
 #include <QCheckBox>
@@ -47,9 +47,12 @@ SoundSettings::SoundSettings(MainPF& window) : QObject(&window), m_window(window
                             on ? QStringLiteral("1") : QStringLiteral("0"));
     });
 
-    // MS changes with every new timing; SUP changes only the gaps.
-    connect(m_window.MS, &QLineEdit::textChanged, this, [this] { showEffectiveSpeed(); });
-    connect(m_window.SUP, &QComboBox::editTextChanged, this, [this] { showEffectiveSpeed(); });
+    // Every recalculation shows its speed, even one that leaves the dot as it was;
+    // SUP changes only the gaps.
+    connect(m_window.timing, &engine::TimingOwner::effectiveSpeedChanged, this,
+            [this] { showEffectiveSpeed(); });
+    connect(m_window.SUP, &QComboBox::editTextChanged, this,
+            [this](const QString& text) { m_window.timing->setReflection(readNumber(text)); });
     connect(m_window.effectiveSpeed, &QLineEdit::editingFinished, this,
             [this] { effectiveSpeedTyped(); });
 }
@@ -61,7 +64,7 @@ void SoundSettings::optionEdited(Option& option)
     const QString text = option.box->text();
     const OptionNumber read = readerFor(option.key)(text);
     if (!read.error.isEmpty()) {
-        m_window.MS->setText(read.error);
+        m_window.timingMessage->setText(read.error);
         option.box->setText(option.accepted);
         return;
     }
@@ -70,20 +73,9 @@ void SoundSettings::optionEdited(Option& option)
     m_window.store.save(m_window.state.currentUser, QString::fromLatin1(option.key), text);
 }
 
-namespace {
-
-TimingReport shownTiming(const MainPF& w)
-{
-    static const CodeTable noCodes;
-    return calcConfig(timingInputs(w.shownSettings()), w.codeTable ? *w.codeTable : noCodes);
-}
-
-} // namespace
-
 void SoundSettings::showEffectiveSpeed()
 {
-    const std::optional<double> speed =
-        effectiveSpeed(shownTiming(m_window), m_window.shownSettings().number("sup"));
+    const std::optional<double> speed = m_window.timing->effectiveSpeed();
     m_window.effectiveSpeed->setText(speed ? QString::number(*speed, 'f', 1) : QString());
 }
 
@@ -93,10 +85,9 @@ void SoundSettings::effectiveSpeedTyped()
     if (!box->isModified())
         return;
     box->setModified(false);
-    const TimingReport report = shownTiming(m_window);
-    const SupForSpeed sup = supForEffectiveSpeed(report, box->text());
+    const SupForSpeed sup = supForEffectiveSpeed(m_window.timing->report(), box->text());
     if (!sup.sup) {
-        m_window.MS->setText(sup.error);
+        m_window.timingMessage->setText(sup.error);
         showEffectiveSpeed();
         return;
     }

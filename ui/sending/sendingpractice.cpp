@@ -8,6 +8,7 @@
 #include "engine/morsetiming.h"
 #include "engine/soundrequest.h"
 #include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "exercises/callsigns.h"
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/mainpf.h"
@@ -22,13 +23,13 @@ namespace {
 constexpr int kNewTextCallsigns = 6;
 
 // The stored keys of the choices, in the order of SendingWindow::Choices.
-constexpr const char* kInputKey = "manipentree";
-constexpr const char* kModeKey = "manipmode";
-constexpr const char* kPortKey = "manipport";
-constexpr const char* kKeyLineKey = "maniplignecle";
-constexpr const char* kDotLineKey = "maniplignepoints";
-constexpr const char* kDashLineKey = "maniplignetraits";
-constexpr const char* kTransmitterKey = "manipptt";
+constexpr const char* kInputKey = "cleentree";
+constexpr const char* kModeKey = "clemode";
+constexpr const char* kPortKey = "cleport";
+constexpr const char* kKeyLineKey = "cleligne";
+constexpr const char* kDotLineKey = "clelignepoints";
+constexpr const char* kDashLineKey = "clelignetraits";
+constexpr const char* kTransmitterKey = "cleptt";
 } // namespace
 
 SendingPractice::SendingPractice(MainPF& window, engine::KeySound* sound,

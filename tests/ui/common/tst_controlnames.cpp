@@ -1,4 +1,4 @@
-#include "engine/settings.h"
+#include "engine/settingtable.h"
 #include "support/window.h"
 
 #include <QtTest>
@@ -30,7 +30,7 @@ private Q_SLOTS:
     void everySettingHasItsControl()
     {
         TestWindow t;
-        for (const SettingDef& f : settings::kFields) {
+        for (const settings::Field& f : settings::fields()) {
             if (!f.control)
                 continue;
             QObject* o = t.w->control(f.control);

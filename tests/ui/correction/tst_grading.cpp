@@ -8,6 +8,7 @@
 #include "ui/correction/markingwindow.h"
 #include "ui/correction/progresswindow.h"
 #include "ui/common/exercisetextbox.h"
+#include "ui/exercises/exercisehandlers.h"
 #include "support/window.h"
 
 #include <QAction>
@@ -68,7 +69,7 @@ private Q_SLOTS:
     // recorded with the kind of exercise that made the text.
     void marksTheExerciseText()
     {
-        t->w->G36chiffres->trigger();
+        t->handlers.exercises->entry("G36chiffres")->trigger();
         t->w->EXO->setText(QStringLiteral("ABCDE FGHIJ\r\n\r\nle chat dort."));
         handIn({QStringLiteral("ABXDE FGIJ"), QStringLiteral("le chat dorts.")});
         MarkingWindow* m = grading()->markingWindow();
@@ -84,7 +85,7 @@ private Q_SLOTS:
 
         const QList<Attempt> attempts = stored(t->w->state.currentUser);
         QCOMPARE(attempts.size(), 1);
-        QCOMPARE(attempts[0].kind, QStringLiteral("Chiffres"));
+        QCOMPARE(attempts[0].kind, QStringLiteral("chiffres"));
         QCOMPARE(attempts[0].parts[0].errors, 2);
         QCOMPARE(attempts[0].parts[1].errors, 1);
         QVERIFY(t->dialogs.messages.isEmpty());
@@ -132,7 +133,7 @@ private Q_SLOTS:
             QVERIFY(sheet->copies()[0].isEmpty());
             // Reaching the marking all the same, it is refused in French and not recorded.
             const int before = int(stored(t->w->state.currentUser).size());
-            QVERIFY(!grading()->grade({QStringLiteral("ABCDE")}, {copy}, QStringLiteral("x")).error.isEmpty());
+            QVERIFY(!grading()->grade({QStringLiteral("ABCDE")}, {copy}, QStringLiteral("x"), QStringLiteral("x")).error.isEmpty());
             QCOMPARE(t->dialogs.messages.size(), 1);
             QCOMPARE(stored(t->w->state.currentUser).size(), before);
         }
@@ -219,6 +220,46 @@ private Q_SLOTS:
             QSqlDatabase::removeDatabase(QStringLiteral("locker"));
         }
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    // Another program locks the history after the progress window opened:
+    // the last figures stay, the learner is told, and they are read again
+    // once the lock is gone.
+    void progressWhileAnotherProgramLocks()
+    {
+        t->w->EXO->setText(QStringLiteral("ABCDE FGHIJ"));
+        handIn({QStringLiteral("ABCDE FGHIJ")});
+        handIn({QStringLiteral("ABCDE FGHIX")});
+        grading()->progressEntry->trigger();
+        ProgressWindow* p = grading()->progressWindow();
+        QCOMPARE(p->progress().chart.size(), 2);
+        t->dialogs.messages.clear();
+        {
+            QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+            locker.setDatabaseName(historyFile());
+            QVERIFY(locker.open());
+            QVERIFY(QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            grading()->progressEntry->trigger();
+            QCOMPARE(p->progress().chart.size(), 2);
+            QCOMPARE(t->dialogs.messages.size(), 1);
+            QVERIFY2(t->dialogs.messages[0].contains(QStringLiteral("derniers chiffres")),
+                     qPrintable(t->dialogs.messages[0]));
+            QVERIFY(QSqlQuery(locker).exec(QStringLiteral("ROLLBACK")));
+            locker.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+        {
+            HistoryStore other(historyFile());
+            other.open();
+            Attempt a;
+            a.user = t->w->state.currentUser;
+            a.takenAt = QDateTime::currentDateTime();
+            a.kind = QStringLiteral("Exercice");
+            a.parts = {{QStringLiteral("ABCDE"), 0, true}};
+            QCOMPARE(other.record(a), QString());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(p->progress().chart.size(), 3, 10000);
+        QCOMPARE(t->dialogs.messages.size(), 1);
     }
 
     // The progress window: the chart, the pass rate, the weakest character

@@ -1,6 +1,9 @@
 #include "ui/engine/settingspanel.h"
 #include "ui/common/exercisetextbox.h"
 #include "shell/appstate.h"
+#include "app/rendercli.h"
+#include "engine/numeric.h"
+#include "engine/settings.h"
 #include "support/window.h"
 
 #include <QAction>
@@ -10,12 +13,98 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestSettingsPanel : public QObject
 {
     Q_OBJECT
+    static QByteArray rendered(const QTemporaryDir& dir, const QStringList& option)
+    {
+        const QString out = dir.filePath("range.wav");
+        QFile::remove(out);
+        const QStringList args = QStringList{"tavelin", "--render", out, "--text", "e", "--appdir",
+                                             QStringLiteral(TAVELIN_APPDIR)} +
+                                 option;
+        if (renderCommand(args) != 0)
+            return {};
+        QFile f(out);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
 private Q_SLOTS:
+    // Each bounded row of the settings table: a value at its limits is taken
+    // as it is, one beyond them is clamped to the same text by the table, by
+    // its control and by --render (or refused by the table, the control and
+    // --render alike).
+    void rangesAgreeEverywhere()
+    {
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        TestWindow t;
+        QVERIFY(t.load());
+        for (const settings::Field& f : settings::fields()) {
+            if (f.bound == settings::Bound::Free)
+                continue;
+            QStringList values;
+            for (double v : {f.low - 1, f.low, f.high, f.high + 1})
+                if (std::isfinite(v))
+                    values << numberText(v);
+            for (const QString& value : values) {
+                const QByteArray row = QByteArray(f.key) + " = " + value.toUtf8();
+                const double v = readNumber(value);
+                const bool inside = v >= f.low && v <= f.high;
+                const std::optional<QString> clamped = settings::clamped(f, value);
+                const QString refused = settings::refusal(f, value);
+                QVERIFY2(inside == (f.bound == settings::Bound::Clamp ? !clamped : refused.isEmpty()),
+                         row.constData());
+                const QString taken = f.bound == settings::Bound::Clamp
+                                          ? clamped.value_or(value)
+                                          : QString();
+                if (f.bound == settings::Bound::Clamp && !inside)
+                    QVERIFY2(readNumber(taken) >= f.low && readNumber(taken) <= f.high,
+                             row.constData());
+
+                if (f.control && f.bound == settings::Bound::Clamp) {
+                    t.w->showSetting(f.key, value);
+                    QVERIFY2(t.w->shownSettings().text(f.key) == taken, row.constData());
+                } else if (f.control) {
+                    // A refused option is checked when its box is left; a list
+                    // that takes no typing holds no value beyond its range.
+                    QObject* control = t.w->control(f.control);
+                    QVERIFY2(control, f.control);
+                    auto* box = qobject_cast<QLineEdit*>(control);
+                    if (auto* list = qobject_cast<QComboBox*>(control))
+                        box = list->lineEdit();
+                    QVERIFY2(box || qobject_cast<QComboBox*>(control), f.control);
+                    if (box) {
+                        const QString before = box->text();
+                        auto type = [box](const QString& text) {
+                            box->selectAll();
+                            QTest::keyClicks(box, text);
+                            QTest::keyClick(box, Qt::Key_Return);
+                        };
+                        type(value);
+                        QVERIFY2(box->text() == (inside ? value : before), row.constData());
+                        type(before);
+                    }
+                }
+
+                if (f.option) {
+                    const QStringList option{QStringLiteral("--") + f.key, value};
+                    const QByteArray sound = rendered(config, option);
+                    if (f.bound == settings::Bound::Refuse && !inside) {
+                        QVERIFY2(sound.isEmpty(), row.constData());
+                    } else {
+                        QVERIFY2(!sound.isEmpty(), row.constData());
+                        if (!inside)
+                            QVERIFY2(sound == rendered(config, {option[0], taken}), row.constData());
+                    }
+                }
+            }
+        }
+    }
+
     void userWithoutSectionReadsEveryDefault()
     {
         TestWindow t;

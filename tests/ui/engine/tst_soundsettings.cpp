@@ -1,8 +1,10 @@
 #include "engine/mixlevels.h"
 #include "ui/engine/soundsettings.h"
 #include "ui/common/transportbar.h"
+#include "engine/settings.h"
 #include "support/window.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -69,7 +71,7 @@ private Q_SLOTS:
             QCOMPARE(edit->text(), typed);
             QCOMPARE(t.store->get("défaut", key), typed);
         } else {
-            QVERIFY2(t.w->MS->text().startsWith(refusal), qPrintable(t.w->MS->text()));
+            QVERIFY2(t.w->timingMessage->text().startsWith(refusal), qPrintable(t.w->timingMessage->text()));
             QCOMPARE(edit->text(), before);
             QCOMPARE(t.store->get("défaut", key), before);
             QCOMPARE(t.w->shownSettings().text(key.toLatin1().constData()), before);
@@ -122,13 +124,46 @@ private Q_SLOTS:
         if (refused) {
             QCOMPARE(t.w->SUP->currentText(), shownSup);
             QCOMPARE(t.w->effectiveSpeed->text(), beforeText);
-            QVERIFY(t.w->MS->text().contains(QStringLiteral("vitesse effective"), Qt::CaseInsensitive));
+            QVERIFY(t.w->timingMessage->text().contains(QStringLiteral("vitesse effective"), Qt::CaseInsensitive));
             return;
         }
         // The SUP chosen gives the typed speed, within the 0.05 of its decimals.
         QVERIFY(t.w->SUP->currentText() != sup);
         const double heard = t.w->effectiveSpeed->text().toDouble();
         QVERIFY2(qAbs(heard - typed.toDouble()) <= 0.051, qPrintable(t.w->effectiveSpeed->text()));
+    }
+
+    // A word-gap coefficient typed and left: the speed heard follows even when
+    // the dot, and so the sentence of MS, stays as it was.
+    void effectiveSpeedFollowsTheWordGap_data()
+    {
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<QString>("cm");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("50 wpm, CM 9 -> 8, same dot") << "50" << "8" << "50.3" << "51.3";
+        QTest::newRow("12 wpm, CM 9 -> 7, new dot") << "12" << "7" << "12.1" << "12.0";
+    }
+    void effectiveSpeedFollowsTheWordGap()
+    {
+        QFETCH(QString, speed);
+        QFETCH(QString, cm);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        TestWindow t;
+        QVERIFY(t.load());
+        t.w->show();
+        t.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
+        t.w->reglager->trigger();
+        t.w->VITESSE->setEditText(speed);
+        QCOMPARE(t.w->effectiveSpeed->text(), before);
+        t.w->CM->setFocus();
+        t.w->CM->selectAll();
+        QTest::keyClicks(t.w->CM, cm);
+        t.w->CL->setFocus(); // leaves CM
+        QCOMPARE(t.w->wordGapWeightBox->text(), QString::number((speed.toInt() - 1) * cm.toInt()));
+        QCOMPARE(t.w->effectiveSpeed->text(), after);
     }
 
     // Every device's volume times its peak, summed, as the sound server adds them.

@@ -1,5 +1,5 @@
 #include "ui/engine/playback.h"
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "exercises/randomsource.h"
 #include "ui/exercises/wordloop.h"
 #include "ui/common/exercisetextbox.h"

@@ -272,7 +272,7 @@ private Q_SLOTS:
         auto* input = sw->findChild<QComboBox*>(u"manipEntree"_qs);
         input->setCurrentIndex(input->findData(u"souris"_qs));
         Q_EMIT input->activated(input->currentIndex());
-        QCOMPARE(t->store->get(t->w->state.currentUser, u"manipentree"_qs), u"souris"_qs);
+        QCOMPARE(t->store->get(t->w->state.currentUser, u"cleentree"_qs), u"souris"_qs);
         sw->setTarget(u"k"_qs);
         auto* keys = sw->findChild<ui::KeyArea*>(u"manipZone"_qs);
         keyCodes({u"-.-"_qs}, [&] { QTest::mousePress(keys, Qt::LeftButton); },
