@@ -151,6 +151,14 @@ constexpr Field kFields[] = {
      nullptr, nullptr, "HZ", "glissement de la note à chaque appui (de %1 à %2 Hz)"},
     {Setting::ConditionsSeed, "condgraine", Kind::Integer, "1", "CONDGRAINE", Bound::Clamp, 0,
      2147483647, nullptr, nullptr, "N", "graine du tirage des conditions (de %1 à %2)"},
+    // Sending practice; set in its window.
+    {Setting::SendingInput, "cleentree", Kind::Text, "espace", nullptr},
+    {Setting::SendingKeyerMode, "clemode", Kind::Text, "iambiqueb", nullptr},
+    {Setting::SendingPort, "cleport", Kind::Text, "1", nullptr},
+    {Setting::SendingKeyLine, "cleligne", Kind::Text, "cts", nullptr},
+    {Setting::SendingDotLine, "clelignepoints", Kind::Text, "dsr", nullptr},
+    {Setting::SendingDashLine, "clelignetraits", Kind::Text, "cts", nullptr},
+    {Setting::SendingTransmitter, "cleptt", Kind::Boolean, "0", nullptr},
 };
 
 constexpr bool rowsFollowTheNames()
