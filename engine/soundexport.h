@@ -10,7 +10,7 @@
 // cancels it.
 using ExportProgress = std::function<bool(double done)>;
 
-struct ExportResult
+struct SoundExportResult
 {
     SoundResult sound;
     bool cancelled = false; // then sound.error says so, and no file was replaced
@@ -20,6 +20,6 @@ struct ExportResult
 // with the start of the exercise text, with the interference of mix mixed
 // in. A failed or cancelled export leaves the previous file as it was and
 // nothing under a temporary name.
-ExportResult exportSound(const SoundRequest& request, const CodeTable& table,
+SoundExportResult exportSound(const SoundRequest& request, const CodeTable& table,
                          const SoundFormat& format, const ExportProgress& progress = {},
                          const ExportMix& mix = {});
