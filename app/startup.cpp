@@ -221,6 +221,16 @@ void Startup::raz_Click()
 {
     if (m_window.state.examRunning)
         return;
+    // Ctrl+Z is the undo key elsewhere: nothing is deleted without a "Oui".
+    if (!m_window.dialogs.confirm(
+            QStringLiteral("Les paramètres de tous les utilisateurs de ce poste vont être "
+                           "effacés\u00A0: les noms, les indicatifs, les vitesses, les tonalités, "
+                           "les progressions, les couleurs et les autres réglages de chacun. "
+                           "L'historique des copies et les tables de mots restent. Le programme "
+                           "se ferme ensuite.\n\nEffacer les paramètres de tous les utilisateurs "
+                           "et quitter\u00A0?"),
+            QStringLiteral("Quitter + R.A.Z Paramètres")))
+        return;
     m_window.store.deleteAll();
     QApplication::exit(0);
 }
