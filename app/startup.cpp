@@ -110,7 +110,7 @@ bool Startup::Form_Load()
     m_window.exercisePanel->show();
 
     QString error;
-    if (!m_window.tables->loadTables(&error)) {
+    if (!m_window.tables().loadTables(&error)) {
         m_window.dialogs.message(error);
         return false;
     }
@@ -123,11 +123,10 @@ bool Startup::Form_Load()
     fillChoiceLists();
     m_window.EXO->setText(welcomeText(m_window.state.currentUser));
     fill(m_window.VITESSE, range(5, 50, 1));
-    m_window.views->navigateToHelp();
+    m_window.views().navigateToHelp();
     setUpDevices();
     m_settingsPanel.restorparamuser();
-    if (m_window.sound)
-        m_window.sound->prepareSound();
+    m_window.sound().prepareSound();
     m_window.blinkTimer->start();
     m_window.churnTimer->start();
     return true;
@@ -201,8 +200,7 @@ void Startup::setUpDevices()
 
 void Startup::Form_Activate()
 {
-    if (m_window.tables)
-        m_window.tables->refreshOnActivate();
+    m_window.tables().refreshOnActivate();
 }
 
 void Startup::Form_QueryUnload(bool* cancel)
@@ -219,8 +217,6 @@ void Startup::quitter_Click()
 
 void Startup::raz_Click()
 {
-    if (m_window.state.examRunning)
-        return;
     // Ctrl+Z is the undo key elsewhere: nothing is deleted without a "Oui".
     if (!m_window.dialogs.confirm(
             QStringLiteral("Les paramètres de tous les utilisateurs de ce poste vont être "

@@ -22,21 +22,26 @@
 Handlers wireHandlers(MainPF& w)
 {
     Handlers h;
-    w.views = h.views = new Views(w);
+    w.actions.views = h.views = new Views(w);
     h.textFiles = new TextFiles(w);
     h.views->setTextFiles(h.textFiles);
     h.tables = new WordTables(w);
-    w.tables = h.tables;
+    w.actions.tables = h.tables;
     h.playback = new Playback(w);
-    w.sound = h.playback;
+    w.actions.sound = h.playback;
     h.correction = new Correction(w);
+    w.actions.correction = h.correction;
     h.settingsPanel = new SettingsPanel(w);
+    w.actions.settings = h.settingsPanel;
     h.soundSettings = new SoundSettings(w);
     h.conditions = new ui::ConditionsPanel(w);
     h.soundExport = new SoundExportDialog(w);
     h.exercises = new ExerciseHandlers(w);
+    w.actions.exercises = h.exercises;
     h.wordLoop = new WordLoop(w);
     h.grading = new Grading(w);
+    QObject::connect(h.exercises, &ExerciseHandlers::exerciseChosen, h.grading,
+                     &Grading::setExercise);
     h.exam = new ExamMode(w, *h.grading);
     h.startup = new Startup(w, *h.settingsPanel);
     h.queryBuilder = new QueryBuilder(w);

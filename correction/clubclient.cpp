@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QThread>
+#include <QUuid>
 
 namespace correction {
 
@@ -205,7 +206,9 @@ QString ClubClient::enqueue(const Attempt& attempt, const QList<ReactionTime>& r
     QString why;
     {
         QMutexLocker lock(&m_shared->mutex);
-        why = m_shared->queue.add({newAttemptUid(), attempt, reactions});
+        // The history's token is the attempt's one id, on the server too.
+        const bool hasToken = !QUuid::fromString(attempt.token).isNull();
+        why = m_shared->queue.add({hasToken ? attempt.token : newAttemptUid(), attempt, reactions});
     }
     m_status.waiting = waiting();
     Q_EMIT statusChanged(m_status);

@@ -297,6 +297,9 @@ QString ClubQueue::add(ClubAttempt attempt)
 {
     if (attempt.uid.isEmpty())
         attempt.uid = newAttemptUid();
+    // Queued once, however often it is given.
+    if (std::any_of(m_items.begin(), m_items.end(), [&](const ClubAttempt& c) { return c.uid == attempt.uid; }))
+        return {};
     m_unsaved.append(std::move(attempt));
     return sync({});
 }

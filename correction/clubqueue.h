@@ -56,8 +56,8 @@ public:
     // all went well.
     QString load();
 
-    // Adds an attempt and writes the file at once (replaced whole, never half
-    // written). Empty when written; otherwise French, and the attempt stays
+    // Adds an attempt (one whose id is already queued is not added again)
+    // and writes the file at once (replaced whole, never half written). Empty when written; otherwise French, and the attempt stays
     // in memory until a later write succeeds.
     QString add(ClubAttempt attempt);
 

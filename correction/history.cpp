@@ -358,9 +358,14 @@ QString HistoryStore::open()
         QString whyNot;
         if (writePending(&whyNot)) {
             saveJournal(&whyNot);
-            join(QStringLiteral("%1 qui attendai%2 dans « %3 » : enregistrée%4 dans l'historique.")
-                     .arg(copiesText(waiting), waiting == 1 ? "t" : "ent", journalPath(m_path),
-                          waiting == 1 ? "" : "s"));
+            join(waiting == 1
+                     ? QStringLiteral("1 copie notée qui attendait dans « %1 » est maintenant "
+                                      "enregistrée dans l'historique.")
+                           .arg(journalPath(m_path))
+                     : QStringLiteral("%1 copies notées qui attendaient dans « %2 » sont maintenant "
+                                      "enregistrées dans l'historique.")
+                           .arg(waiting)
+                           .arg(journalPath(m_path)));
         } else if (message.isEmpty()) {
             join(waitingText(whyNot));
         }

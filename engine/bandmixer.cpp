@@ -173,7 +173,11 @@ BandMixer::BandMixer(const BandConditions& c, double volume, double signalHz,
         worst += c.stations[size_t(i)].level * a;
     if (c.crashesOn())
         worst += c.crashes.level * a;
-    m_scale = worst > 126.5 ? 126.5 / worst : 1;
+    // The whole band peaks where the signal alone would: the volume stays the
+    // loudness heard, and the mixes that add the interference files to the
+    // exercise (mix::gains) can count on it.
+    const double peak = std::min(a + 1, 126.5);
+    m_scale = worst > peak ? peak / worst : 1;
     if (c.fadingOn())
         m_fading = std::make_unique<FadingEnvelope>(c.fading, partSeed(seed, 1));
     if (c.crashesOn())
@@ -230,8 +234,12 @@ void scaledSignal(MixSample* __restrict out, const uchar* __restrict in, MixSamp
 TAVELIN_VECTOR_CLONES
 void toBytes(uchar* __restrict out, const MixSample* __restrict mix, qsizetype n)
 {
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = uchar(std::clamp((int(mix[i]) + 128 * kMixOne + kMixOne / 2) >> 7, 1, 255));
+    // In 16 bits, twice as many at a time: within ±126.5 steps the sum
+    // with 128.5 steps lies in 1..32767, wrapping never.
+    for (qsizetype i = 0; i < n; ++i) {
+        const quint16 v = quint16(quint16(mix[i]) + quint16(128 * kMixOne + kMixOne / 2)) >> 7;
+        out[i] = uchar(std::min<quint16>(std::max<quint16>(v, 1), 255));
+    }
 }
 
 } // namespace

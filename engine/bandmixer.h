@@ -62,7 +62,8 @@ private:
 
 // Puts the air between the keyed signal and the ear: the signal fades, the
 // other stations and the crashes are added, and the whole is scaled so that
-// no sample passes full scale. The samples go through in order, in place.
+// it peaks no higher than the signal alone, never past full scale. The
+// samples go through in order, in place.
 class BandMixer
 {
 public:

@@ -63,7 +63,7 @@ private:
 
 } // namespace
 
-SoundExportResult exportSound(const SoundRequest& request, const CodeTable& table,
+engine::ExportResult exportSound(const SoundRequest& request, const CodeTable& table,
                          const SoundFormat& format, const ExportProgress& progress,
                          const ExportMix& mix)
 {
@@ -72,7 +72,7 @@ SoundExportResult exportSound(const SoundRequest& request, const CodeTable& tabl
     const std::unique_ptr<SoundSink> writer = makeSoundWriter(request.soundFile, format, tags);
     ProgressSink sink(*writer, progress, request.soundFile);
     MixingSink mixed(sink, mix);
-    SoundExportResult result;
+    engine::ExportResult result;
     result.sound = buildSound(request, table, mix.changesSamples() ? static_cast<SoundSink&>(mixed) : sink);
     result.cancelled = sink.cancelled();
     return result;

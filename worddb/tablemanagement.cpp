@@ -35,7 +35,7 @@ bool createTable(WordToolsContext& context)
 bool emptyCurrentView(WordToolsContext& context, const QString& table)
 {
     context.dialogs.message(QString::fromUtf8(kBackupFirst));
-    const ExportResult backup =
+    const worddb::ExportResult backup =
         exportCurrentView(context, table, QStringLiteral("La table n'a pas été vidée."));
     if (!backup.ok())
         return false;
@@ -78,7 +78,7 @@ TableDeletion deleteCurrentTable(WordToolsContext& context, const QString& table
     const QString shownSource = view.recordSource();
     const BoundView::SourceTrust shownTrust = view.recordSourceTrust();
     view.setRecordSource(wordTableQuery(table));
-    const ExportResult backup =
+    const worddb::ExportResult backup =
         exportCurrentView(context, table, QStringLiteral("La table n'a pas été supprimée."));
     if (!backup.ok()) {
         view.setRecordSource(shownSource, shownTrust);

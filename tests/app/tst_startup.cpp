@@ -1,5 +1,6 @@
 #include "ui/common/exercisetextbox.h"
 #include "app/startup.h"
+#include "ui/exercises/exercisehandlers.h"
 #include "shell/appstate.h"
 #include "support/slowdisk.h"
 #include "support/immutablefolder.h"
@@ -337,8 +338,8 @@ private Q_SLOTS:
         if (!immutable.made())
             QSKIP("chattr +i needs root on a file system that supports it");
         QVERIFY(t.load());
-        t.w->G36lettres->trigger();
-        t.w->G36chiffres->trigger();
+        t.handlers.exercises->entry("G36lettres")->trigger();
+        t.handlers.exercises->entry("G36chiffres")->trigger();
         QCOMPARE(t.dialogs.messages.filter("Impossible d'écrire").size(), 1);
     }
 };

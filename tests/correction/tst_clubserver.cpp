@@ -517,6 +517,23 @@ private Q_SLOTS:
         const QString admin = openAdmin("club_away");
         QCOMPARE(scalar(admin, "SELECT count(*) FROM tavelin.attempts").toInt(), 2);
         QCOMPARE(scalar(admin, "SELECT count(DISTINCT taken_at) FROM tavelin.attempts").toInt(), 2);
+        // The server knows each by the local history's own id.
+        QStringList tokens;
+        {
+            QSqlDatabase local = QSqlDatabase::addDatabase("QSQLITE", "local-history");
+            local.setDatabaseName(HistoryStore::historyPath(folder));
+            QVERIFY(local.open());
+            QSqlQuery q(local);
+            QVERIFY(q.exec("SELECT token FROM attempts"));
+            while (q.next())
+                tokens << QStringLiteral("'%1'").arg(q.value(0).toString());
+        }
+        pgcluster::close("local-history");
+        QCOMPARE(tokens.size(), 2);
+        QCOMPARE(scalar(admin, QStringLiteral("SELECT count(*) FROM tavelin.attempts WHERE uid::text IN (%1)")
+                                   .arg(tokens.join(',')))
+                     .toInt(),
+                 2);
         QVERIFY(!QFile::exists(ClubQueue::queuePath(folder)));
     }
 

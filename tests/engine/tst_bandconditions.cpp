@@ -213,6 +213,8 @@ private Q_SLOTS:
     void decoderCopies();
     void badInput_data();
     void badInput();
+    void peakStaysTheVolume_data();
+    void peakStaysTheVolume();
     void storedTexts_data();
     void storedTexts();
     void presetsSurviveTheStore();
@@ -693,6 +695,33 @@ void TestBandConditions::badInput()
     QVERIFY(std::any_of(pcm.begin(), pcm.end(), [](char s) { return uchar(s) != 128; }));
     for (qsizetype i = 1; i < pcm.size(); ++i)
         QVERIFY(!(pcm[i] == pcm[i - 1] && (uchar(pcm[i]) <= 1 || uchar(pcm[i]) == 255)));
+}
+
+// Whatever the band adds, the sound peaks no higher than the signal alone:
+// the volume stays the loudness, and the interference files' mix counts on it.
+void TestBandConditions::peakStaysTheVolume_data()
+{
+    QTest::addColumn<double>("volume");
+    QTest::newRow("quiet") << 40.0;
+    QTest::newRow("middle") << 90.0;
+    QTest::newRow("full") << 127.0;
+}
+
+void TestBandConditions::peakStaysTheVolume()
+{
+    QFETCH(double, volume);
+    BandConditions c = *engine::conditionPreset(QStringLiteral("Difficiles"));
+    for (auto& st : c.stations)
+        st.level = 2;
+    c.crashes = {120, 2};
+    SoundRequest r = request(groups(6), c);
+    r.volume = volume;
+    const std::vector<double> v = steps(build(r));
+    double peak = 0;
+    for (const double x : v)
+        peak = std::max(peak, std::abs(x));
+    QVERIFY2(peak <= std::min(volume + 1, 127.0), qPrintable(QString::number(peak)));
+    QVERIFY(peak >= 0.5 * volume);
 }
 
 // A stored text (or a --render value) through its setting's rule.

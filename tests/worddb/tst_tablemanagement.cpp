@@ -62,7 +62,7 @@ private Q_SLOTS:
         QCOMPARE(f.tableWords(name), QStringList());
         QVERIFY(f.show(name));
         QVERIFY(f.view.addNew("mot nouveau"));
-        const ExportResult backup = exportCurrentView(f.context, name);
+        const worddb::ExportResult backup = exportCurrentView(f.context, name);
         QVERIFY2(backup.ok(), qPrintable(backup.error));
         QCOMPARE(QFileInfo(backup.path).absolutePath() + "/",
                  QDir(f.exportFolder).absolutePath() + "/");

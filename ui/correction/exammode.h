@@ -22,9 +22,9 @@ class QAction;
 // speed, then the profile's parts (the default profile sends the text of
 // "Examen Blanc"), each after a countdown, the text hidden; then the copy
 // sheet is marked by the profile's rule and recorded with the profile.
-// While it runs the window's state says so (AppState::examRunning) and the
-// entries that would change the sound or the settings do nothing; when it
-// ends, or is abandoned, the window is given back as it was.
+// While it runs the window is locked (MainPF::setExamLocked): the entries
+// that would change the sound or the settings do nothing; when it ends, or
+// is abandoned, the window is given back as it was.
 // "Exercices" → "QSO simulé" writes one simulated contact as the exercise.
 class ExamMode : public QObject
 {

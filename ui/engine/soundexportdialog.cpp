@@ -153,7 +153,7 @@ void SoundExportDialog::exportSound()
     if (progressShown)
         progressShown(progress);
 
-    SoundExportResult result;
+    engine::ExportResult result;
     std::unique_ptr<QThread> worker(QThread::create([&] {
         result = ::exportSound(request, table, *format, [&](double part) {
             done = int(part * 1000);

@@ -86,11 +86,9 @@ void KeyboardWindow::send(const QString& text)
     // Keyboard characters go out without the start and end signs; unticking
     // stores the choice.
     m_window.debfin->setChecked(false);
-    if (m_window.sound)
-        m_window.sound->prepareSound();
+    m_window.sound().prepareSound();
     m_window.state.playerIdle = false;
-    if (m_window.sound)
-        m_window.sound->play();
+    m_window.sound().play();
 }
 
 void KeyboardWindow::keyPressEvent(QKeyEvent* event)

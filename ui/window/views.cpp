@@ -150,7 +150,7 @@ void Views::Aide_Click()
 void Views::apropos_Click()
 {
     if (!m_about)
-        m_about = new frmAbout(m_window.dialogs, &m_window);
+        m_about = new AboutBox(m_window.dialogs, &m_window);
     m_about->setWindowFlag(Qt::Window);
     m_about->show();
     m_about->raise();
@@ -169,8 +169,6 @@ void Views::showAssociationPage()
 
 void Views::cls_Click()
 {
-    if (m_window.state.examRunning)
-        return;
     m_window.EXO->setText(QString());
 }
 
@@ -186,7 +184,7 @@ void Views::exercisePanelDoubleClicked()
 {
     chooseColor();
     m_window.store.save(m_window.state.currentUser, QStringLiteral("color1"), colorToStored(m_dialogColor));
-    F2ch();
+    applyPanelColor();
 }
 
 void Views::EXO_DblClick()
@@ -201,7 +199,7 @@ void Views::groupNumbersDoubleClicked()
     m_window.store.save(m_window.state.currentUser, QStringLiteral("color3"), colorToStored(m_dialogColor));
 }
 
-void Views::F2ch()
+void Views::applyPanelColor()
 {
     const QColor c = m_dialogColor;
     const QList<QWidget*> targets = {m_window.exercisePanel,  m_window.tableLabel, m_window.progressionLabel, m_window.callsignLabel, m_window.currentWord,
@@ -242,7 +240,7 @@ void Views::applyTextColor(const QColor& c, bool withLists)
 void Views::applyUserColors(const QColor& panel, const QColor& background, const QColor& text)
 {
     setDialogColor(panel);
-    F2ch();
+    applyPanelColor();
     applyTextBackground(background, true);
     applyTextColor(text, true);
 }

@@ -8,6 +8,7 @@
 #include "ui/correction/grading.h"
 #include "ui/correction/markingwindow.h"
 #include "ui/common/exercisetextbox.h"
+#include "ui/exercises/exercisehandlers.h"
 #include "ui/common/transportbar.h"
 #include "support/window.h"
 
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QLineEdit>
 #include <QTest>
 
 #include <memory>
@@ -141,11 +143,11 @@ private Q_SLOTS:
         } else if (what == QLatin1String("R.A.Z")) {
             w.raz->trigger();
         } else if (what == QLatin1String("Lettres")) {
-            w.G36lettres->trigger();
+            t->handlers.exercises->entry("G36lettres")->trigger();
         } else if (what == QLatin1String("Indicatifs")) {
-            w.indicatifs->trigger();
+            t->handlers.exercises->entry("indicatifs")->trigger();
         } else if (what == QLatin1String("Sans accents")) {
-            w.Maleatoires->trigger();
+            t->handlers.exercises->entry("Maleatoires")->trigger();
         } else if (what == QLatin1String("Transforme texte en groupes")) {
             w.textengroupe->trigger();
         } else if (what == QLatin1String("Réglages")) {
@@ -172,6 +174,32 @@ private Q_SLOTS:
         QCOMPARE(t->store->get(w.state.currentUser, QStringLiteral("vitesse")), QStringLiteral("17"));
         QVERIFY(!w.correctionTimer->isActive());
         QVERIFY(exam()->running());
+    }
+
+    // A locked entry's shortcut still keeps its keys from the text boxes:
+    // Ctrl+A ("Ouvrir un fichier texte") does not select a box's text and
+    // opens no dialog.
+    void lockedShortcutsKeepTheirKeys()
+    {
+        MainPF& w = *t->w;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.renfor->setText(QStringLiteral("ab"));
+        startExam();
+        countDown();
+        QVERIFY(!w.ouvrir->isEnabled());
+        w.renfor->setFocus();
+        w.renfor->end(false);
+        QTest::keyClick(w.renfor, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w.renfor->selectedText(), QString());
+        QVERIFY(t->dialogs.proposedFiles.isEmpty());
+        // The exam's own window keeps its keys.
+        QPlainTextEdit* box = examWindow()->sheet->boxes()[0];
+        box->setPlainText(QStringLiteral("cd"));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(box->textCursor().selectedText(), QStringLiteral("cd"));
+        exam()->abandon();
+        QVERIFY(w.ouvrir->isEnabled());
     }
 
     // Abandoned at any moment, the window is as it was: text, selection,
@@ -227,7 +255,7 @@ private Q_SLOTS:
         for (int s = 0; s < ExamMode::kCountdownSeconds; ++s)
             exam()->countdownTick();
         QVERIFY(!player()->isPlaying());
-        w.G36chiffres->trigger();
+        t->handlers.exercises->entry("G36chiffres")->trigger();
         QVERIFY(w.EXO->text() != QStringLiteral("texte de l'utilisateur"));
     }
 

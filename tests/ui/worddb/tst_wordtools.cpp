@@ -28,6 +28,16 @@
 
 using Tables = TableWords;
 
+namespace {
+
+// A maintenance button of the word panel, by its documented name.
+QPushButton* maintenanceButton(TestWindow& t, const char* name)
+{
+    return qobject_cast<QPushButton*>(t.w->control(name));
+}
+
+} // namespace
+
 class TestWordTools : public QObject
 {
     Q_OBJECT
@@ -248,7 +258,7 @@ private Q_SLOTS:
         b->click();
         QCOMPARE(tableWords(t, "mot"), left);
         QCOMPARE(t.dialogs.messages, QStringList());
-        QVERIFY(!t.w->accentButton->isHidden());
+        QVERIFY(!maintenanceButton(t, "Command9")->isHidden());
     }
 
     void ascShowsTheCodeAfterTheCaret_data()
@@ -268,7 +278,7 @@ private Q_SLOTS:
         t.w->EXO->setText("xAé");
         t.w->EXO->setSelection(caret, 0);
         t.dialogs.messages.clear();
-        t.w->charCodeButton->click();
+        maintenanceButton(t, "Command7")->click();
         QCOMPARE(t.dialogs.messages, messages);
     }
 
@@ -318,7 +328,7 @@ private Q_SLOTS:
         QVERIFY(t.w->currentView->isReadOnly());
         writeImportFile(t, "b\r\n");
         const QString readOnly = "lecture seule";
-        for (QPushButton* b : {t.w->repeatsButton, t.w->emptyWordsButton}) {
+        for (QPushButton* b : {maintenanceButton(t, "Command10"), maintenanceButton(t, "Command8")}) {
             t.dialogs.messages.clear();
             b->click();
             QVERIFY2(t.dialogs.messages.value(0).contains(readOnly), qPrintable(b->text()));
