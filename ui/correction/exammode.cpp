@@ -258,10 +258,11 @@ void ExamMode::qso_Click()
     m_window.sound().prepareSound();
 }
 
-// The text of "Examen Blanc", made as its own entry makes it, cut into its parts.
+// The text of "Examen Blanc" in the whole set of the test, cut into its
+// parts: the learner's progression and reinforced character play no part.
 bool ExamMode::composeExam(QStringList* titles)
 {
-    if (!m_window.exercises().makeExercise("examen-blanc"))
+    if (!m_window.exercises().makeExamText(chosenProfile().characters))
         return false; // the generator said why
     const QString exam = m_window.EXO->text();
     addParts(exam, {QStringLiteral("groupes"), QStringLiteral("texte en clair")}, titles);
@@ -279,14 +280,13 @@ bool ExamMode::composeProfileExam(const ExamProfile& profile, double wpm, QStrin
         if (part.kind == PartKind::Words) {
             // The words of "Examen Blanc", drawn from the word table as its entry draws them.
             if (!mockWords) {
-                if (!m_window.exercises().makeExercise("examen-blanc"))
+                if (!m_window.exercises().makeExamText(profile.characters))
                     return false; // the generator said why
                 mockWords = splitParts(m_window.EXO->text()).value(1).text;
             }
             text = *mockWords;
         } else {
-            text = composePart(part, profile, wpm, m_window.renfor->text(), m_window.PROGRESS->currentText(),
-                               m_window.random, nullptr)
+            text = composePart(part, profile, wpm, QString(), profile.characters, m_window.random, nullptr)
                        .text;
         }
         if (text.trimmed().isEmpty()) {
