@@ -205,14 +205,15 @@ void Startup::Form_Activate()
 
 void Startup::Form_QueryUnload(bool* cancel)
 {
-    *cancel = MainPF::isShown(m_window.settingsFrame);
+    *cancel = MainPF::isShown(m_window.settingsFrame) || !mayQuit();
     if (!*cancel)
         QApplication::exit(0);
 }
 
 void Startup::quitter_Click()
 {
-    QApplication::exit(0);
+    if (mayQuit())
+        QApplication::exit(0);
 }
 
 void Startup::raz_Click()

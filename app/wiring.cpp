@@ -44,6 +44,7 @@ Handlers wireHandlers(MainPF& w)
                      &Grading::setExercise);
     h.exam = new ExamMode(w, *h.grading);
     h.startup = new Startup(w, *h.settingsPanel);
+    h.startup->mayQuit = [exam = h.exam] { return exam->endBeforeQuit(); };
     h.queryBuilder = new QueryBuilder(w);
     h.keyboard = new Keyboard(w);
     h.club = new ClubPanel(w, *h.grading);

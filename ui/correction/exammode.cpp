@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace exercises;
@@ -483,10 +484,38 @@ void ExamMode::handIn()
     m_examWindow->hide();
 }
 
-void ExamMode::abandon()
+bool ExamMode::copyMayBeLost()
+{
+    if (!running() || !m_examWindow)
+        return true;
+    const QStringList copies = m_examWindow->sheet->copies();
+    if (std::all_of(copies.begin(), copies.end(), [](const QString& c) { return c.trimmed().isEmpty(); }))
+        return true;
+    return m_window.dialogs.confirm(
+        QStringLiteral("Votre copie contient déjà du texte. Si vous abandonnez l'examen, elle est "
+                       "perdue et ne sera pas notée.\n\nAbandonner l'examen\u00A0?"),
+        QStringLiteral("Abandonner l'examen"));
+}
+
+bool ExamMode::endBeforeQuit()
 {
     if (!running())
+        return true;
+    if (!copyMayBeLost())
+        return false;
+    abandonNow();
+    return true;
+}
+
+void ExamMode::abandon()
+{
+    if (!running() || !copyMayBeLost())
         return;
+    abandonNow();
+}
+
+void ExamMode::abandonNow()
+{
     m_countdown.stop();
     m_playing = false;
     m_window.playerDevice->stop();

@@ -1,6 +1,7 @@
 // The exam mode in the real window: its guards while it runs, its parts,
 // the copy sheet and the marking, and what abandoning it gives back.
 
+#include "app/startup.h"
 #include "correction/history.h"
 #include "ui/correction/copysheet.h"
 #include "ui/correction/exammode.h"
@@ -109,6 +110,58 @@ private Q_SLOTS:
                              [](QChar c) { return c.isLetter() && !QStringLiteral("ABCDEFS").contains(c); }),
                  qPrintable(letters));
         QVERIFY2(withS < 30, qPrintable(letters));
+    }
+
+    // Every way out of a running exam asks first when the copy holds text;
+    // "Non" keeps the exam and its copy. Once out, the view is the learner's
+    // again, in the window and in the store.
+    void leavingWithACopyAsks_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<bool>("answer");
+        for (const char* how : {"Abandonner", "close box", "Quitter", "main window closed"}) {
+            QTest::addRow("%s, empty copy", how) << how << "  " << false;
+            QTest::addRow("%s, Non", how) << how << "ab" << false;
+            QTest::addRow("%s, Oui", how) << how << "ab" << true;
+        }
+    }
+    void leavingWithACopyAsks()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, copy);
+        QFETCH(bool, answer);
+        const QString user = t->w->state.currentUser;
+        t->store->save(user, QStringLiteral("cache"), QStringLiteral("0"));
+        startExam();
+        QCOMPARE(t->store->get(user, QStringLiteral("cache")), QStringLiteral("0"));
+        examWindow()->sheet->boxes().first()->setPlainText(copy);
+        t->dialogs.answers.enqueue(answer);
+        if (how == "Abandonner") {
+            examWindow()->abandonButton->click();
+        } else if (how == "close box") {
+            examWindow()->close();
+        } else if (how == "Quitter") {
+            t->w->quitter->trigger();
+        } else {
+            bool cancel = false;
+            t->handlers.startup->Form_QueryUnload(&cancel);
+            QCOMPARE(cancel, copy.trimmed().size() > 0 && !answer);
+        }
+        const bool asked = !copy.trimmed().isEmpty();
+        QCOMPARE(t->dialogs.questions.size(), asked ? 1 : 0);
+        const bool left = !asked || answer;
+        QCOMPARE(exam()->running(), !left);
+        if (!left) {
+            QVERIFY(examWindow()->isVisible());
+            QCOMPARE(examWindow()->sheet->boxes().first()->toPlainText(), copy);
+            QVERIFY(!MainPF::isShown(t->w->EXO));
+            return;
+        }
+        QVERIFY(!t->w->cacheCheck->isChecked());
+        QVERIFY(MainPF::isShown(t->w->EXO));
+        QCOMPARE(t->w->EXO->text(), QStringLiteral("texte de l'utilisateur"));
+        QCOMPARE(t->store->get(user, QStringLiteral("cache")), QStringLiteral("0"));
     }
 
     // The word filter in force before the exam is in force after it, however it ends.
@@ -258,6 +311,7 @@ private Q_SLOTS:
         box->setPlainText(QStringLiteral("cd"));
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(box->textCursor().selectedText(), QStringLiteral("cd"));
+        t->dialogs.answers.enqueue(true); // abandon the copy
         exam()->abandon();
         QVERIFY(w.ouvrir->isEnabled());
     }
