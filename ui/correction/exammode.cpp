@@ -519,6 +519,7 @@ void ExamMode::abandonNow()
     m_countdown.stop();
     m_playing = false;
     m_window.playerDevice->stop();
+    m_window.state.playerIdle = true; // what the keyboard queues may go
     for (WaveDevice* q : {m_window.qrm1, m_window.qrm2, m_window.qrm3})
         q->stop();
     m_window.sound().keyOff();

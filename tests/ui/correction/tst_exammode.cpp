@@ -353,6 +353,7 @@ private Q_SLOTS:
         QVERIFY(!exam()->running());
         QVERIFY(!w.state.examRunning);
         QVERIFY(!player()->isPlaying());
+        QVERIFY(w.state.playerIdle); // the keyboard's queue may go
         QCOMPARE(w.EXO->text(), QStringLiteral("texte de l'utilisateur"));
         QCOMPARE(w.EXO->selStart(), 2);
         QCOMPARE(w.EXO->selLength(), 4);
