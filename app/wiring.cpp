@@ -47,6 +47,7 @@ Handlers wireHandlers(MainPF& w)
                      &Grading::setExercise);
     h.exam = new ExamMode(w, *h.grading);
     h.startup = new Startup(w, *h.settingsPanel);
+    h.startup->mayQuit = [exam = h.exam] { return exam->endBeforeQuit(); };
     h.queryBuilder = new QueryBuilder(w);
     h.keyboard = new Keyboard(w);
     h.sending = new ui::SendingPractice(w, new engine::Sidetone(&w),

@@ -89,7 +89,7 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
     m_examLocked = new QActionGroup(this);
     m_examLocked->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
     for (QAction* a : {ouvrir, raz, motenboucle, motclavier, Preparer, jouer, pstop, pause, textengroupe,
-                       racc, inversion, doubleespace, cjouer, reglager, utilchanger})
+                       racc, inversion, doubleespace, cjouer, reglager, utilchanger, AfExercices})
         lockDuringExam(a);
     auto* central = new QWidget;
     auto* stack = new QVBoxLayout(central);
@@ -97,7 +97,9 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
     stack->addWidget(buildExercisePanel());
     stack->addWidget(buildSettingsPanel());
     settingsFrame->hide();
-    for (QWidget* input : std::initializer_list<QWidget*>{prepareButton, cls, testSettingsButton, fileList})
+    // The exercise view and the "Cache" box would show the exam's text.
+    for (QWidget* input : std::initializer_list<QWidget*>{prepareButton, cls, testSettingsButton, fileList,
+                                                          exerciseViewButton, cacheCheck})
         lockDuringExam(input);
     setCentralWidget(central);
     applyControlNames();

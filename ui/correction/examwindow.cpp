@@ -155,7 +155,13 @@ void ExamWindow::showRun(const QStringList& partTitles)
 void ExamWindow::closeEvent(QCloseEvent* event)
 {
     // Closed while it runs, the exam is abandoned: the main window gets its entries back.
-    if (m_pages->currentWidget() == m_run)
+    if (m_pages->currentWidget() == m_run && isVisible()) {
         Q_EMIT abandonRequested();
+        // The learner chose to keep the copy: the window stays.
+        if (isVisible()) {
+            event->ignore();
+            return;
+        }
+    }
     event->accept();
 }

@@ -128,7 +128,9 @@ void Views::cacheToggled()
         m_window.groupNumbers->show();
         m_window.Web->hide();
     }
-    m_window.store.save(m_window.state.currentUser, QStringLiteral("cache"),
+    // The exam hides the text for itself: the learner's choice stays stored.
+    if (!m_window.examLocked())
+        m_window.store.save(m_window.state.currentUser, QStringLiteral("cache"),
                  m_window.cacheCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
