@@ -2,6 +2,7 @@
 // unfiltered view, the composition and the sound build.
 
 #include "exercises/exam.h"
+#include "ui/engine/settingsform.h"
 #include "ui/exercises/exercisehandlers.h"
 #include "exercises/options.h"
 #include "exercises/progression.h"
@@ -86,6 +87,7 @@ struct Program
             return new QuietDevice(parent);
         };
         w = std::make_unique<MainPF>(services);
+        ui::SettingsForm::addTo(*w);
         w->actions.tables = new WordTables(*w);
         h = new ExerciseHandlers(*w);
         w->nbgroup->addItems(exercises::countChoices());

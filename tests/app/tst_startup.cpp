@@ -200,15 +200,15 @@ private Q_SLOTS:
     {
         TestWindow t;
         QVERIFY(t.load());
-        QCOMPARE(t.w->SUP->count(), 14);
-        QCOMPARE(t.w->SUP->itemText(9), QString("1.9"));
-        QCOMPARE(t.w->SUP->itemText(10), QString("2"));
-        QCOMPARE(t.w->SUP->itemText(13), QString("5"));
-        QCOMPARE(t.w->FRE->count(), 73);
-        QCOMPARE(t.w->FRE->itemText(72), QString("2000"));
-        QCOMPARE(t.w->VOL->itemText(t.w->VOL->count() - 1), QString("125"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "SUP")->count(), 14);
+        QCOMPARE(controlOf<QComboBox>(*t.w, "SUP")->itemText(9), QString("1.9"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "SUP")->itemText(10), QString("2"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "SUP")->itemText(13), QString("5"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "FRE")->count(), 73);
+        QCOMPARE(controlOf<QComboBox>(*t.w, "FRE")->itemText(72), QString("2000"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "VOL")->itemText(controlOf<QComboBox>(*t.w, "VOL")->count() - 1), QString("125"));
         QCOMPARE(t.w->nbgroup->count(), 17);
-        QCOMPARE(t.w->VITESSE->count(), 46);
+        QCOMPARE(controlOf<QComboBox>(*t.w, "VITESSE")->count(), 46);
         QCOMPARE(t.w->PROGRESS->count(), 17);
         QCOMPARE(t.w->REQ->itemText(0), QString("mot like '*'"));
         const QStringList gutter = t.w->groupNumbers->toPlainText().split('\n', Qt::SkipEmptyParts);

@@ -5,6 +5,7 @@
 #include "ui/common/transportbar.h"
 #include "engine/wavedevice.h"
 #include "ui/common/exercisetextbox.h"
+#include "ui/common/typing.h"
 #include "worddb/boundview.h"
 
 #include <QActionGroup>
@@ -30,24 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QComboBox* editableList()
-{
-    auto* box = new QComboBox;
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    // A typed "20" must stay 20, not be completed to a longer list entry.
-    box->setCompleter(nullptr);
-    return box;
-}
-
-QLineEdit* readOnlyBox()
-{
-    auto* box = new QLineEdit;
-    box->setReadOnly(true);
-    box->setMaximumWidth(90);
-    return box;
-}
 
 QFont exerciseFont()
 {
@@ -92,13 +75,11 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
                        racc, inversion, doubleespace, cjouer, reglager, utilchanger, AfExercices})
         lockDuringExam(a);
     auto* central = new QWidget;
-    auto* stack = new QVBoxLayout(central);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(buildExercisePanel());
-    stack->addWidget(buildSettingsPanel());
-    settingsFrame->hide();
+    m_panels = new QVBoxLayout(central);
+    m_panels->setContentsMargins(0, 0, 0, 0);
+    m_panels->addWidget(buildExercisePanel());
     // The exercise view and the "Cache" box would show the exam's text.
-    for (QWidget* input : std::initializer_list<QWidget*>{prepareButton, cls, testSettingsButton, fileList,
+    for (QWidget* input : std::initializer_list<QWidget*>{prepareButton, cls, fileList,
                                                           exerciseViewButton, cacheCheck})
         lockDuringExam(input);
     setCentralWidget(central);
@@ -398,161 +379,15 @@ QWidget* MainPF::buildExercisePanel()
     return exercisePanel;
 }
 
-QWidget* MainPF::buildSettingsPanel()
+void MainPF::setSettingsPanel(ui::SettingsForm* panel, QFrame* frame, const QList<NamedControl>& names,
+                              QWidget* examLocked)
 {
-    settingsFrame = new QFrame;
-    auto* panel = new QGridLayout(settingsFrame);
-
-    auto* sound = new QFormLayout;
-    VITESSE = editableList();
-    FRE = editableList();
-    VOL = editableList();
-    MOT = editableList();
-    sound->addRow(QStringLiteral("Vitesse"), VITESSE);
-    sound->addRow(QStringLiteral("Fréquence"), FRE);
-    sound->addRow(QStringLiteral("Volume"), VOL);
-    sound->addRow(QStringLiteral("Mot de Référence"), MOT);
-    panel->addLayout(sound, 0, 0);
-
-    auto* timingBox = new QGroupBox(QStringLiteral("Timing"));
-    auto* timing = new QFormLayout(timingBox);
-    CT = new QLineEdit;
-    CS = new QLineEdit;
-    CL = new QLineEdit;
-    CM = new QLineEdit;
-    timing->addRow(QStringLiteral("Nb points pour un trait"), CT);
-    timing->addRow(QStringLiteral("Nb points entre signes"), CS);
-    timing->addRow(QStringLiteral("Nb points entre lettres"), CL);
-    timing->addRow(QStringLiteral("Nb points entre mots"), CM);
-    panel->addWidget(timingBox, 0, 1);
-
-    auto* supLabel = new QLabel(QStringLiteral(
-        "Coefficient multiplicateur de temps de réflexion supplémentaire, lorsqu'il est "
-        "supérieure à 1 permet aux débutants de travailler avec plus d'espace entre les lettres "
-        "et entre les  mots tout en respectant la vitesse pure du caractère."));
-    supLabel->setWordWrap(true);
-    SUP = editableList();
-    auto* supRow = new QHBoxLayout;
-    supRow->addWidget(supLabel, 1);
-    supRow->addWidget(SUP);
-    panel->addLayout(supRow, 1, 0, 1, 2);
-
-    auto* signalsBox = new QGroupBox(QStringLiteral("Ajout automatique à l'exercice"));
-    auto* signalForm = new QFormLayout(signalsBox);
-    DEB = new QLineEdit;
-    FIN = new QLineEdit;
-    signalForm->addRow(QStringLiteral("Avant"), DEB);
-    signalForm->addRow(QStringLiteral("Après"), FIN);
-    panel->addWidget(signalsBox, 2, 0);
-
-    auto* groupsBox = new QGroupBox(QStringLiteral("Groupes de longueur variable"));
-    auto* groupsForm = new QFormLayout(groupsBox);
-    GRMIN = editableList();
-    GRMAX = editableList();
-    groupsForm->addRow(QStringLiteral("Mini"), GRMIN);
-    groupsForm->addRow(QStringLiteral("Maxi"), GRMAX);
-    panel->addWidget(groupsBox, 2, 1);
-
-    auto* other = new QFormLayout;
-    cdelai = editableList();
-    other->addRow(QStringLiteral("Délai entre caractères en correction"), cdelai);
-    Activecom = new QCheckBox(QStringLiteral("Activer le PTTpar le port COM N°"));
-    NCOM = editableList();
-    NCOM->setToolTip(QStringLiteral("Numéro du port série, ou chemin du périphérique "
-                                    "(par exemple /dev/ttyUSB0)"));
-    other->addRow(Activecom, NCOM);
-    keyingEdge = new QLineEdit;
-    noiseRatio = new QLineEdit;
-    noiseRatio->setPlaceholderText(QStringLiteral("aucun"));
-    auto* shape = new QHBoxLayout;
-    shape->addWidget(keyingEdge);
-    shape->addWidget(new QLabel(QStringLiteral("Bruit S/B (dB)")));
-    shape->addWidget(noiseRatio);
-    other->addRow(QStringLiteral("Flancs (ms)"), shape);
-    auto* levels = new QHBoxLayout;
-    for (QLineEdit** level : {&qrm1Level, &qrm2Level, &qrm3Level}) {
-        *level = new QLineEdit;
-        levels->addWidget(*level);
-    }
-    other->addRow(QStringLiteral("Niveaux QRM 1, 2, 3 (%)"), levels);
-    panel->addLayout(other, 3, 0);
-
-    infoFrame = new QGroupBox(QStringLiteral("Informations calculs"));
-    auto* info = new QGridLayout(infoFrame);
-    info->addWidget(new QLabel(QStringLiteral("Nombre")), 0, 1);
-    info->addWidget(new QLabel(QStringLiteral("eq Points")), 0, 2);
-    const struct
-    {
-        const char* caption;
-        QLineEdit** count;
-        QLineEdit** weighted;
-    } rows[] = {
-        {"Traits", &dashCountBox, &dashWeightBox},
-        {"Points", &dotCountBox, &dotWeightBox},
-        {"Esp signes", &elementGapCountBox, &elementGapWeightBox},
-        {"Esp lettres", &letterGapCountBox, &letterGapWeightBox},
-        {"Esp mots", &wordGapCountBox, &wordGapWeightBox},
-    };
-    int r = 1;
-    for (const auto& row : rows) {
-        *row.count = readOnlyBox();
-        *row.weighted = readOnlyBox();
-        info->addWidget(new QLabel(QString::fromUtf8(row.caption)), r, 0);
-        info->addWidget(*row.count, r, 1);
-        info->addWidget(*row.weighted, r, 2);
-        ++r;
-    }
-    totalWeightBox = readOnlyBox();
-    info->addWidget(totalWeightBox, r++, 2);
-    effectiveSpeed = new QLineEdit;
-    effectiveSpeed->setMaximumWidth(90);
-    effectiveSpeed->setToolTip(QStringLiteral(
-        "Vitesse entendue avec le multiplicateur, en mots par minute ; tapez-en une pour "
-        "calculer le multiplicateur"));
-    info->addWidget(new QLabel(QStringLiteral("Vitesse effective")), r, 0, 1, 2);
-    info->addWidget(effectiveSpeed, r++, 2);
-    panel->addWidget(infoFrame, 3, 1, 2, 1);
-    // The sentence is long: it gets the panel's whole width, read from its start.
-    timingMessage = new QLineEdit;
-    timingMessage->setReadOnly(true);
-    connect(timingMessage, &QLineEdit::textChanged, timingMessage, [this] { timingMessage->setCursorPosition(0); });
-    panel->addWidget(timingMessage, 5, 0, 1, 2);
-
-    auto* buttons = new QGridLayout;
-    validateButton = new QPushButton(QStringLiteral("Valider"));
-    memoriseButton = new QPushButton(QStringLiteral("Mémoriser ces paramètres"));
-    examPresetButton = new QPushButton(QStringLiteral("Paramètres Examen"));
-    disabledPresetButton = new QPushButton(QStringLiteral("♿"));
-    disabledPresetButton->setToolTip(
-        QStringLiteral("Cliquez ici pour valider les paramètres \"handicapé\""));
-    testSettingsButton = new QPushButton(QStringLiteral("Tester les paramètres"));
-    editreftable = new QPushButton(QStringLiteral("Editer la table de rérérence"));
-    settingsNotes = new QPlainTextEdit;
-    settingsNotes->setReadOnly(true);
-    settingsNotes->setPlainText(QStringLiteral(
-        "Résumé pour les personnes handicapées,\n"
-        "12 groupes de 5 caractères au lieu de 36 groupes.\n"
-        "Un texte en clair d’environ 60 caractères au lieu de 180.\n"
-        "Le caractère est passé à la vitesse normale de 12 mts/mn.\n"
-        "L’intervalle entre les caractères est augmenté (environ 2 secondes).\n"
-        "L’intervalle entre les mots est augmenté (environ 5 à 6 secondes).\n"
-        "La durée entre caractères et mots est multipliée approximativement par 3.\n"));
-    settingsNotes->setMaximumHeight(110);
-    buttons->addWidget(validateButton, 0, 0);
-    buttons->addWidget(memoriseButton, 0, 1);
-    buttons->addWidget(examPresetButton, 1, 0);
-    buttons->addWidget(testSettingsButton, 1, 1);
-    buttons->addWidget(editreftable, 2, 0, 1, 2);
-    buttons->addWidget(disabledPresetButton, 3, 0);
-    correctionAtSettings = new QCheckBox(QStringLiteral("Correction à ces réglages"));
-    correctionAtSettings->setToolTip(QStringLiteral(
-        "Les caractères de la correction sont joués avec la vitesse, la fréquence, le volume "
-        "et les flancs réglés ici, au lieu des sons livrés"));
-    buttons->addWidget(correctionAtSettings, 3, 1);
-    buttons->addWidget(settingsNotes, 4, 0, 1, 2);
-    panel->addLayout(buttons, 4, 0);
-    panel->setRowStretch(6, 1);
-    return settingsFrame;
+    settingsPanel = panel;
+    settingsFrame = frame;
+    m_panels->addWidget(frame);
+    frame->hide();
+    addNamedControls(names);
+    lockDuringExam(examLocked);
 }
 
 void MainPF::closeEvent(QCloseEvent* event)

@@ -24,6 +24,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTextBrowser;
 class QTimer;
+class QVBoxLayout;
 class QToolButton;
 
 class BoundView;
@@ -36,6 +37,9 @@ class Settings;
 class SettingsStore;
 namespace engine {
 class TimingOwner;
+}
+namespace ui {
+class SettingsForm;
 }
 class TransportBar;
 class WaveDevice;
@@ -226,53 +230,9 @@ public:
     QLabel* groupCountLabel;      // "Nombre de groupes ou mots dans les exercices"
     QLabel* wordDelayLabel;      // "Délai en Ms entre les mots en boucle"
 
-    // Settings panel.
-    QFrame* settingsFrame;
-    QComboBox* VITESSE;
-    QComboBox* FRE;
-    QComboBox* VOL;
-    QComboBox* MOT;
-    QLineEdit* CT;
-    QLineEdit* CS;
-    QLineEdit* CL;
-    QLineEdit* CM;
-    QComboBox* SUP;
-    QLineEdit* DEB;
-    QLineEdit* FIN;
-    QComboBox* GRMIN;
-    QComboBox* GRMAX;
-    QComboBox* cdelai;
-    QCheckBox* Activecom;
-    QComboBox* NCOM;
-    QPushButton* validateButton; // "Valider"
-    QPushButton* memoriseButton; // "Mémoriser ces paramètres"
-    QPushButton* examPresetButton; // "Paramètres Examen"
-    QPushButton* disabledPresetButton; // preset for disabled learners
-    QPushButton* testSettingsButton; // "Tester les paramètres"
-    QPushButton* editreftable;
-    QPlainTextEdit* settingsNotes;
-    // "Informations calculs": counts, weighted values, total and sentence.
-    QGroupBox* infoFrame;
-    QLineEdit* dashCountBox;
-    QLineEdit* dotCountBox;
-    QLineEdit* elementGapCountBox;
-    QLineEdit* letterGapCountBox;
-    QLineEdit* wordGapCountBox;
-    QLineEdit* dashWeightBox;
-    QLineEdit* dotWeightBox;
-    QLineEdit* elementGapWeightBox;
-    QLineEdit* letterGapWeightBox;
-    QLineEdit* wordGapWeightBox;
-    QLineEdit* totalWeightBox;
-    QLineEdit* timingMessage;
-    QLineEdit* effectiveSpeed; // words per minute heard with SUP; typing one sets SUP
-    // Extra sound options, stored at once (SoundSettings).
-    QLineEdit* keyingEdge;  // "Flancs (ms)"
-    QLineEdit* noiseRatio;  // band noise, signal-to-noise in dB; empty: none
-    QLineEdit* qrm1Level;   // interference levels, %
-    QLineEdit* qrm2Level;
-    QLineEdit* qrm3Level;
-    QCheckBox* correctionAtSettings; // the replay sounds with the learner's settings
+    // The settings panel (Frame1), built by its subsystem: see setSettingsPanel.
+    QFrame* settingsFrame = nullptr;
+    ui::SettingsForm* settingsPanel = nullptr;
 
     // Every control with its documented name (its objectName).
     struct NamedControl
@@ -291,6 +251,11 @@ public:
     }
     void addNamedControl(const NamedControl& control);
     void addNamedControls(const QList<NamedControl>& controls);
+    // Puts the settings panel below the exercise panel, hidden, its controls
+    // named and listed, its exam-locked input locked. `frame` is `panel`
+    // itself: this layer does not see the panel's class.
+    void setSettingsPanel(ui::SettingsForm* panel, QFrame* frame, const QList<NamedControl>& names,
+                          QWidget* examLocked);
 
     // The control of a documented name; null for a name not in the list.
     QObject* control(const char* name) const;
@@ -340,7 +305,7 @@ private:
     std::deque<QByteArray> m_addedNames; // the names of m_addedControls, copied
     void buildMenus();
     QWidget* buildExercisePanel();
-    QWidget* buildSettingsPanel();
+    QVBoxLayout* m_panels; // the exercise panel, then the settings panel
     QAction* entry(QMenu* menu, const QString& caption,
                    const QKeySequence& shortcut = {});
 };

@@ -265,3 +265,8 @@ bool WordTables::showEveryWordOf(const QString& table, QString* error)
     rebuildBanner();
     return opened;
 }
+
+void WordTables::editReferenceTable()
+{
+    m_tools->editreftable_Click();
+}

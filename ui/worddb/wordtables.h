@@ -32,6 +32,7 @@ public:
     void showUnfiltered();
     void showCount(const QString& caption) override;
     bool showEveryWordOf(const QString& table, QString* error) override;
+    void editReferenceTable() override;
 
     static QString banner(const QString& table, int count, const QString& user);
     void shortCaptions();

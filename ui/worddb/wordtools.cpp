@@ -44,7 +44,6 @@ WordTools::WordTools(MainPF& window, WordTables& tables)
     auto onClick = [this](QPushButton* button, void (WordTools::*handler)()) {
         connect(button, &QPushButton::clicked, this, handler);
     };
-    onClick(m_window.editreftable, &WordTools::editreftable_Click);
     onClick(m_window.editTableButton, &WordTools::showTableGrid);
     m_maintenance = new ui::MaintenanceBar(m_window.wordMaintenanceArea);
     m_window.wordMaintenanceArea->layout()->addWidget(m_maintenance);

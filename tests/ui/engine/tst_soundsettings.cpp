@@ -71,7 +71,7 @@ private Q_SLOTS:
             QCOMPARE(edit->text(), typed);
             QCOMPARE(t.store->get("défaut", key), typed);
         } else {
-            QVERIFY2(t.w->timingMessage->text().startsWith(refusal), qPrintable(t.w->timingMessage->text()));
+            QVERIFY2(controlOf<QLineEdit>(*t.w, "MS")->text().startsWith(refusal), qPrintable(controlOf<QLineEdit>(*t.w, "MS")->text()));
             QCOMPARE(edit->text(), before);
             QCOMPARE(t.store->get("défaut", key), before);
             QCOMPARE(t.w->shownSettings().text(key.toLatin1().constData()), before);
@@ -82,13 +82,13 @@ private Q_SLOTS:
     {
         TestWindow t;
         QVERIFY(t.load());
-        QVERIFY(!t.w->correctionAtSettings->isChecked());
-        t.w->correctionAtSettings->setChecked(true);
+        QVERIFY(!controlOf<QCheckBox>(*t.w, "CORREGLAGES")->isChecked());
+        controlOf<QCheckBox>(*t.w, "CORREGLAGES")->setChecked(true);
         QCOMPARE(t.store->get("défaut", "correctionreglages"), QString("1"));
         TestWindow again;
         again.store->save("défaut", "correctionreglages", "1");
         QVERIFY(again.load());
-        QVERIFY(again.w->correctionAtSettings->isChecked());
+        QVERIFY(controlOf<QCheckBox>(*again.w, "CORREGLAGES")->isChecked());
     }
 
     void effectiveSpeedBothWays_data()
@@ -113,24 +113,24 @@ private Q_SLOTS:
         TestWindow t;
         QVERIFY(t.load());
         t.w->show();
-        t.w->VITESSE->setEditText(speed);
-        t.w->SUP->setEditText(sup);
-        const double before = t.w->effectiveSpeed->text().toDouble();
+        controlOf<QComboBox>(*t.w, "VITESSE")->setEditText(speed);
+        controlOf<QComboBox>(*t.w, "SUP")->setEditText(sup);
+        const double before = controlOf<QLineEdit>(*t.w, "VEFFECTIVE")->text().toDouble();
         QVERIFY(before > 0);
-        const QString beforeText = t.w->effectiveSpeed->text();
+        const QString beforeText = controlOf<QLineEdit>(*t.w, "VEFFECTIVE")->text();
         QCOMPARE(beforeText, QString::number(before, 'f', 1));
 
-        type(t.w->effectiveSpeed, typed);
+        type(controlOf<QLineEdit>(*t.w, "VEFFECTIVE"), typed);
         if (refused) {
-            QCOMPARE(t.w->SUP->currentText(), shownSup);
-            QCOMPARE(t.w->effectiveSpeed->text(), beforeText);
-            QVERIFY(t.w->timingMessage->text().contains(QStringLiteral("vitesse effective"), Qt::CaseInsensitive));
+            QCOMPARE(controlOf<QComboBox>(*t.w, "SUP")->currentText(), shownSup);
+            QCOMPARE(controlOf<QLineEdit>(*t.w, "VEFFECTIVE")->text(), beforeText);
+            QVERIFY(controlOf<QLineEdit>(*t.w, "MS")->text().contains(QStringLiteral("vitesse effective"), Qt::CaseInsensitive));
             return;
         }
         // The SUP chosen gives the typed speed, within the 0.05 of its decimals.
-        QVERIFY(t.w->SUP->currentText() != sup);
-        const double heard = t.w->effectiveSpeed->text().toDouble();
-        QVERIFY2(qAbs(heard - typed.toDouble()) <= 0.051, qPrintable(t.w->effectiveSpeed->text()));
+        QVERIFY(controlOf<QComboBox>(*t.w, "SUP")->currentText() != sup);
+        const double heard = controlOf<QLineEdit>(*t.w, "VEFFECTIVE")->text().toDouble();
+        QVERIFY2(qAbs(heard - typed.toDouble()) <= 0.051, qPrintable(controlOf<QLineEdit>(*t.w, "VEFFECTIVE")->text()));
     }
 
     // A word-gap coefficient typed and left: the speed heard follows even when
@@ -156,14 +156,14 @@ private Q_SLOTS:
         t.w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
         t.w->reglager->trigger();
-        t.w->VITESSE->setEditText(speed);
-        QCOMPARE(t.w->effectiveSpeed->text(), before);
-        t.w->CM->setFocus();
-        t.w->CM->selectAll();
-        QTest::keyClicks(t.w->CM, cm);
-        t.w->CL->setFocus(); // leaves CM
-        QCOMPARE(t.w->wordGapWeightBox->text(), QString::number((speed.toInt() - 1) * cm.toInt()));
-        QCOMPARE(t.w->effectiveSpeed->text(), after);
+        controlOf<QComboBox>(*t.w, "VITESSE")->setEditText(speed);
+        QCOMPARE(controlOf<QLineEdit>(*t.w, "VEFFECTIVE")->text(), before);
+        controlOf<QLineEdit>(*t.w, "CM")->setFocus();
+        controlOf<QLineEdit>(*t.w, "CM")->selectAll();
+        QTest::keyClicks(controlOf<QLineEdit>(*t.w, "CM"), cm);
+        controlOf<QLineEdit>(*t.w, "CL")->setFocus(); // leaves CM
+        QCOMPARE(controlOf<QLineEdit>(*t.w, "VM")->text(), QString::number((speed.toInt() - 1) * cm.toInt()));
+        QCOMPARE(controlOf<QLineEdit>(*t.w, "VEFFECTIVE")->text(), after);
     }
 
     // Every device's volume times its peak, summed, as the sound server adds them.
@@ -188,9 +188,9 @@ private Q_SLOTS:
         QFETCH(QList<bool>, ticked);
         TestWindow t;
         QVERIFY(t.load());
-        t.w->VOL->setEditText(volume);
-        t.w->noiseRatio->setText(noise);
-        QLineEdit* levelBoxes[] = {t.w->qrm1Level, t.w->qrm2Level, t.w->qrm3Level};
+        controlOf<QComboBox>(*t.w, "VOL")->setEditText(volume);
+        controlOf<QLineEdit>(*t.w, "BRUIT")->setText(noise);
+        QLineEdit* levelBoxes[] = {controlOf<QLineEdit>(*t.w, "NIVEAU1"), controlOf<QLineEdit>(*t.w, "NIVEAU2"), controlOf<QLineEdit>(*t.w, "NIVEAU3")};
         QCheckBox* checks[] = {t.w->qrm1Check, t.w->qrm2Check, t.w->qrm3Check};
         for (int i = 0; i < 3; ++i) {
             levelBoxes[i]->setText(levels[i]);

@@ -1,4 +1,5 @@
 #include "ui/exercises/exercisehandlers.h"
+#include "ui/engine/settingsform.h"
 #include "exercises/options.h"
 #include "exercises/progression.h"
 #include "exercises/randomsource.h"
@@ -13,6 +14,7 @@
 #include "ui/worddb/wordtables.h"
 
 #include "support/fakedialogs.h"
+#include "support/window.h"
 #include "support/fakes.h"
 
 #include <QAction>
@@ -112,6 +114,7 @@ void TestExerciseHandlers::makeWindow(const QStringList& motWords)
     services.portcom = &port;
     services.makeDevice = [](QObject* parent) -> WaveDevice* { return new FakeDevice(parent); };
     w = std::make_unique<MainPF>(services);
+    ui::SettingsForm::addTo(*w);
     w->actions.tables = new WordTables(*w);
     h = new ExerciseHandlers(*w);
     h->prepareSound = [this] { prepared << w->EXO->text(); };
@@ -121,7 +124,7 @@ void TestExerciseHandlers::makeWindow(const QStringList& motWords)
     w->REQ->addItems({"mot like '*'", "mot like 'a*'"});
     w->TABLES->addItems({"mot", "autre"});
     w->PROGRESS->setEditText(exercises::progressionEntries().first());
-    for (QComboBox* box : {w->GRMIN, w->GRMAX}) {
+    for (QComboBox* box : {controlOf<QComboBox>(*w, "GRMIN"), controlOf<QComboBox>(*w, "GRMAX")}) {
         box->addItems(exercises::lengthChoices());
         box->setCurrentText("5");
     }

@@ -169,7 +169,7 @@ private Q_SLOTS:
     {
         TestWindow t;
         QVERIFY(t.load());
-        t.w->editreftable->click();
+        controlOf<QPushButton>(*t.w, "editreftable")->click();
         QVERIFY(MainPF::isShown(t.w->settingsFrame));
         GridWindow* g = tools(t).grid();
         QVERIFY(g);
