@@ -1,6 +1,8 @@
 #include "app/wiring.h"
 
 #include "app/startup.h"
+#include "engine/io/serialkeyinput.h"
+#include "engine/io/sidetone.h"
 #include "ui/correction/club.h"
 #include "ui/correction/correction.h"
 #include "ui/correction/exammode.h"
@@ -18,29 +20,38 @@
 #include "ui/window/views.h"
 #include "ui/worddb/querywindow.h"
 #include "ui/worddb/wordtables.h"
+#include "ui/sending/sendingpractice.h"
 
 Handlers wireHandlers(MainPF& w)
 {
     Handlers h;
-    w.views = h.views = new Views(w);
+    w.actions.views = h.views = new Views(w);
     h.textFiles = new TextFiles(w);
     h.views->setTextFiles(h.textFiles);
     h.tables = new WordTables(w);
-    w.tables = h.tables;
+    w.actions.tables = h.tables;
     h.playback = new Playback(w);
-    w.sound = h.playback;
+    w.actions.sound = h.playback;
     h.correction = new Correction(w);
+    w.actions.correction = h.correction;
     h.settingsPanel = new SettingsPanel(w);
+    w.actions.settings = h.settingsPanel;
     h.soundSettings = new SoundSettings(w);
     h.conditions = new ui::ConditionsPanel(w);
     h.soundExport = new SoundExportDialog(w);
     h.exercises = new ExerciseHandlers(w);
+    w.actions.exercises = h.exercises;
     h.wordLoop = new WordLoop(w);
     h.grading = new Grading(w);
+    QObject::connect(h.exercises, &ExerciseHandlers::exerciseChosen, h.grading,
+                     &Grading::setExercise);
     h.exam = new ExamMode(w, *h.grading);
     h.startup = new Startup(w, *h.settingsPanel);
+    h.startup->mayQuit = [exam = h.exam] { return exam->endBeforeQuit(); };
     h.queryBuilder = new QueryBuilder(w);
     h.keyboard = new Keyboard(w);
+    h.sending = new ui::SendingPractice(w, new engine::Sidetone(&w),
+                                        std::make_unique<engine::SerialKeyLinePort>());
     h.club = new ClubPanel(w, *h.grading);
     return h;
 }

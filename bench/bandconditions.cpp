@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "support/benchmain.h"
@@ -146,6 +147,55 @@ BENCHMARK_CAPTURE(BM_SixHours, fading_alone, 0)->UseManualTime()->Unit(benchmark
 BENCHMARK_CAPTURE(BM_SixHours, crashes_alone, 1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SixHours, stations_alone, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SixHours, sending_alone, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// `tavelin --render` of the six hours to WAV, whole process against whole
+// process: with none, then with every condition on from the command line
+// (the preset "Difficiles" and a bug with chirp).
+void BM_RenderSixHoursProcess(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    {
+        QString text;
+        for (int i = 0; i < 65; ++i)
+            text += mockExam() + ' ';
+        QFile f(dir.filePath("six.txt"));
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write the text");
+        f.write(text.toLatin1());
+    }
+    const QString program = QStringLiteral(TAVELIN_APPDIR "/tavelin");
+    const QStringList base = {"--render", dir.filePath("six.wav"), "--file", dir.filePath("six.txt"),
+                              "--appdir", TAVELIN_APPDIR};
+    const QStringList every = base + QStringList{"--prereglage", "Difficiles"};
+    auto run = [&](const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config")); // default settings
+        QProcess p;
+        p.setProcessEnvironment(env);
+        QElapsedTimer clock;
+        clock.start();
+        p.start(program, args);
+        p.waitForFinished(300000);
+        const double t = clock.nsecsElapsed() / 1e9;
+        QFile::remove(dir.filePath("six.wav"));
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? t : -1.0;
+    };
+    std::vector<double> with, without;
+    for (auto _ : state) {
+        const double n = run(base), e = run(every);
+        if (n < 0 || e < 0) {
+            state.SkipWithError("a render failed");
+            return;
+        }
+        without.push_back(n);
+        with.push_back(e);
+        state.SetIterationTime(e);
+    }
+    state.counters["none_median_ms"] = median(without) * 1000;
+    state.counters["every_median_ms"] = median(with) * 1000;
+    state.counters["ratio"] = median(with) / median(without);
+}
+BENCHMARK(BM_RenderSixHoursProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -11,7 +11,7 @@
 #include "correction/clubview.h"
 #include "ui/correction/clubwindow.h"
 
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "support/bigfolder.h"
 #include "support/program.h"
 

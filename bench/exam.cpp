@@ -86,7 +86,7 @@ struct Program
             return new QuietDevice(parent);
         };
         w = std::make_unique<MainPF>(services);
-        w->tables = new WordTables(*w);
+        w->actions.tables = new WordTables(*w);
         h = new ExerciseHandlers(*w);
         w->nbgroup->addItems(exercises::countChoices());
         w->nbgroup->setEditText("36");
@@ -105,7 +105,7 @@ struct Program
             w->showSetting(key, QString::fromUtf8(value));
         w->debfin->setChecked(true);
         auto* playback = new Playback(*w);
-        w->sound = playback;
+        w->actions.sound = playback;
         playback->calcConfig();
     }
 };
@@ -124,7 +124,7 @@ void BM_ExamenBlanc(benchmark::State& state)
 {
     Program& p = program();
     for (auto _ : state) {
-        p.h->EXAMENCOMPLET_Click();
+        p.h->makeMockExam();
         benchmark::DoNotOptimize(p.w->EXO->text().size());
     }
     state.counters["rows"] = p.w->currentView->recordCount();
@@ -137,7 +137,7 @@ BENCHMARK(BM_ExamenBlanc)->Unit(benchmark::kMillisecond);
 void BM_ExamComposition(benchmark::State& state)
 {
     Program& p = program();
-    p.h->EXAMENCOMPLET_Click();
+    p.h->makeMockExam();
     struct View : exercises::WordSource
     {
         BoundView& v;

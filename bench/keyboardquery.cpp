@@ -77,7 +77,7 @@ void BM_QueryPreview(benchmark::State& state, bool connector)
 {
     Program p(folder(300000));
     p.w->fenreq->trigger();
-    Fsql& fsql = *p.handlers.queryBuilder->window();
+    QueryWindow& fsql = *p.handlers.queryBuilder->window();
     const QStringList strings = {QStringLiteral("ab"), QStringLiteral("er")};
     int n = 0;
     for (auto _ : state) {

@@ -187,7 +187,7 @@ void BM_SixHoursBesideMemoryWrite(benchmark::State& state, const char* out)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        const ExportResult r = exportSound(request, shippedCodeTable(), format);
+        const engine::ExportResult r = exportSound(request, shippedCodeTable(), format);
         const double t = clock.nsecsElapsed() / 1e9;
         if (!r.sound.ok) {
             state.SkipWithError(qPrintable(r.sound.error));

@@ -337,7 +337,7 @@ void exportView(benchmark::State& state, bool changedBefore)
             other.execute("insert into ajouts (mot) values ('x')", nullptr);
         QElapsedTimer clock;
         clock.start();
-        const ExportResult r = exportCurrentView(w.context, "mot");
+        const worddb::ExportResult r = exportCurrentView(w.context, "mot");
         const double t = clock.nsecsElapsed() / 1e9;
         if (!r.ok()) {
             state.SkipWithError(qPrintable(r.error));

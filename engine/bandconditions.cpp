@@ -140,7 +140,8 @@ QStringList conditionPresetNames()
 
 std::optional<BandConditions> conditionPreset(const QString& name)
 {
-    BandConditions c;
+    // What a preset leaves alone (a silent station) keeps the table's defaults.
+    BandConditions c = conditionsFromSettings(Settings());
     c.enabled = true;
     if (name == u"Bonnes") {
         c.fading = {0.1, 3};

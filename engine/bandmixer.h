@@ -62,7 +62,8 @@ private:
 
 // Puts the air between the keyed signal and the ear: the signal fades, the
 // other stations and the crashes are added, and the whole is scaled so that
-// no sample passes full scale. The samples go through in order, in place.
+// it peaks no higher than the signal alone, never past full scale. The
+// samples go through in order, in place.
 class BandMixer
 {
 public:
@@ -84,10 +85,12 @@ private:
     void mixPart(char* samples, qsizetype n);
 
     std::vector<MixSample> m_buffer;
+    std::vector<MixSample> m_gain; // the signal's gain at each sample of a part
     qint64 m_at = 0;
-    // The fading's level at m_fadeTo, where the last step ended.
-    qint64 m_fadeTo = -1;
+    // The fading's level at both ends of the current step, scaled.
+    qint64 m_fadeAt = -1, m_fadeTo = -1;
     float m_fadeNext = 0;
+    std::array<MixSample, 128> m_stepGain{}; // the signal's gain over the current step
 };
 
 } // namespace engine

@@ -63,7 +63,7 @@ private:
 
 } // namespace
 
-ExportResult exportSound(const SoundRequest& request, const CodeTable& table,
+engine::ExportResult exportSound(const SoundRequest& request, const CodeTable& table,
                          const SoundFormat& format, const ExportProgress& progress,
                          const ExportMix& mix)
 {
@@ -72,7 +72,7 @@ ExportResult exportSound(const SoundRequest& request, const CodeTable& table,
     const std::unique_ptr<SoundSink> writer = makeSoundWriter(request.soundFile, format, tags);
     ProgressSink sink(*writer, progress, request.soundFile);
     MixingSink mixed(sink, mix);
-    ExportResult result;
+    engine::ExportResult result;
     result.sound = buildSound(request, table, mix.changesSamples() ? static_cast<SoundSink&>(mixed) : sink);
     result.cancelled = sink.cancelled();
     return result;

@@ -1,5 +1,7 @@
 #include "engine/timingowner.h"
 
+namespace engine {
+
 TimingOwner::TimingOwner(QObject* parent) : QObject(parent) {}
 
 namespace {
@@ -39,3 +41,5 @@ std::optional<double> TimingOwner::effectiveSpeed() const
 {
     return ::effectiveSpeed(m_report, m_sup);
 }
+
+} // namespace engine

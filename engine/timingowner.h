@@ -8,6 +8,8 @@
 
 class CodeTable;
 
+namespace engine {
+
 // The one owner of the timing in use. The settings panel hands it the
 // timing controls' texts whenever they are to be recalculated; the
 // information frame, the effective speed, the sound build, the correction
@@ -47,3 +49,5 @@ private:
     TimingReport m_accepted; // the last accepted report
     double m_sup = 1;
 };
+
+} // namespace engine

@@ -263,7 +263,7 @@ public:
         for (int turn = 0; open && turn < 1000; ++turn) {
             const Station& from = turn % 2 == 0 ? b : a;
             const Station& to = turn % 2 == 0 ? a : b;
-            open = over(header(to, from), chat(from, to), ender(to, from));
+            open = over(header(to, from), chat(to), ender(to, from));
         }
         m_pendingEnd.clear();
         finish();
@@ -338,7 +338,7 @@ private:
     }
 
     // Further overs: a remark, a French sentence or two, a question.
-    QList<QStringList> chat(const Station& me, const Station& other)
+    QList<QStringList> chat(const Station& other)
     {
         QList<QStringList> p;
         p << phrase(QStringLiteral("R ") + address(other));
@@ -353,7 +353,6 @@ private:
         if (m_random.choose(3) == 0)
             p << phrase(QStringLiteral("QRV DEMAIN SUR %1M").arg(m_random.choose(2) == 0 ? 40 : 80));
         p << words(QStringLiteral("HW?"));
-        Q_UNUSED(me);
         return p;
     }
 

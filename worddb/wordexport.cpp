@@ -184,7 +184,7 @@ bool addViewWords(const BoundView& view, ExportText& text)
     return rc == SQLITE_DONE;
 }
 
-ExportResult failed(const QString& path, const QString& reason)
+worddb::ExportResult failed(const QString& path, const QString& reason)
 {
     return {path,
             QStringLiteral("Impossible d'écrire la sauvegarde « %1 » : %2.").arg(path, reason)};
@@ -278,7 +278,7 @@ QByteArray exportFileBytes(const QStringList& words)
     return text.take();
 }
 
-ExportResult writeExportFile(const QString& folder, const QString& fileName,
+worddb::ExportResult writeExportFile(const QString& folder, const QString& fileName,
                              const QByteArray& bytes)
 {
     const QString path = QDir(folder).absoluteFilePath(fileName);
@@ -299,12 +299,12 @@ ExportResult writeExportFile(const QString& folder, const QString& fileName,
             return {name, {}};
         if (file.systemError() != EEXIST && !QFileInfo(name).isDir())
             return file.systemError() != 0 ? failed(name, frenchReason(file.systemError()))
-                                           : ExportResult{name, file.error()};
+                                           : worddb::ExportResult{name, file.error()};
     }
     return failed(path, frenchReason(EEXIST));
 }
 
-ExportResult exportCurrentView(WordToolsContext& context, const QString& table,
+worddb::ExportResult exportCurrentView(WordToolsContext& context, const QString& table,
                                const QString& abandonNote)
 {
     context.dialogs.message(QStringLiteral("cliquez sur 'OK' et Patientez s.v.p. !"));
@@ -317,7 +317,7 @@ ExportResult exportCurrentView(WordToolsContext& context, const QString& table,
     const QByteArray bytes = addViewWords(context.view, text)
                                  ? text.take()
                                  : exportFileBytes(viewWords(context.view));
-    ExportResult result = writeExportFile(context.exportFolder, name, bytes);
+    worddb::ExportResult result = writeExportFile(context.exportFolder, name, bytes);
     if (!result.ok()) {
         context.dialogs.message(
             abandonNote.isEmpty() ? result.error : result.error + QLatin1Char(' ') + abandonNote);

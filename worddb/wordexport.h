@@ -30,6 +30,8 @@ private:
 // The same for a list of words.
 QByteArray exportFileBytes(const QStringList& words);
 
+namespace worddb {
+
 struct ExportResult
 {
     QString path;  // full path of the file, written or not
@@ -37,14 +39,16 @@ struct ExportResult
     bool ok() const { return error.isEmpty(); }
 };
 
+} // namespace worddb
+
 // Writes `bytes` as `fileName` in `folder`, which is created when missing. The
 // file appears complete or not at all, and reaches the disk first; a file of
 // that name is kept, the new one taking a number ("mot17-02_143052-2.txt").
-ExportResult writeExportFile(const QString& folder, const QString& fileName,
-                             const QByteArray& bytes);
+worddb::ExportResult writeExportFile(const QString& folder, const QString& fileName,
+                                     const QByteArray& bytes);
 
 // exportmot_Click: refreshes the current view and writes its words to a new
 // dated file, with the two messages. A failure is shown, followed by
 // `abandonNote` (what the operation that asked for the backup did not do).
-ExportResult exportCurrentView(WordToolsContext& context, const QString& table,
-                               const QString& abandonNote = {});
+worddb::ExportResult exportCurrentView(WordToolsContext& context, const QString& table,
+                                       const QString& abandonNote = {});

@@ -343,7 +343,7 @@ void importWords(WordToolsContext& context, const QString& table)
     Prompts& dialogs = context.dialogs;
     BoundView& view = context.view;
     dialogs.message(QStringLiteral("Avant l'import je fait une sauvegarde au cas ou !"));
-    const ExportResult backup =
+    const worddb::ExportResult backup =
         exportCurrentView(context, table, QString::fromUtf8(kNothingImported));
     if (!backup.ok())
         return;

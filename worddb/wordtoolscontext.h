@@ -24,7 +24,7 @@ public:
     // Opens the grid editor on the current table (Command13_Click).
     virtual void openGrid() = 0;
     virtual void setViewCaption(const QString& caption) = 0;
-    // Rebuilds the main window's title (affichebandeau).
+    // Rebuilds the main window's title.
     virtual void showBanner() = 0;
     // Long work reports `done` of `total` rows now and then, and once with
     // done == total at its end; the window may show it and handle its events.

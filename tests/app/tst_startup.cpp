@@ -1,5 +1,6 @@
 #include "ui/common/exercisetextbox.h"
 #include "app/startup.h"
+#include "ui/exercises/exercisehandlers.h"
 #include "shell/appstate.h"
 #include "support/slowdisk.h"
 #include "support/immutablefolder.h"
@@ -258,6 +259,28 @@ private Q_SLOTS:
         QVERIFY(t.w->isVisible());
     }
 
+    // "Quitter + R.A.Z Paramètres" deletes every user's settings only after
+    // one question that says so.
+    void razAsksFirst_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Non") << false;
+        QTest::newRow("Oui") << true;
+    }
+    void razAsksFirst()
+    {
+        QFETCH(bool, answer);
+        TestWindow t;
+        QVERIFY(t.load());
+        t.store->save("autre", "vitesse", "17");
+        t.dialogs.answers.enqueue(answer);
+        t.w->raz->trigger();
+        QCOMPARE(t.dialogs.questions.size(), 1);
+        QVERIFY2(t.dialogs.questions[0].contains("tous les utilisateurs"),
+                 qPrintable(t.dialogs.questions[0]));
+        QCOMPARE(t.store->get("autre", "vitesse", "absent"), answer ? QString("absent") : QString("17"));
+    }
+
     // Ctrl+A is "Ouvrir un fichier texte" even in the exercise text, where a
     // text box would select everything.
     void menuShortcutsWinInTheTextBox()
@@ -315,8 +338,8 @@ private Q_SLOTS:
         if (!immutable.made())
             QSKIP("chattr +i needs root on a file system that supports it");
         QVERIFY(t.load());
-        t.w->G36lettres->trigger();
-        t.w->G36chiffres->trigger();
+        t.handlers.exercises->entry("G36lettres")->trigger();
+        t.handlers.exercises->entry("G36chiffres")->trigger();
         QCOMPARE(t.dialogs.messages.filter("Impossible d'écrire").size(), 1);
     }
 };

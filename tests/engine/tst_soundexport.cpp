@@ -99,7 +99,7 @@ private Q_SLOTS:
         const auto format = soundFormatFor(
             path, quality.isEmpty() ? std::nullopt : std::optional<QString>(quality), &error);
         QVERIFY2(format, qPrintable(error));
-        const ExportResult res = exportSound(request(text, path), shippedCodeTable(), *format);
+        const engine::ExportResult res = exportSound(request(text, path), shippedCodeTable(), *format);
         QVERIFY2(res.sound.ok, qPrintable(res.sound.error));
 
         const auto back = readBack(path);
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QString error;
         const auto format = soundFormatFor(path, std::nullopt, &error);
         QVERIFY2(format, qPrintable(error));
-        const ExportResult res = exportSound(request(text, path), shippedCodeTable(), *format);
+        const engine::ExportResult res = exportSound(request(text, path), shippedCodeTable(), *format);
         QVERIFY2(res.sound.ok, qPrintable(res.sound.error));
         const auto back = readBack(path);
         QVERIFY(back);
@@ -215,7 +215,7 @@ private Q_SLOTS:
         const auto format = soundFormatFor(path, std::nullopt, &error);
         QVERIFY(format);
         QList<double> seen;
-        const ExportResult res =
+        const engine::ExportResult res =
             exportSound(request(QString("paris ").repeated(200), path), shippedCodeTable(), *format,
                         [&seen](double done) {
                             seen << done;

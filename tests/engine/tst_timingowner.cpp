@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using engine::TimingOwner;
+
 class TestTimingOwner : public QObject
 {
     Q_OBJECT

@@ -113,7 +113,7 @@ private Q_SLOTS:
         ToolsFixture f({{"mot", {"zoo", "chat", "abus", "Chat", "abri"}}});
         QVERIFY(f.show("mot", filter));
         QVERIFY(!QFileInfo::exists(f.exportFolder)); // created by the export
-        const ExportResult r = exportCurrentView(f.context, "mot");
+        const worddb::ExportResult r = exportCurrentView(f.context, "mot");
         QVERIFY2(r.ok(), qPrintable(r.error));
         QCOMPARE(r.path, f.backupPath("mot"));
         QCOMPARE(f.backupBytes("mot"), bytes);
@@ -148,8 +148,8 @@ private Q_SLOTS:
         old.write(QByteArray(1000, 'x'));
         old.close();
         QVERIFY(QDir().mkdir(dir.filePath("mot17-02_143052-3.txt"))); // in the way too
-        const ExportResult second = writeExportFile(dir.path(), "mot17-02_143052.txt", "a\r\n");
-        const ExportResult third = writeExportFile(dir.path(), "mot17-02_143052.txt", "");
+        const worddb::ExportResult second = writeExportFile(dir.path(), "mot17-02_143052.txt", "a\r\n");
+        const worddb::ExportResult third = writeExportFile(dir.path(), "mot17-02_143052.txt", "");
         QVERIFY2(second.ok() && third.ok(), qPrintable(second.error + third.error));
         QCOMPARE(second.path, dir.filePath("mot17-02_143052-2.txt"));
         QCOMPARE(third.path, dir.filePath("mot17-02_143052-4.txt"));
@@ -170,9 +170,9 @@ private Q_SLOTS:
     {
         ToolsFixture f({{"mot", {"chat", "chien"}}});
         QVERIFY(f.show("mot"));
-        const ExportResult first = exportCurrentView(f.context, "mot");
+        const worddb::ExportResult first = exportCurrentView(f.context, "mot");
         QVERIFY(f.show("mot", "mot = 'aucun'"));
-        const ExportResult second = exportCurrentView(f.context, "mot");
+        const worddb::ExportResult second = exportCurrentView(f.context, "mot");
         QVERIFY(first.ok() && second.ok());
         QVERIFY(first.path != second.path);
         QCOMPARE(f.backupBytes("mot"), QByteArray("chat\r\nchien\r\n"));
@@ -202,7 +202,7 @@ private Q_SLOTS:
             QFile file(f.dir.filePath("import"));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        const ExportResult r = exportCurrentView(f.context, "mot", "Rien n'a été fait.");
+        const worddb::ExportResult r = exportCurrentView(f.context, "mot", "Rien n'a été fait.");
         QVERIFY(!r.ok());
         QCOMPARE(f.dialogs.messages.size(), 2);
         const QString shown = f.dialogs.messages.last();
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(f.show("mot"));
         QDir().mkpath(f.exportFolder);
         QFile::setPermissions(f.exportFolder, QFile::ReadOwner | QFile::ExeOwner);
-        const ExportResult r = exportCurrentView(f.context, "mot");
+        const worddb::ExportResult r = exportCurrentView(f.context, "mot");
         QFile::setPermissions(f.exportFolder,
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!r.ok());

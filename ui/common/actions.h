@@ -40,6 +40,10 @@ public:
     virtual void showCount(const QString& text) = 0;
     // The window became active again.
     virtual void refreshOnActivate() = 0;
+    // Shows every word of `table` as choosing it with the first filter does
+    // (the chooser, the filter box, the view, the count, the title); false
+    // with the French reason when the table cannot be read.
+    virtual bool showEveryWordOf(const QString& table, QString* error) = 0;
 };
 
 // The exercise panel's views and the user colours: ui/window's view handlers.
@@ -48,6 +52,7 @@ class ViewActions
 public:
     virtual ~ViewActions() = default;
     virtual void showExerciseView() = 0;
+    virtual void showCacheView() = 0;
     // Follows the "Cache" box: the exercise text hidden or shown.
     virtual void cacheToggled() = 0;
     // The stored user colours: the panel and captions, the text boxes' background and text.
@@ -59,4 +64,38 @@ public:
     virtual void navigateToHelp() = 0;
     // Lists the text folder's files.
     virtual void fillFileList() = 0;
+};
+
+// The exercise kinds: ui/exercises' handlers.
+class ExerciseActions
+{
+public:
+    virtual ~ExerciseActions() = default;
+    // Makes the exercise text of a kind (its id) as its menu entry does;
+    // false when the text did not change (the generator said why).
+    virtual bool makeExercise(const char* id) = 0;
+    // The whole mock exam in `characters`, with no reinforced character, its
+    // words drawn from every word of the default table on a view of their
+    // own: the filter and the view shown stay as they are.
+    virtual bool makeExamText(const QString& characters) = 0;
+};
+
+// The settings panel: ui/engine's panel.
+class SettingsActions
+{
+public:
+    virtual ~SettingsActions() = default;
+    // Shows the settings panel in place of the exercise panel ("Réglages").
+    virtual void showSettingsPanel() = 0;
+    // Shows the exam's settings ("Paramètres Examen").
+    virtual void applyExamPreset() = 0;
+};
+
+// The correction replay: ui/correction's handlers.
+class CorrectionActions
+{
+public:
+    virtual ~CorrectionActions() = default;
+    // Replays the exercise text as "Corrections → Jouer" does.
+    virtual void startCorrection() = 0;
 };

@@ -55,7 +55,7 @@ QList<MainPF::NamedControl> MainPF::namedControls()
         named("supprimetable", supprimetable),
         named("quitter", quitter),
         named("raz", raz),
-        named("affff", affff),
+        named("affff", displayMenu),
         named("AfExercices", AfExercices),
         named("aflistmot", aflistmot),
         named("afcache", afcache),
@@ -64,16 +64,6 @@ QList<MainPF::NamedControl> MainPF::namedControls()
         named("fencla", fencla),
         named("fentable", fentable),
         named("Exercices", Exercices),
-        named("EXAMENCOMPLET", EXAMENCOMPLET),
-        named("G36EXAMEN", G36EXAMEN),
-        named("G36lettres", G36lettres),
-        named("G36chiffres", G36chiffres),
-        named("G12ponctuations", G12ponctuations),
-        named("G36Mélangés", G36Melanges),
-        named("motprogression", motprogression),
-        named("Maleatoires", Maleatoires),
-        named("MaleatoiresAcc", MaleatoiresAcc),
-        named("indicatifs", indicatifs),
         named("ajout", ajout),
         named("motenboucle", motenboucle),
         named("motclavier", motclavier),
@@ -94,7 +84,7 @@ QList<MainPF::NamedControl> MainPF::namedControls()
         named("Paramètres", Parametres),
         named("reglager", reglager),
         named("utilchanger", utilchanger),
-        named("intero", intero),
+        named("intero", helpMenu),
         named("apropos", apropos),
         named("Aide", Aide),
         named("Frame2", exercisePanel),
@@ -140,10 +130,6 @@ QList<MainPF::NamedControl> MainPF::namedControls()
         named("Command18", keyboardButton),
         named("cls", cls),
         named("Command13", editTableButton),
-        named("Command10", repeatsButton),
-        named("Command8", emptyWordsButton),
-        named("Command9", accentButton),
-        named("Command7", charCodeButton),
         named("Frame1", settingsFrame),
         named("VITESSE", VITESSE),
         named("FRE", FRE),
@@ -162,18 +148,18 @@ QList<MainPF::NamedControl> MainPF::namedControls()
         named("Activecom", Activecom),
         named("NCOM", NCOM),
         named("infoFrame", infoFrame),
-        named("NT", NT),
-        named("VT", VT),
-        named("NP", NP),
-        named("VP", VP),
-        named("ES", ES),
-        named("VS", VS),
-        named("EL", EL),
-        named("VL", VL),
-        named("EM", EM),
-        named("VM", VM),
-        named("TT", TT),
-        named("MS", MS),
+        named("NT", dashCountBox),
+        named("VT", dashWeightBox),
+        named("NP", dotCountBox),
+        named("VP", dotWeightBox),
+        named("ES", elementGapCountBox),
+        named("VS", elementGapWeightBox),
+        named("EL", letterGapCountBox),
+        named("VL", letterGapWeightBox),
+        named("EM", wordGapCountBox),
+        named("VM", wordGapWeightBox),
+        named("TT", totalWeightBox),
+        named("MS", timingMessage),
         named("VEFFECTIVE", effectiveSpeed),
         named("FLANCS", keyingEdge),
         named("BRUIT", noiseRatio),
@@ -189,10 +175,18 @@ QList<MainPF::NamedControl> MainPF::namedControls()
         named("editreftable", editreftable),
         named("Text13", settingsNotes),
         named("menutable", menutable),
-        named("groupes", groupes),
-        named("Mots", Mots),
         named("Putilisateur", Putilisateur)
-    } + m_panelControls;
+           } +
+           m_addedControls;
+}
+
+void MainPF::addNamedControl(const NamedControl& c)
+{
+    const QString name = QString::fromUtf8(c.name);
+    c.object->setObjectName(name);
+    m_controls.insert(name, c.object);
+    m_addedNames.push_back(c.name);
+    m_addedControls << NamedControl{m_addedNames.back().constData(), c.object, c.type};
 }
 
 void MainPF::applyControlNames()
@@ -207,11 +201,8 @@ void MainPF::applyControlNames()
 
 void MainPF::addNamedControls(const QList<NamedControl>& controls)
 {
-    for (const NamedControl& c : controls) {
-        c.object->setObjectName(QString::fromUtf8(c.name));
-        m_controls.insert(QString::fromUtf8(c.name), c.object);
-    }
-    m_panelControls += controls;
+    for (const NamedControl& c : controls)
+        addNamedControl(c);
 }
 
 QObject* MainPF::control(const char* name) const

@@ -7,6 +7,7 @@
 #include "ui/common/exercisetextbox.h"
 #include "worddb/boundview.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -63,7 +64,7 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
       dialogs(*services.dialogs), random(*services.random), portcom(*services.portcom)
 {
 
-    timing = new TimingOwner(this);
+    timing = new engine::TimingOwner(this);
     playerDevice = services.makeDevice(this);
     qrm1 = services.makeDevice(this);
     qrm2 = services.makeDevice(this);
@@ -84,12 +85,22 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
     correctionTimer = timer(0);
 
     buildMenus();
+    // The entries the exam locks: each would change the text, the sound or the settings.
+    m_examLocked = new QActionGroup(this);
+    m_examLocked->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    for (QAction* a : {ouvrir, raz, motenboucle, motclavier, Preparer, jouer, pstop, pause, textengroupe,
+                       racc, inversion, doubleespace, cjouer, reglager, utilchanger, AfExercices})
+        lockDuringExam(a);
     auto* central = new QWidget;
     auto* stack = new QVBoxLayout(central);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(buildExercisePanel());
     stack->addWidget(buildSettingsPanel());
     settingsFrame->hide();
+    // The exercise view and the "Cache" box would show the exam's text.
+    for (QWidget* input : std::initializer_list<QWidget*>{prepareButton, cls, testSettingsButton, fileList,
+                                                          exerciseViewButton, cacheCheck})
+        lockDuringExam(input);
     setCentralWidget(central);
     applyControlNames();
     central->setMouseTracking(true);
@@ -136,28 +147,17 @@ void MainPF::buildMenus()
     quitter = entry(fichier, QStringLiteral("Quitter"), QKeySequence(Qt::CTRL | Qt::Key_B));
     raz = entry(fichier, QStringLiteral("Quitter +  R.A.Z Paramètres"), QKeySequence(Qt::CTRL | Qt::Key_Z));
 
-    affff = menu(QStringLiteral("&Affichage"));
-    AfExercices = entry(affff, QStringLiteral("Exercices"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    aflistmot = entry(affff, QStringLiteral("Liste des mots en boucle"), QKeySequence(Qt::CTRL | Qt::Key_D));
-    afcache = entry(affff, QStringLiteral("Cache"), QKeySequence(Qt::CTRL | Qt::Key_E));
-    affichiers = entry(affff, QStringLiteral("Fichiers"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    fenreq = entry(affff, QStringLiteral("Requêtte"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    fencla = entry(affff, QStringLiteral("Clavier"), QKeySequence(Qt::CTRL | Qt::Key_W));
-    fentable = entry(affff, QStringLiteral("Table"));
+    displayMenu = menu(QStringLiteral("&Affichage"));
+    AfExercices = entry(displayMenu, QStringLiteral("Exercices"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    aflistmot = entry(displayMenu, QStringLiteral("Liste des mots en boucle"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    afcache = entry(displayMenu, QStringLiteral("Cache"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    affichiers = entry(displayMenu, QStringLiteral("Fichiers"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    fenreq = entry(displayMenu, QStringLiteral("Requêtte"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    fencla = entry(displayMenu, QStringLiteral("Clavier"), QKeySequence(Qt::CTRL | Qt::Key_W));
+    fentable = entry(displayMenu, QStringLiteral("Table"));
 
     Exercices = menu(QStringLiteral("&Exercices"));
-    EXAMENCOMPLET = entry(Exercices, QStringLiteral("Examen Blanc"), QKeySequence(Qt::CTRL | Qt::Key_G));
-    groupes = Exercices->addMenu(QStringLiteral("Groupes"));
-    G36EXAMEN = entry(groupes, QStringLiteral("Examen (30+6)"), QKeySequence(Qt::CTRL | Qt::Key_H));
-    G36lettres = entry(groupes, QStringLiteral("Lettres"), QKeySequence(Qt::CTRL | Qt::Key_I));
-    G36chiffres = entry(groupes, QStringLiteral("Chiffres"), QKeySequence(Qt::CTRL | Qt::Key_J));
-    G12ponctuations = entry(groupes, QStringLiteral("Ponctuations"), QKeySequence(Qt::CTRL | Qt::Key_K));
-    G36Melanges = entry(groupes, QStringLiteral("Mélangés"), QKeySequence(Qt::CTRL | Qt::Key_L));
-    Mots = Exercices->addMenu(QStringLiteral("Mots"));
-    motprogression = entry(Mots, QStringLiteral("Avec caractères de la progression"), QKeySequence(Qt::CTRL | Qt::Key_M));
-    Maleatoires = entry(Mots, QStringLiteral("Sans accents"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    MaleatoiresAcc = entry(Mots, QStringLiteral("Tous"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    indicatifs = entry(Exercices, QStringLiteral("Indicatifs"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    // The exercise kinds' entries come before these, built by their handlers.
     ajout = entry(Exercices, QStringLiteral("Ajoute / n'ajoute pas au texte présent"), QKeySequence(Qt::CTRL | Qt::Key_F12));
     ajout->setCheckable(true);
     motenboucle = entry(Exercices, QStringLiteral("Mot diffusé en boucle"), QKeySequence(Qt::Key_F12));
@@ -187,14 +187,14 @@ void MainPF::buildMenus()
     Putilisateur = Parametres->addMenu(QStringLiteral("Utilisateur"));
     utilchanger = entry(Putilisateur, QStringLiteral("Changer"), QKeySequence(Qt::CTRL | Qt::Key_U));
 
-    intero = menu(QStringLiteral("&?"));
-    apropos = entry(intero, QStringLiteral("À propos"), QKeySequence(Qt::Key_F9));
-    Aide = entry(intero, QStringLiteral("Aide"), QKeySequence(Qt::Key_F1));
+    helpMenu = menu(QStringLiteral("&?"));
+    apropos = entry(helpMenu, QStringLiteral("À propos"), QKeySequence(Qt::Key_F9));
+    Aide = entry(helpMenu, QStringLiteral("Aide"), QKeySequence(Qt::Key_F1));
 }
 
 QList<QMenu*> MainPF::topMenus() const
 {
-    return {fichier, affff, Exercices, musique, outils, Corrections, Parametres, intero};
+    return {fichier, displayMenu, Exercices, musique, outils, Corrections, Parametres, helpMenu};
 }
 
 QWidget* MainPF::buildExercisePanel()
@@ -345,21 +345,13 @@ QWidget* MainPF::buildExercisePanel()
                                                       delaimot, keyboardWordLabel})
         options->addWidget(w);
     options->addLayout(keyboardRow);
-    // The word maintenance buttons, two by two.
-    auto* maintenance = new QGridLayout;
-    maintenance->setSpacing(2);
-    repeatsButton = new QPushButton(QStringLiteral("doublons"));
-    emptyWordsButton = new QPushButton(QStringLiteral("blanc"));
-    accentButton = new QPushButton(QStringLiteral("correc acc"));
-    charCodeButton = new QPushButton(QStringLiteral("asc"));
-    maintenance->addWidget(repeatsButton, 0, 0);
-    maintenance->addWidget(emptyWordsButton, 0, 1);
-    maintenance->addWidget(accentButton, 1, 0);
-    maintenance->addWidget(charCodeButton, 1, 1);
     options->addLayout(qrmRow);
     for (QWidget* w : std::initializer_list<QWidget*>{cacheCheck, Fcorrection, debfin, currentWord})
         options->addWidget(w);
-    options->addLayout(maintenance);
+    // The word maintenance buttons: the word tools put their panel here.
+    wordMaintenanceArea = new QWidget;
+    (new QVBoxLayout(wordMaintenanceArea))->setContentsMargins(0, 0, 0, 0);
+    options->addWidget(wordMaintenanceArea);
     options->addStretch(1);
     auto* signature = new QHBoxLayout;
     signature->addWidget(callsignLabel);
@@ -495,8 +487,11 @@ QWidget* MainPF::buildSettingsPanel()
         QLineEdit** count;
         QLineEdit** weighted;
     } rows[] = {
-        {"Traits", &NT, &VT},     {"Points", &NP, &VP},  {"Esp signes", &ES, &VS},
-        {"Esp lettres", &EL, &VL}, {"Esp mots", &EM, &VM},
+        {"Traits", &dashCountBox, &dashWeightBox},
+        {"Points", &dotCountBox, &dotWeightBox},
+        {"Esp signes", &elementGapCountBox, &elementGapWeightBox},
+        {"Esp lettres", &letterGapCountBox, &letterGapWeightBox},
+        {"Esp mots", &wordGapCountBox, &wordGapWeightBox},
     };
     int r = 1;
     for (const auto& row : rows) {
@@ -507,8 +502,8 @@ QWidget* MainPF::buildSettingsPanel()
         info->addWidget(*row.weighted, r, 2);
         ++r;
     }
-    TT = readOnlyBox();
-    info->addWidget(TT, r++, 2);
+    totalWeightBox = readOnlyBox();
+    info->addWidget(totalWeightBox, r++, 2);
     effectiveSpeed = new QLineEdit;
     effectiveSpeed->setMaximumWidth(90);
     effectiveSpeed->setToolTip(QStringLiteral(
@@ -518,10 +513,10 @@ QWidget* MainPF::buildSettingsPanel()
     info->addWidget(effectiveSpeed, r++, 2);
     panel->addWidget(infoFrame, 3, 1, 2, 1);
     // The sentence is long: it gets the panel's whole width, read from its start.
-    MS = new QLineEdit;
-    MS->setReadOnly(true);
-    connect(MS, &QLineEdit::textChanged, MS, [this] { MS->setCursorPosition(0); });
-    panel->addWidget(MS, 5, 0, 1, 2);
+    timingMessage = new QLineEdit;
+    timingMessage->setReadOnly(true);
+    connect(timingMessage, &QLineEdit::textChanged, timingMessage, [this] { timingMessage->setCursorPosition(0); });
+    panel->addWidget(timingMessage, 5, 0, 1, 2);
 
     auto* buttons = new QGridLayout;
     validateButton = new QPushButton(QStringLiteral("Valider"));
@@ -570,10 +565,32 @@ void MainPF::closeEvent(QCloseEvent* event)
         event->accept();
 }
 
-// An entry whose menus are all shown on the menu bar.
-bool MainPF::reachable(const QAction* action)
+void MainPF::setExamLocked(bool locked)
 {
-    if (!action->isEnabled() || !action->isVisible())
+    state.examRunning = locked;
+    m_examLocked->setEnabled(!locked);
+    for (QWidget* input : std::as_const(m_examLockedInputs))
+        if (input)
+            input->setEnabled(!locked);
+}
+
+void MainPF::lockDuringExam(QAction* entry)
+{
+    m_examLocked->addAction(entry);
+}
+
+void MainPF::lockDuringExam(QWidget* input)
+{
+    m_examLockedInputs << input;
+}
+
+// An entry whose menus are all shown on the menu bar. One locked by the exam
+// still is: its shortcut keeps its keys from the text boxes (Ctrl+Z would
+// undo in the exam's text).
+bool MainPF::reachable(const QAction* action) const
+{
+    const bool locked = examLocked() && action->actionGroup() == m_examLocked;
+    if ((!action->isEnabled() && !locked) || !action->isVisible())
         return false;
     for (QObject* o : action->associatedObjects())
         if (auto* menu = qobject_cast<QMenu*>(o))
@@ -594,6 +611,18 @@ bool MainPF::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         }
+        break;
+    }
+    case QEvent::KeyPress: {
+        // The key of an entry the exam locks comes back as a key press, its
+        // shortcut being off: it does nothing, as the entry would.
+        const auto* target = qobject_cast<QWidget*>(watched);
+        if (!examLocked() || !target || target->window() != this)
+            break;
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (QAction* a : m_examLocked->actions())
+            if (a->shortcut() == pressed && reachable(a))
+                return true;
         break;
     }
     case QEvent::MouseMove:

@@ -4,11 +4,14 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
 class QAction;
+class QActionGroup;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -31,12 +34,17 @@ class KeyingPort;
 class RandomSource;
 class Settings;
 class SettingsStore;
+namespace engine {
 class TimingOwner;
+}
 class TransportBar;
 class WaveDevice;
 
 class SoundActions;
 class TableActions;
+class CorrectionActions;
+class ExerciseActions;
+class SettingsActions;
 class ViewActions;
 
 // What the main window needs from outside; the real ones are made in one
@@ -59,9 +67,9 @@ struct MainServices
 // A handler class is a QObject child of the window, constructed with
 // `MainPF&` (in app/wiring.cpp), that connects its own controls' signals in
 // its constructor. A handler reaches another subsystem only through the
-// window's `sound` and `tables` interfaces (ui/common/actions.h), and the
-// window's own `views`; each may be null in a test that does
-// not wire it, so a caller checks before calling across.
+// window's interfaces (`sound`, `tables`, `views`, `exercises`, `settings`,
+// `correction`: ui/common/actions.h), never by triggering another's
+// controls; the wiring sets every one, a test gives fakes for what it needs.
 //
 // Check boxes run their handling on every change of state, by the user or
 // by the program (connect to toggled), as the settings load relies on it;
@@ -82,15 +90,29 @@ public:
     RandomSource& random;
     KeyingPort& portcom;
 
-    // What the subsystems' handlers ask of one another, set by the wiring.
-    SoundActions* sound = nullptr;
-    TableActions* tables = nullptr;
-    ViewActions* views = nullptr;
+    // What the subsystems' handlers ask of one another: set by the wiring,
+    // or by a test to real ones or fakes. Asking for one that was never set
+    // is a wiring fault: the program stops and names it.
+    struct Actions
+    {
+        SoundActions* sound = nullptr;
+        TableActions* tables = nullptr;
+        ViewActions* views = nullptr;
+        ExerciseActions* exercises = nullptr;
+        SettingsActions* settings = nullptr;
+        CorrectionActions* correction = nullptr;
+    } actions;
+    SoundActions& sound() const { return wired(actions.sound, "sound"); }
+    TableActions& tables() const { return wired(actions.tables, "tables"); }
+    ViewActions& views() const { return wired(actions.views, "views"); }
+    ExerciseActions& exercises() const { return wired(actions.exercises, "exercises"); }
+    SettingsActions& settings() const { return wired(actions.settings, "settings"); }
+    CorrectionActions& correction() const { return wired(actions.correction, "correction"); }
 
     // The code table, read once at start-up.
     std::unique_ptr<CodeTable> codeTable;
     // The timing in use: the settings panel recalculates it, everything else reads it.
-    TimingOwner* timing;
+    engine::TimingOwner* timing;
 
     // Devices and bound views.
     WaveDevice* playerDevice; // the device behind PLAYER
@@ -111,16 +133,14 @@ public:
     // Menus (objectName as the entry name) and their entries.
     QMenu* fichier;
     QMenu* menutable;
-    QMenu* affff;
+    QMenu* displayMenu;
     QMenu* Exercices;
-    QMenu* groupes;
-    QMenu* Mots;
     QMenu* musique;
     QMenu* outils;
     QMenu* Corrections;
     QMenu* Parametres; // objectName "Paramètres"
     QMenu* Putilisateur;
-    QMenu* intero;
+    QMenu* helpMenu;
 
     QAction* ouvrir;
     QAction* createtable;
@@ -138,16 +158,6 @@ public:
     QAction* fenreq;
     QAction* fencla;
     QAction* fentable;
-    QAction* EXAMENCOMPLET;
-    QAction* G36EXAMEN;
-    QAction* G36lettres;
-    QAction* G36chiffres;
-    QAction* G12ponctuations;
-    QAction* G36Melanges; // objectName "G36Mélangés"
-    QAction* motprogression;
-    QAction* Maleatoires;
-    QAction* MaleatoiresAcc;
-    QAction* indicatifs;
     QAction* ajout;       // checkable
     QAction* motenboucle; // checkable
     QAction* motclavier;
@@ -190,10 +200,7 @@ public:
     QPushButton* keyboardButton; // "Clavier"
     QPushButton* cls;
     QPushButton* editTableButton;  // "E", the current table in the grid
-    QPushButton* repeatsButton;    // "doublons"
-    QPushButton* emptyWordsButton; // "blanc"
-    QPushButton* accentButton;     // "correc acc"
-    QPushButton* charCodeButton;   // "asc"
+    QWidget* wordMaintenanceArea; // holds the word tools' maintenance panel
     QPushButton* nextWordButton; // "X", next keyboard word
     QToolButton* associationButton;
     QCheckBox* qrm1Check;
@@ -246,20 +253,20 @@ public:
     QPlainTextEdit* settingsNotes;
     // "Informations calculs": counts, weighted values, total and sentence.
     QGroupBox* infoFrame;
-    QLineEdit* NT;
-    QLineEdit* NP;
-    QLineEdit* ES;
-    QLineEdit* EL;
-    QLineEdit* EM;
-    QLineEdit* VT;
-    QLineEdit* VP;
-    QLineEdit* VS;
-    QLineEdit* VL;
-    QLineEdit* VM;
-    QLineEdit* TT;
-    QLineEdit* MS;
+    QLineEdit* dashCountBox;
+    QLineEdit* dotCountBox;
+    QLineEdit* elementGapCountBox;
+    QLineEdit* letterGapCountBox;
+    QLineEdit* wordGapCountBox;
+    QLineEdit* dashWeightBox;
+    QLineEdit* dotWeightBox;
+    QLineEdit* elementGapWeightBox;
+    QLineEdit* letterGapWeightBox;
+    QLineEdit* wordGapWeightBox;
+    QLineEdit* totalWeightBox;
+    QLineEdit* timingMessage;
     QLineEdit* effectiveSpeed; // words per minute heard with SUP; typing one sets SUP
-    // Sound beyond the original's.
+    // Extra sound options, stored at once (SoundSettings).
     QLineEdit* keyingEdge;  // "Flancs (ms)"
     QLineEdit* noiseRatio;  // band noise, signal-to-noise in dB; empty: none
     QLineEdit* qrm1Level;   // interference levels, %
@@ -275,8 +282,14 @@ public:
         const QMetaObject* type; // the control's declared class
     };
     QList<NamedControl> namedControls();
-    // A panel's own controls with their documented names: named, listed and
-    // found by control() as the window's are.
+    // A control a panel or another subsystem builds into the window (the
+    // exercise kinds' entries, a panel's controls): named, listed and found
+    // by control() as the window's are. The name is copied.
+    template <typename T> void addNamedControl(const char* name, T* control)
+    {
+        addNamedControl({name, control, &T::staticMetaObject});
+    }
+    void addNamedControl(const NamedControl& control);
     void addNamedControls(const QList<NamedControl>& controls);
 
     // The control of a documented name; null for a name not in the list.
@@ -286,6 +299,15 @@ public:
     // Shows a setting's text in its control as a user edit would (its
     // change handling runs); a check box is ticked by "1".
     void showSetting(const char* key, const QString& text);
+
+    // The exam lock, one state: while it is on, the entries and buttons that
+    // would change the text, the sound or the settings are disabled; a
+    // handler reached otherwise (another subsystem's call, a click in the
+    // text) asks examLocked().
+    void setExamLocked(bool locked);
+    bool examLocked() const { return state.examRunning; }
+    void lockDuringExam(QAction* entry);
+    void lockDuringExam(QWidget* input);
 
     // Visible state as the program means it: shown in its panel, whether or
     // not the window itself is on screen yet.
@@ -303,10 +325,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static bool reachable(const QAction* action);
+    template <typename T> static T& wired(T* actions, const char* what)
+    {
+        if (!actions)
+            qFatal("the window's %s actions are not wired", what);
+        return *actions;
+    }
+    bool reachable(const QAction* action) const;
+    QActionGroup* m_examLocked; // the entries disabled while the exam runs
+    QList<QPointer<QWidget>> m_examLockedInputs;
     void applyControlNames();
     QHash<QString, QObject*> m_controls; // by documented name
-    QList<NamedControl> m_panelControls;
+    QList<NamedControl> m_addedControls;
+    std::deque<QByteArray> m_addedNames; // the names of m_addedControls, copied
     void buildMenus();
     QWidget* buildExercisePanel();
     QWidget* buildSettingsPanel();

@@ -16,13 +16,16 @@ Correction::Correction(MainPF& window)
       m_replay(*this, *window.correctionPlayer, *window.correctionTimer, *window.nextWordTimer,
                this)
 {
-    connect(m_window.cjouer, &QAction::triggered, this, [this] {
-        if (!m_window.state.examRunning)
-            m_replay.start();
-    });
+    connect(m_window.cjouer, &QAction::triggered, this, &Correction::startCorrection);
     connect(m_window.cpause, &QAction::triggered, &m_replay, &ReplayController::togglePause);
     connect(m_window.cstop, &QAction::triggered, &m_replay, &ReplayController::stop);
     m_window.EXO->keyFilter = [this](QChar c) { return m_replay.keyPressed(c); };
+}
+
+void Correction::startCorrection()
+{
+    if (!m_window.examLocked())
+        m_replay.start();
 }
 
 QString Correction::text() const
@@ -82,14 +85,12 @@ bool Correction::keyingEnabled() const
 
 void Correction::keyOn()
 {
-    if (m_window.sound)
-        m_window.sound->keyOn();
+    m_window.sound().keyOn();
 }
 
 void Correction::keyOff()
 {
-    if (m_window.sound)
-        m_window.sound->keyOff();
+    m_window.sound().keyOff();
 }
 
 bool Correction::wordLoopOn() const
@@ -99,8 +100,7 @@ bool Correction::wordLoopOn() const
 
 void Correction::showExercise()
 {
-    if (m_window.views)
-        m_window.views->showExerciseView();
+    m_window.views().showExerciseView();
     m_window.EXO->show();
     m_window.Web->hide();
     m_window.cacheCheck->setChecked(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correction/replaycontroller.h"
+#include "ui/common/actions.h"
 
 #include <QObject>
 #include <QString>
@@ -9,13 +10,15 @@ class MainPF;
 
 // Correction playback of the main window: the "Corrections" entries and the
 // space bar drive the replay controller over the exercise text box EXO.
-class Correction : public QObject, private ReplayWindow
+class Correction : public QObject, public CorrectionActions, private ReplayWindow
 {
     Q_OBJECT
 public:
     explicit Correction(MainPF& window);
 
     ReplayController& replay() { return m_replay; }
+    // "Corrections → Jouer"; nothing while the exam runs.
+    void startCorrection() override;
 
 private:
     // ReplayWindow

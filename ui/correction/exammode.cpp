@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace exercises;
@@ -105,9 +106,10 @@ ExamMode::ExamMode(MainPF& window, Grading& grading)
     qsoEntry->setShortcutContext(Qt::WindowShortcut);
     // After "Indicatifs", the other exercise of the amateur's own words.
     const QList<QAction*> now = m_window.Exercices->actions();
-    const qsizetype calls = now.indexOf(m_window.indicatifs);
+    const qsizetype calls = now.indexOf(qobject_cast<QAction*>(m_window.control("indicatifs")));
     m_window.Exercices->insertAction(calls >= 0 && calls + 1 < now.size() ? now[calls + 1] : nullptr, qsoEntry);
     connect(qsoEntry, &QAction::triggered, this, &ExamMode::qso_Click);
+    m_window.lockDuringExam(qsoEntry);
 
     m_countdown.setInterval(1000);
     connect(&m_countdown, &QTimer::timeout, this, &ExamMode::countdownTick);
@@ -123,7 +125,7 @@ ExamWindow* ExamMode::examWindow() const
 
 bool ExamMode::running() const
 {
-    return m_window.state.examRunning;
+    return m_window.examLocked();
 }
 
 QString ExamMode::codable() const
@@ -254,18 +256,16 @@ void ExamMode::qso_Click()
     const double wpm = std::max(kSlowestProfileSpeed, m_window.shownSettings().number("vitesse"));
     const QString qso = simulatedQso(m_window.random, three.targetCharacters(wpm), p->characters).text;
     m_window.EXO->setText(startText(m_window.EXO->text(), m_window.ajout->isChecked()) + qso);
-    if (m_window.sound)
-        m_window.sound->prepareSound();
+    m_window.sound().prepareSound();
 }
 
-// The text of "Examen Blanc", made by its own entry, cut into its parts.
+// The text of "Examen Blanc" in the whole set of the test, cut into its
+// parts: the learner's progression and reinforced character play no part.
 bool ExamMode::composeExam(QStringList* titles)
 {
-    const QString before = m_window.EXO->text();
-    m_window.EXAMENCOMPLET->trigger();
+    if (!m_window.exercises().makeExamText(chosenProfile().characters))
+        return false; // the generator said why
     const QString exam = m_window.EXO->text();
-    if (exam == before)
-        return false; // the entry said why
     addParts(exam, {QStringLiteral("groupes"), QStringLiteral("texte en clair")}, titles);
     return true;
 }
@@ -279,18 +279,15 @@ bool ExamMode::composeProfileExam(const ExamProfile& profile, double wpm, QStrin
         const ProfilePart& part = profile.parts[k];
         QString text;
         if (part.kind == PartKind::Words) {
-            // The words of "Examen Blanc", drawn from the word table by its own entry.
+            // The words of "Examen Blanc", drawn from the word table as its entry draws them.
             if (!mockWords) {
-                const QString before = m_window.EXO->text();
-                m_window.EXAMENCOMPLET->trigger();
-                if (m_window.EXO->text() == before)
-                    return false; // the entry said why
+                if (!m_window.exercises().makeExamText(profile.characters))
+                    return false; // the generator said why
                 mockWords = splitParts(m_window.EXO->text()).value(1).text;
             }
             text = *mockWords;
         } else {
-            text = composePart(part, profile, wpm, m_window.renfor->text(), m_window.PROGRESS->currentText(),
-                               m_window.random, nullptr)
+            text = composePart(part, profile, wpm, QString(), profile.characters, m_window.random, nullptr)
                        .text;
         }
         if (text.trimmed().isEmpty()) {
@@ -363,7 +360,7 @@ void ExamMode::start()
         const Settings shown = m_window.shownSettings();
         for (const settings::PresetValue& p : settings::kExamPreset)
             saved.settings << std::pair{p.key, shown.text(p.key)};
-        m_window.examPresetButton->click();
+        m_window.settings().applyExamPreset();
     }
     const std::optional<ProfileSpeed> speed = chosenSpeed();
     if (speed)
@@ -382,12 +379,12 @@ void ExamMode::start()
         return;
     }
 
-    m_window.state.examRunning = true;
+    m_window.setExamLocked(true);
     m_window.prepareButton->hide();
     m_window.PLAYER->hide();
     // Nothing may follow the end of a part but the next part.
     m_window.motenboucle->setChecked(false);
-    m_window.afcache->trigger();
+    m_window.views().showCacheView();
     m_stepIndex = 0;
     w.showRun(titles);
     beginCountdown();
@@ -421,16 +418,14 @@ void ExamMode::playStep()
     if (m_window.EXO->text() != step.text)
         m_window.EXO->setText(step.text);
     m_window.EXO->setSelection(step.start, step.length);
-    if (m_window.sound)
-        m_window.sound->buildSound();
+    m_window.sound().buildSound();
     // The exam's own window shows where it stands; the transport stays out of reach.
     m_window.prepareButton->hide();
     m_window.PLAYER->hide();
     m_playing = true;
     m_examWindow->countdownLabel->setText(QStringLiteral("Écoute en cours…"));
     m_window.playerDevice->play();
-    if (m_window.sound)
-        m_window.sound->playStart();
+    m_window.sound().playStart();
 }
 
 void ExamMode::soundPlayed()
@@ -480,7 +475,8 @@ void ExamMode::handIn()
     if (!running() || m_playing || m_stepIndex < m_steps.size())
         return;
     const Marking marking = m_grading.grade(m_sentParts, m_examWindow->sheet->copies(),
-                                            QString::fromLatin1(kExamKind), m_runningRule, m_runningProfile);
+                                            QString::fromLatin1(kExamKind), {}, m_runningRule,
+                                            m_runningProfile);
     // A copy that cannot be marked stays on the sheet.
     if (!marking.error.isEmpty())
         return;
@@ -488,24 +484,52 @@ void ExamMode::handIn()
     m_examWindow->hide();
 }
 
-void ExamMode::abandon()
+bool ExamMode::copyMayBeLost()
+{
+    if (!running() || !m_examWindow)
+        return true;
+    const QStringList copies = m_examWindow->sheet->copies();
+    if (std::all_of(copies.begin(), copies.end(), [](const QString& c) { return c.trimmed().isEmpty(); }))
+        return true;
+    return m_window.dialogs.confirm(
+        QStringLiteral("Votre copie contient déjà du texte. Si vous abandonnez l'examen, elle est "
+                       "perdue et ne sera pas notée.\n\nAbandonner l'examen\u00A0?"),
+        QStringLiteral("Abandonner l'examen"));
+}
+
+bool ExamMode::endBeforeQuit()
 {
     if (!running())
+        return true;
+    if (!copyMayBeLost())
+        return false;
+    abandonNow();
+    return true;
+}
+
+void ExamMode::abandon()
+{
+    if (!running() || !copyMayBeLost())
         return;
+    abandonNow();
+}
+
+void ExamMode::abandonNow()
+{
     m_countdown.stop();
     m_playing = false;
     m_window.playerDevice->stop();
+    m_window.state.playerIdle = true; // what the keyboard queues may go
     for (WaveDevice* q : {m_window.qrm1, m_window.qrm2, m_window.qrm3})
         q->stop();
-    if (m_window.sound)
-        m_window.sound->keyOff();
+    m_window.sound().keyOff();
     restoreWindow();
     m_examWindow->hide();
 }
 
 void ExamMode::restoreWindow()
 {
-    m_window.state.examRunning = false;
+    m_window.setExamLocked(false);
     m_countdown.stop();
     m_allowance.stop();
     m_steps.clear();
@@ -522,11 +546,11 @@ void ExamMode::restoreWindow()
         m_window.EXO->setText(saved.text);
     m_window.EXO->setSelection(saved.selStart, saved.selLength);
     if (!saved.cache)
-        m_window.AfExercices->trigger();
+        m_window.views().showExerciseView();
     m_window.motenboucle->setChecked(saved.wordLoop);
     // The sound on file is the exam's: the text's own is made again.
-    if (saved.playerShown && m_window.sound)
-        m_window.sound->buildSound();
+    if (saved.playerShown)
+        m_window.sound().buildSound();
     m_window.prepareButton->setVisible(saved.prepareShown);
     m_window.PLAYER->setVisible(saved.playerShown);
 }

@@ -50,6 +50,10 @@ ExamWindow::ExamWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     trialCheck = new QCheckBox(QStringLiteral("&Texte d'essai d'environ 2 minutes avant l'examen, "
                                               "pour s'habituer à la tonalité (non noté)"));
     trialCheck->setChecked(true);
+    examPresetCheck->setObjectName(QStringLiteral("examPreset"));
+    examPresetCheck->setAccessibleName(QStringLiteral("Appliquer les Paramètres Examen"));
+    trialCheck->setObjectName(QStringLiteral("examTrial"));
+    trialCheck->setAccessibleName(QStringLiteral("Texte d'essai avant l'examen"));
     errorLimitBox = named(new QSpinBox, "examErrorLimit", QStringLiteral("Erreurs admises"));
     errorLimitBox->setRange(0, highestErrorLimit());
     errorLimitLabel = new QLabel(QStringLiteral("&Erreurs admises par partie"));
@@ -66,7 +70,8 @@ ExamWindow::ExamWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(newProfileButton, &QPushButton::clicked, this, &ExamWindow::newProfileRequested);
     connect(importButton, &QPushButton::clicked, this, &ExamWindow::importRequested);
     connect(exportButton, &QPushButton::clicked, this, &ExamWindow::exportRequested);
-    startButton = new QPushButton(QStringLiteral("&Commencer l'examen"));
+    startButton = named(new QPushButton(QStringLiteral("&Commencer l'examen")), "examStart",
+                        QStringLiteral("Commencer l'examen"));
     connect(startButton, &QPushButton::clicked, this, &ExamWindow::startRequested);
 
     auto* choice = new QFormLayout;
@@ -150,7 +155,13 @@ void ExamWindow::showRun(const QStringList& partTitles)
 void ExamWindow::closeEvent(QCloseEvent* event)
 {
     // Closed while it runs, the exam is abandoned: the main window gets its entries back.
-    if (m_pages->currentWidget() == m_run)
+    if (m_pages->currentWidget() == m_run && isVisible()) {
         Q_EMIT abandonRequested();
+        // The learner chose to keep the copy: the window stays.
+        if (isVisible()) {
+            event->ignore();
+            return;
+        }
+    }
     event->accept();
 }

@@ -38,12 +38,14 @@ QString partTitle(int index, int count)
 } // namespace
 
 Grading::Grading(MainPF& window)
-    : QObject(&window), m_window(window), m_lastKind(QStringLiteral("Exercice"))
+    : QObject(&window), m_window(window)
 {
     m_window.Corrections->addSeparator();
     markCopyEntry = m_window.Corrections->addAction(QStringLiteral("Noter ma copie…"));
     markCopyEntry->setObjectName(QStringLiteral("notercopie"));
     markCopyEntry->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    // The exam has its own sheet, marked once the sound is over.
+    m_window.lockDuringExam(markCopyEntry);
     progressEntry = m_window.Corrections->addAction(QStringLiteral("Progrès…"));
     progressEntry->setObjectName(QStringLiteral("progres"));
     progressEntry->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
@@ -52,17 +54,6 @@ Grading::Grading(MainPF& window)
     connect(markCopyEntry, &QAction::triggered, this, &Grading::markCopy_Click);
     connect(progressEntry, &QAction::triggered, this, &Grading::progress_Click);
 
-    // The kind of exercise recorded with a copy: the entry that made the text.
-    for (QAction* a : {m_window.EXAMENCOMPLET, m_window.G36EXAMEN, m_window.G36lettres,
-                       m_window.G36chiffres, m_window.G12ponctuations, m_window.G36Melanges,
-                       m_window.motprogression, m_window.Maleatoires, m_window.MaleatoiresAcc,
-                       m_window.indicatifs})
-        connect(a, &QAction::triggered, this, [this, a] { m_lastKind = a->text(); });
-    connect(m_window.ouvrir, &QAction::triggered, this,
-            [this] { m_lastKind = QStringLiteral("Fichier texte"); });
-    connect(m_window.fileList, &QListWidget::itemClicked, this,
-            [this] { m_lastKind = QStringLiteral("Fichier texte"); });
-
     m_progressRetry = new QTimer(this);
     m_progressRetry->setSingleShot(true);
     m_progressRetry->setInterval(5000);
@@ -70,6 +61,18 @@ Grading::Grading(MainPF& window)
         if (m_progressWindow && m_progressWindow->isVisible())
             showProgress(false);
     });
+
+    // A text file is an exercise of its own kind; the generated kinds are
+    // said by the exercise handlers (setExercise).
+    const auto textFile = [this] { setExercise(QStringLiteral("fichier-texte"), QStringLiteral("Fichier texte")); };
+    connect(m_window.ouvrir, &QAction::triggered, this, textFile);
+    connect(m_window.fileList, &QListWidget::itemClicked, this, textFile);
+}
+
+void Grading::setExercise(const QString& id, const QString& caption)
+{
+    m_exerciseId = id;
+    m_exerciseCaption = caption;
 }
 
 Grading::~Grading() = default;
@@ -117,13 +120,14 @@ HistoryStore& Grading::history()
     return *m_history;
 }
 
-Marking Grading::grade(const QStringList& sent, const QStringList& copies, const QString& kind)
+Marking Grading::grade(const QStringList& sent, const QStringList& copies, const QString& kind,
+                       const QString& caption)
 {
-    return grade(sent, copies, kind, {correction::PassRule::Kind::EachPart, errorLimit()}, {});
+    return grade(sent, copies, kind, caption, {correction::PassRule::Kind::EachPart, errorLimit()}, {});
 }
 
 Marking Grading::grade(const QStringList& sent, const QStringList& copies, const QString& kind,
-                       const correction::PassRule& rule, const QString& profile)
+                       const QString& caption, const correction::PassRule& rule, const QString& profile)
 {
     Marking marking = markParts(sent, copies, rule.maxErrors);
     if (!profile.isEmpty())
@@ -140,7 +144,7 @@ Marking Grading::grade(const QStringList& sent, const QStringList& copies, const
     const QString why = history().record(attempt);
     if (!m_markingWindow)
         m_markingWindow = new MarkingWindow(&m_window);
-    m_markingWindow->show(marking, QStringLiteral("Copie notée (%1) — %2").arg(kind, verdictText(marking.admitted)));
+    m_markingWindow->show(marking, QStringLiteral("Copie notée (%1) — %2").arg(caption.isEmpty() ? kind : caption, verdictText(marking.admitted)));
     if (!why.isEmpty())
         m_window.dialogs.message(why);
     return marking;
@@ -148,9 +152,6 @@ Marking Grading::grade(const QStringList& sent, const QStringList& copies, const
 
 void Grading::markCopy_Click()
 {
-    // The exam has its own sheet, marked once the sound is over.
-    if (m_window.state.examRunning)
-        return;
     m_sheetParts.clear();
     for (const TextPart& part : splitParts(m_window.EXO->text()))
         m_sheetParts << part.text;
@@ -174,7 +175,7 @@ void Grading::markCopy_Click()
         QStringLiteral("Tapez ce que vous avez copié de l'exercice « %1 », puis cliquez sur « Noter "
                        "ma copie ». Les espaces et les retours à la ligne ne comptent pas ; au plus "
                        "%2 par partie.")
-            .arg(m_lastKind, errorCountText(errorLimit())));
+            .arg(m_exerciseCaption, errorCountText(errorLimit())));
     m_copySheet->show();
     m_copySheet->raise();
 }
@@ -183,7 +184,7 @@ void Grading::handInCopy()
 {
     if (!m_copySheet)
         return;
-    const Marking marking = grade(m_sheetParts, m_copySheet->copies(), m_lastKind);
+    const Marking marking = grade(m_sheetParts, m_copySheet->copies(), m_exerciseId, m_exerciseCaption);
     // A refused copy stays on the sheet, so that nothing typed is lost.
     if (marking.error.isEmpty())
         m_copySheet->close();

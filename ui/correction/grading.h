@@ -40,10 +40,16 @@ public:
     // Marks the copies against the parts sent, records the attempt for the
     // current user and shows the marking. A copy that cannot be marked is
     // said in French; the result then has its error set and nothing is recorded.
-    Marking grade(const QStringList& sent, const QStringList& copies, const QString& kind);
+    // `kind` is the exercise's id, recorded; `caption` its name in the
+    // marking's title (the id when none).
+    Marking grade(const QStringList& sent, const QStringList& copies, const QString& kind,
+                  const QString& caption = {});
     // The same by an exam profile's rule, the profile's id recorded with the attempt.
     Marking grade(const QStringList& sent, const QStringList& copies, const QString& kind,
-                  const correction::PassRule& rule, const QString& profile);
+                  const QString& caption, const correction::PassRule& rule, const QString& profile);
+
+    // The exercise the text comes from, recorded with a copy marked by "Noter ma copie".
+    void setExercise(const QString& id, const QString& caption);
 
     void markCopy_Click(); // the copy sheet of the current exercise text
     void handInCopy();      // marks that sheet
@@ -71,7 +77,8 @@ private:
 
     MainPF& m_window;
     std::unique_ptr<HistoryStore> m_history;
-    QString m_lastKind;          // the entry that made the exercise text
+    QString m_exerciseId = QStringLiteral("exercice"); // what made the exercise text
+    QString m_exerciseCaption = QStringLiteral("Exercice");
     QStringList m_sheetParts;    // what the copy sheet is marked against
     QPointer<MarkingWindow> m_markingWindow;
     QPointer<CopySheet> m_copySheet;

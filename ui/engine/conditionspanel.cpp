@@ -276,7 +276,7 @@ void ConditionsPanel::edited(const Row& row)
     }
     store(row.id, kept);
     if (!note.isEmpty())
-        m_window.MS->setText(note);
+        m_window.timingMessage->setText(note);
     showNotes();
 }
 
@@ -303,7 +303,7 @@ bool ConditionsPanel::applyPreset(const QString& name)
             m_window.showSetting(settings::field(id).key, text);
         store(id, text); // a preset named for the command line is cleared
     }
-    m_window.MS->setText(
+    m_window.timingMessage->setText(
         QStringLiteral("Conditions de bande : le préréglage « %1 » est appliqué.").arg(name));
     showNotes();
     return true;
@@ -317,7 +317,7 @@ void ConditionsPanel::showNotes()
     const QStringList notes =
         engine::checkConditions(shown, m_window.shownSettings().frequencyHz()).notes;
     if (!notes.isEmpty())
-        m_window.MS->setText(notes.join(u' '));
+        m_window.timingMessage->setText(notes.join(u' '));
 }
 
 } // namespace ui

@@ -70,11 +70,12 @@ Playback::Playback(MainPF& window)
         if (on)
             m_rules.keyingEnabledAgain();
     });
-    for (QWidget* box : std::initializer_list<QWidget*>{m_window.VITESSE, m_window.MOT, m_window.CS, m_window.CL, m_window.CM})
-        box->installEventFilter(this);
-    // An editable list's focus is its line edit's.
-    m_window.VITESSE->lineEdit()->installEventFilter(this);
-    m_window.MOT->lineEdit()->installEventFilter(this);
+    // Each box's value is checked once the user leaves it (or presses Enter).
+    connect(m_window.VITESSE->lineEdit(), &QLineEdit::editingFinished, this, [this] { VITESSE_LostFocus(); });
+    connect(m_window.MOT->lineEdit(), &QLineEdit::editingFinished, this, [this] { MOT_LostFocus(); });
+    connect(m_window.CS, &QLineEdit::editingFinished, this, [this] { CS_LostFocus(); });
+    connect(m_window.CL, &QLineEdit::editingFinished, this, [this] { CL_LostFocus(); });
+    connect(m_window.CM, &QLineEdit::editingFinished, this, [this] { CM_LostFocus(); });
 }
 
 bool Playback::eventFilter(QObject* watched, QEvent* event)
@@ -84,29 +85,6 @@ bool Playback::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (event->type() == QEvent::MouseButtonDblClick && watched == m_window.currentWord) {
         playCurrentWord();
-    } else if (event->type() == QEvent::FocusOut &&
-               static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
-               static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-        // Only the focus going to another control counts, not another window
-        // or the box's own list.
-        // The focus leaving the box itself: moving between a list and its
-        // line edit is no loss.
-        const auto* target = qobject_cast<QWidget*>(watched);
-        const QWidget* now = QApplication::focusWidget();
-        auto leaves = [&](const QComboBox* box) {
-            return (target == box || target == box->lineEdit()) && now != box &&
-                   now != box->lineEdit();
-        };
-        if (leaves(m_window.VITESSE))
-            VITESSE_LostFocus();
-        else if (leaves(m_window.MOT))
-            MOT_LostFocus();
-        else if (watched == m_window.CS)
-            CS_LostFocus();
-        else if (watched == m_window.CL)
-            CL_LostFocus();
-        else if (watched == m_window.CM)
-            CM_LostFocus();
     }
     return QObject::eventFilter(watched, event);
 }
@@ -150,7 +128,7 @@ void Playback::buildSound()
 
 void Playback::prepareSound()
 {
-    if (m_window.state.examRunning)
+    if (m_window.examLocked())
         return;
     buildSound();
     m_window.prepareButton->hide();
@@ -161,23 +139,21 @@ void Playback::prepareSound()
 
 void Playback::jouer_Click()
 {
-    if (m_window.state.examRunning)
+    if (m_window.examLocked())
         return;
     m_rules.play();
 }
 
 void Playback::pause_Click()
 {
-    if (m_window.state.examRunning)
-        return;
     m_window.playerDevice->pause();
 }
 
 void Playback::pstop_Click()
 {
-    if (m_window.state.examRunning)
-        return;
     m_window.playerDevice->stop();
+    // A stopped sound is over for the keyboard's queue too.
+    setPlayerIdle(true);
 }
 
 void Playback::EXO_Change()
@@ -189,14 +165,14 @@ void Playback::EXO_Change()
 
 void Playback::EXO_Click()
 {
-    if (m_window.state.examRunning)
+    if (m_window.examLocked())
         return;
     m_rules.stopInterference();
 }
 
 void Playback::EXO_MouseUp(Qt::MouseButton button)
 {
-    if (m_window.state.examRunning)
+    if (m_window.examLocked())
         return;
     if (button != Qt::LeftButton)
         return;
@@ -208,7 +184,7 @@ void Playback::EXO_MouseUp(Qt::MouseButton button)
 
 void Playback::playCurrentWord()
 {
-    if (m_window.state.examRunning)
+    if (m_window.examLocked())
         return;
     m_window.EXO->setText(m_window.currentWord->text());
     prepareSound();
@@ -217,8 +193,6 @@ void Playback::playCurrentWord()
 
 void Playback::testSettings()
 {
-    if (m_window.state.examRunning)
-        return;
     m_rules.textChanged();
     m_window.testSettingsButton->hide();
     calcConfig();
@@ -315,7 +289,7 @@ void Playback::setPlayerIdle(bool idle)
 
 void Playback::startCorrection()
 {
-    m_window.cjouer->trigger();
+    m_window.correction().startCorrection();
 }
 
 void Playback::soundStarted()
@@ -349,12 +323,16 @@ void Playback::calcConfig()
     if (r.word != in.mot)
         m_window.MOT->setEditText(r.word);
     const std::pair<QLineEdit*, double> shown[] = {
-        {m_window.NT, r.NT}, {m_window.NP, r.NP}, {m_window.ES, r.ES}, {m_window.EL, r.EL}, {m_window.EM, r.EM}, {m_window.VT, r.VT},
-        {m_window.VP, r.VP}, {m_window.VS, r.VS}, {m_window.VL, r.VL}, {m_window.VM, r.VM}, {m_window.TT, r.TT}};
+        {m_window.dashCountBox, r.NT},        {m_window.dotCountBox, r.NP},
+        {m_window.elementGapCountBox, r.ES},  {m_window.letterGapCountBox, r.EL},
+        {m_window.wordGapCountBox, r.EM},     {m_window.dashWeightBox, r.VT},
+        {m_window.dotWeightBox, r.VP},        {m_window.elementGapWeightBox, r.VS},
+        {m_window.letterGapWeightBox, r.VL},  {m_window.wordGapWeightBox, r.VM},
+        {m_window.totalWeightBox, r.TT}};
     for (const auto& [box, value] : shown)
         box->setText(numberText(value));
     // A refused configuration keeps the timing in force and says why.
-    m_window.MS->setText(r.timing ? r.MS : r.error);
+    m_window.timingMessage->setText(r.timing ? r.MS : r.error);
 }
 
 void Playback::clampCombo(QComboBox* box, const std::optional<QString>& kept)

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
@@ -46,24 +47,9 @@ SettingsPanel::SettingsPanel(MainPF& window) : QObject(&window), m_window(window
     connect(m_window.Fcorrection, &QCheckBox::toggled, this, &SettingsPanel::Fcorrection_Click);
     for (QComboBox* box : {m_window.GRMIN, m_window.GRMAX}) {
         connect(box, &QComboBox::editTextChanged, this, [this, box] { clampGroupLength(box, false); });
-        box->installEventFilter(this);
-        box->lineEdit()->installEventFilter(this);
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this,
+                [this, box] { clampGroupLength(box, true); });
     }
-}
-
-bool SettingsPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    // While the window is being destroyed its controls are no longer whole.
-    if (m_window.metaObject() != &MainPF::staticMetaObject)
-        return false;
-    if (event->type() == QEvent::FocusOut) {
-        // Moving between a list and its line edit is no leaving.
-        const QWidget* now = QApplication::focusWidget();
-        for (QComboBox* box : {m_window.GRMIN, m_window.GRMAX})
-            if ((watched == box || watched == box->lineEdit()) && now != box && now != box->lineEdit())
-                clampGroupLength(box, true);
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void SettingsPanel::clampGroupLength(QComboBox* box, bool leaving)
@@ -82,34 +68,32 @@ void SettingsPanel::clampGroupLength(QComboBox* box, bool leaving)
 void SettingsPanel::restorparamuser()
 {
     const QString& user = m_window.state.currentUser;
+    // The sound is prepared once, at the end, not also for the restored
+    // start and end signals.
+    const QSignalBlocker holdDebfin(m_window.debfin);
     for (const settings::Field& field : settings::fields()) {
         if (!field.control)
             continue; // the colours and the table come below
         const QString key = QString::fromLatin1(field.key);
         m_window.showSetting(field.key, m_window.store.get(user, key));
 
-        if (key == QLatin1String("nbgroup") && m_window.views)
-            m_window.views->setProposedFile(
+        if (key == QLatin1String("nbgroup"))
+            m_window.views().setProposedFile(
                 m_window.store.get(user, QString::fromLatin1(settings::kLastFile.key)));
         else if (key == QLatin1String("ncom"))
             m_window.portcom.setPort(m_window.NCOM->currentText());
-        else if (key == QLatin1String("cache") && m_window.views)
-            m_window.views->cacheToggled();
+        else if (key == QLatin1String("cache"))
+            m_window.views().cacheToggled();
     }
 
-    if (m_window.views) {
-        m_window.views->applyUserColors(
-            colorFromStored(m_window.store.get(user, QStringLiteral("color1")), QColor(0, 0, 255)),
-            colorFromStored(m_window.store.get(user, QStringLiteral("color2")), Qt::white),
-            colorFromStored(m_window.store.get(user, QStringLiteral("color3")), QColor(0, 0, 255)));
-    }
-    if (m_window.tables)
-        m_window.tables->openLastTable();
+    m_window.views().applyUserColors(
+        colorFromStored(m_window.store.get(user, QStringLiteral("color1")), QColor(0, 0, 255)),
+        colorFromStored(m_window.store.get(user, QStringLiteral("color2")), Qt::white),
+        colorFromStored(m_window.store.get(user, QStringLiteral("color3")), QColor(0, 0, 255)));
+    m_window.tables().openLastTable();
     m_window.show();
-    if (m_window.sound) {
-        m_window.sound->calcConfig();
-        m_window.sound->buildSound();
-    }
+    m_window.sound().calcConfig();
+    m_window.sound().prepareSound();
 }
 
 void SettingsPanel::setMenusVisible(bool visible)
@@ -120,7 +104,8 @@ void SettingsPanel::setMenusVisible(bool visible)
 
 void SettingsPanel::reglager_Click()
 {
-    if (m_window.state.examRunning)
+    // Also asked for by the word tools, not only by its locked entry.
+    if (m_window.examLocked())
         return;
     m_window.Fcorrection->setChecked(false);
     m_window.exercisePanel->hide();
@@ -130,12 +115,10 @@ void SettingsPanel::reglager_Click()
 
 void SettingsPanel::validateSettings()
 {
-    if (m_window.sound)
-        m_window.sound->calcConfig();
+    m_window.sound().calcConfig();
     m_window.settingsFrame->hide();
     m_window.exercisePanel->show();
-    if (m_window.sound)
-        m_window.sound->prepareSound();
+    m_window.sound().prepareSound();
     setMenusVisible(true);
 }
 
@@ -167,8 +150,6 @@ void SettingsPanel::blinkTick()
 
 void SettingsPanel::utilchanger_Click()
 {
-    if (m_window.state.examRunning)
-        return;
     const auto answer = m_window.dialogs.input(
         QStringLiteral("Entrez un nom d'utilisateur different de ceux déjà existant ce-ci vous "
                        "permetre de retrouver vos propres paramètres "));

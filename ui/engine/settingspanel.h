@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ui/common/actions.h"
+
 #include <QObject>
 #include <QString>
 
 class MainPF;
 
 // The settings panel, the stored parameters and the users.
-class SettingsPanel : public QObject
+class SettingsPanel : public QObject, public SettingsActions
 {
     Q_OBJECT
 public:
@@ -14,9 +16,10 @@ public:
 
     void restorparamuser();
     void reglager_Click();   // shows the panel
+    void showSettingsPanel() override { reglager_Click(); }
     void validateSettings();   // "Valider"
     void memoriseSettings();   // "Mémoriser ces paramètres"
-    void applyExamPreset();   // "Paramètres Examen"
+    void applyExamPreset() override;   // "Paramètres Examen"
     void applyDisabledPreset();   // preset for disabled learners
     void blinkTick();
     void utilchanger_Click();
@@ -24,9 +27,6 @@ public:
 
     // The control that shows a stored field ("vitesse" → VITESSE, "qrm10" → qrm1Check, ...).
     static QString controlFor(const QString& key);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setMenusVisible(bool visible);

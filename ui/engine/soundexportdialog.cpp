@@ -79,12 +79,35 @@ QString SoundExportDialog::askTarget(const QString& proposed)
     const QStringList filters = soundFileFilters();
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(QStringLiteral("wav"));
+    // The export asks itself, naming the answer sheet too.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& f) {
         dialog.setDefaultSuffix(QString::fromLatin1(soundFormats()[filters.indexOf(f)].extension));
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
+}
+
+bool SoundExportDialog::replaceAllowed(const QString& target)
+{
+    const QString sound = QDir::toNativeSeparators(target);
+    const QString sheet = QDir::toNativeSeparators(answerSheetFor(target));
+    const bool soundExists = QFileInfo::exists(target);
+    const bool sheetExists = QFileInfo::exists(answerSheetFor(target));
+    QString text;
+    if (soundExists && sheetExists)
+        text = QStringLiteral("Les fichiers «\u00A0%1\u00A0» et «\u00A0%2\u00A0» existent déjà. "
+                              "Les remplacer par le son exporté et sa feuille de réponses\u00A0?");
+    else if (soundExists)
+        text = QStringLiteral("Le son «\u00A0%1\u00A0» existe déjà. Le remplacer, et écrire sa "
+                              "feuille de réponses «\u00A0%2\u00A0»\u00A0?");
+    else if (sheetExists)
+        text = QStringLiteral("Le fichier «\u00A0%2\u00A0» existe déjà. Le remplacer par la feuille "
+                              "de réponses du son «\u00A0%1\u00A0»\u00A0?");
+    else
+        return true;
+    return m_window.dialogs.question(text.arg(sound, sheet), QStringLiteral("Exporter le son"));
 }
 
 void SoundExportDialog::exportSound()
@@ -98,6 +121,8 @@ void SoundExportDialog::exportSound()
         m_window.dialogs.message(error);
         return;
     }
+    if (!replaceAllowed(target))
+        return;
     static const CodeTable noCodes;
     const CodeTable& table = m_window.codeTable ? *m_window.codeTable : noCodes;
     const Settings shown = m_window.shownSettings();
@@ -128,7 +153,7 @@ void SoundExportDialog::exportSound()
     if (progressShown)
         progressShown(progress);
 
-    ExportResult result;
+    engine::ExportResult result;
     std::unique_ptr<QThread> worker(QThread::create([&] {
         result = ::exportSound(request, table, *format, [&](double part) {
             done = int(part * 1000);

@@ -49,7 +49,7 @@ SoundSettings::SoundSettings(MainPF& window) : QObject(&window), m_window(window
 
     // Every recalculation shows its speed, even one that leaves the dot as it was;
     // SUP changes only the gaps.
-    connect(m_window.timing, &TimingOwner::effectiveSpeedChanged, this,
+    connect(m_window.timing, &engine::TimingOwner::effectiveSpeedChanged, this,
             [this] { showEffectiveSpeed(); });
     connect(m_window.SUP, &QComboBox::editTextChanged, this,
             [this](const QString& text) { m_window.timing->setReflection(readNumber(text)); });
@@ -64,7 +64,7 @@ void SoundSettings::optionEdited(Option& option)
     const QString text = option.box->text();
     const OptionNumber read = readerFor(option.key)(text);
     if (!read.error.isEmpty()) {
-        m_window.MS->setText(read.error);
+        m_window.timingMessage->setText(read.error);
         option.box->setText(option.accepted);
         return;
     }
@@ -87,7 +87,7 @@ void SoundSettings::effectiveSpeedTyped()
     box->setModified(false);
     const SupForSpeed sup = supForEffectiveSpeed(m_window.timing->report(), box->text());
     if (!sup.sup) {
-        m_window.MS->setText(sup.error);
+        m_window.timingMessage->setText(sup.error);
         showEffectiveSpeed();
         return;
     }

@@ -7,14 +7,14 @@
 class MainPF;
 class QLineEdit;
 
-// The settings panel's sound options beyond the original's (keying edge,
-// noise, interference levels, the replay at the learner's settings) and the
+// The settings panel's extra sound options (keying edge, noise,
+// interference levels, the replay at the learner's settings) and the
 // effective speed of the information frame.
 //
 // A typed option is checked when its box is left: a bad one is refused with
 // its French reason in MS and the box shows its previous value again; a good
 // one is stored at once, as the check boxes are (they do not wait for
-// "Mémoriser ces paramètres", which writes the original's fields only).
+// "Mémoriser ces paramètres", which writes the documented fields only).
 class SoundSettings : public QObject
 {
     Q_OBJECT

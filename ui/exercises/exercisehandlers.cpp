@@ -6,6 +6,7 @@
 #include "exercises/groups.h"
 #include "exercises/options.h"
 #include "exercises/texttools.h"
+#include "ui/exercises/exercisekinds.h"
 #include "ui/exercises/viewwords.h"
 
 #include "engine/encoding.h"
@@ -16,13 +17,12 @@
 #include "shell/appstate.h"
 #include "worddb/boundview.h"
 #include "worddb/sqlquote.h"
-#include "ui/common/actions.h"
-#include "ui/common/actions.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 
 using namespace exercises;
@@ -30,7 +30,6 @@ using namespace exercises;
 namespace {
 
 const QString kDefaultTable = QStringLiteral("mot");
-const QString kEveryWord = QStringLiteral("mot like '*'");
 
 } // namespace
 
@@ -40,8 +39,7 @@ ExerciseHandlers::ExerciseHandlers(MainPF& window)
                 [this] { m_window.searchWatchdog->stop(); }, [this] { return m_window.PROGRESS->currentText(); }})
 {
     prepareSound = [this] {
-        if (m_window.sound)
-            m_window.sound->prepareSound();
+        m_window.sound().prepareSound();
     };
 
     connect(m_window.nbgroup, &QComboBox::editTextChanged, this, [this] { nbgroup_Change(); });
@@ -51,28 +49,91 @@ ExerciseHandlers::ExerciseHandlers(MainPF& window)
     connect(m_window.PROGRESS, &QComboBox::activated, this, [this] { PROGRESS_Click(); });
     connect(m_window.searchWatchdog, &QTimer::timeout, this, [this] { searchTimedOut(); });
 
-    const std::pair<QAction*, void (ExerciseHandlers::*)()> entries[] = {
-        {m_window.G36lettres, &ExerciseHandlers::G36lettres_Click},
-        {m_window.G36chiffres, &ExerciseHandlers::G36chiffres_Click},
-        {m_window.G12ponctuations, &ExerciseHandlers::G12ponctuations_Click},
-        {m_window.G36Melanges, &ExerciseHandlers::G36Melanges_Click},
-        {m_window.G36EXAMEN, &ExerciseHandlers::G36EXAMEN_Click},
-        {m_window.EXAMENCOMPLET, &ExerciseHandlers::EXAMENCOMPLET_Click},
-        {m_window.Maleatoires, &ExerciseHandlers::Maleatoires_Click},
-        {m_window.MaleatoiresAcc, &ExerciseHandlers::MaleatoiresAcc_Click},
-        {m_window.motprogression, &ExerciseHandlers::motprogression_Click},
-        {m_window.indicatifs, &ExerciseHandlers::indicatifs_Click},
+    QMenu* groups = nullptr;
+    QMenu* words = nullptr;
+    m_entries = ui::buildExerciseEntries(m_window.Exercices, m_window.ajout, &groups, &words);
+    m_window.addNamedControl("groupes", groups);
+    m_window.addNamedControl("Mots", words);
+    const auto kinds = ui::exerciseKinds();
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        m_window.addNamedControl(kinds[i].name, m_entries[i]);
+        m_window.lockDuringExam(m_entries[i]);
+        connect(m_entries[i], &QAction::triggered, this, [this, k = &kinds[i]] { run(*k); });
+    }
+
+    const std::pair<QAction*, void (ExerciseHandlers::*)()> tools[] = {
         {m_window.textengroupe, &ExerciseHandlers::textengroupe_Click},
         {m_window.racc, &ExerciseHandlers::racc_Click},
         {m_window.inversion, &ExerciseHandlers::inversion_Click},
         {m_window.doubleespace, &ExerciseHandlers::doubleespace_Click},
     };
-    for (const auto& [action, handler] : entries)
-        connect(action, &QAction::triggered, this, [this, h = handler] {
-            if (!m_window.state.examRunning)
-                (this->*h)();
-        });
+    for (const auto& [action, handler] : tools)
+        connect(action, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
     // `ajout` is a checkable entry: choosing it toggles its mark by itself.
+}
+
+void ExerciseHandlers::run(const ui::ExerciseKind& kind)
+{
+    Q_EMIT exerciseChosen(QString::fromLatin1(kind.id), QString::fromUtf8(kind.caption));
+    if ((this->*kind.generate)() && kind.preparesSound)
+        prepareSound();
+}
+
+bool ExerciseHandlers::makeExercise(const char* id)
+{
+    const ui::ExerciseKind* kind = ui::findExerciseKind(id);
+    if (!kind)
+        return false;
+    const QString before = m_window.EXO->text();
+    run(*kind);
+    return m_window.EXO->text() != before;
+}
+
+namespace {
+
+// The words of a view of the exam's own.
+class OwnViewWords : public WordSource
+{
+public:
+    explicit OwnViewWords(BoundView& view) : m_view(view) {}
+    int count() override { return m_view.recordCount(); }
+    QString wordAt(int position) override
+    {
+        m_view.setAbsolutePosition(position);
+        return m_view.value(QStringLiteral("mot"));
+    }
+
+private:
+    BoundView& m_view;
+};
+
+} // namespace
+
+bool ExerciseHandlers::makeExamText(const QString& characters)
+{
+    BoundView every;
+    every.setDatabase(m_window.currentView->database());
+    every.setRecordSource(wordTableQuery(kDefaultTable));
+    QString error;
+    if (!every.refresh(&error)) {
+        m_window.dialogs.message(QStringLiteral("La table « %1 » ne peut pas être ouverte : %2")
+                                     .arg(kDefaultTable, error));
+        return false;
+    }
+    OwnViewWords words(every);
+    const WordsResult exam = composeExam(QString(), QString(), characters, m_window.random, words);
+    if (!exam.ok()) {
+        m_window.dialogs.message(exam.error);
+        return false;
+    }
+    m_window.EXO->setText(exam.text);
+    return true;
+}
+
+QAction* ExerciseHandlers::entry(const char* idOrName) const
+{
+    const ui::ExerciseKind* kind = ui::findExerciseKind(idOrName);
+    return kind ? m_entries.value(kind - ui::exerciseKinds().data()) : nullptr;
 }
 
 void ExerciseHandlers::store(const char* key, const QString& text)
@@ -126,71 +187,54 @@ void ExerciseHandlers::PROGRESS_Click()
 
 // Random groups --------------------------------------------------------------
 
-void ExerciseHandlers::groups(int kind)
+bool ExerciseHandlers::groups(int kind)
 {
-    const GroupKind k = GroupKind(kind);
     const GroupOptions options{m_window.ajout->isChecked(), m_window.nbgroup->currentText(), m_window.renfor->text(),
                                m_window.GRMIN->currentText(), m_window.GRMAX->currentText()};
-    m_window.EXO->setText(randomGroups(m_window.EXO->text(), k, options, m_window.PROGRESS->currentText(), m_window.random));
-    if (preparesSound(k))
-        prepareSound();
+    m_window.EXO->setText(randomGroups(m_window.EXO->text(), GroupKind(kind), options,
+                                       m_window.PROGRESS->currentText(), m_window.random));
+    return true;
 }
 
-void ExerciseHandlers::G36lettres_Click()
+bool ExerciseHandlers::makeLetterGroups()
 {
-    groups(int(GroupKind::Letters));
+    return groups(int(GroupKind::Letters));
 }
 
-void ExerciseHandlers::G36chiffres_Click()
+bool ExerciseHandlers::makeDigitGroups()
 {
-    groups(int(GroupKind::Digits));
+    return groups(int(GroupKind::Digits));
 }
 
-void ExerciseHandlers::G12ponctuations_Click()
+bool ExerciseHandlers::makePunctuationGroups()
 {
-    groups(int(GroupKind::Punctuation));
+    return groups(int(GroupKind::Punctuation));
 }
 
-void ExerciseHandlers::G36Melanges_Click()
+bool ExerciseHandlers::makeMixedGroups()
 {
-    groups(int(GroupKind::Mixed));
+    return groups(int(GroupKind::Mixed));
 }
 
-void ExerciseHandlers::G36EXAMEN_Click()
+bool ExerciseHandlers::makeExamGroups()
 {
     m_window.EXO->setText(examGroups(m_window.EXO->text(), m_window.ajout->isChecked(), m_window.renfor->text(),
                               m_window.PROGRESS->currentText(), m_window.random));
-    prepareSound();
+    return true;
 }
 
 // The mock exam ----------------------------------------------------------------
 
-void ExerciseHandlers::EXAMENCOMPLET_Click()
+bool ExerciseHandlers::makeMockExam()
 {
     m_window.ajout->setChecked(false);
 
-    // The default table, every word: what choosing it does to the view, the
-    // filter box, the count and the banner, and nothing more.
-    m_window.TABLES->setCurrentText(kDefaultTable);
-    m_window.state.currentTable = m_window.TABLES->currentText();
-    if (m_window.REQ->count() > 0)
-        m_window.REQ->setCurrentIndex(0);
-    else
-        m_window.REQ->setEditText(kEveryWord);
-    // The first filter selects every row: the unfiltered query below gives the
-    // same rows, so the view is read once, not twice.
-    m_window.currentView->setRecordSource(wordTableQuery(m_window.TABLES->currentText()));
+    // The exam's words come from every word of the default table.
     QString error;
-    const bool opened = m_window.currentView->refresh(&error);
-    const QString count = QString::number(m_window.currentView->recordCount());
-    if (m_window.tables) {
-        m_window.tables->showCount(count);
-        m_window.tables->rebuildBanner();
-    }
-    if (!opened) {
+    if (!m_window.tables().showEveryWordOf(kDefaultTable, &error)) {
         m_window.dialogs.message(QStringLiteral("La table « %1 » ne peut pas être ouverte : %2")
                               .arg(kDefaultTable, error));
-        return;
+        return false;
     }
 
     ViewWords words(m_window);
@@ -198,57 +242,58 @@ void ExerciseHandlers::EXAMENCOMPLET_Click()
         composeExam(m_window.EXO->text(), m_window.renfor->text(), m_window.PROGRESS->currentText(), m_window.random, words);
     if (!exam.ok()) {
         m_window.dialogs.message(exam.error);
-        return;
+        return false;
     }
     m_window.EXO->setText(exam.text);
     // The word batches never touch the count box; its text, the user's own,
     // is what the store holds afterwards.
     store("nbgroup", m_window.nbgroup->currentText());
-    prepareSound();
     m_window.ajout->setChecked(false);
+    return true;
 }
 
 // Words ----------------------------------------------------------------------
 
-void ExerciseHandlers::words(bool foldAccents)
+bool ExerciseHandlers::words(bool foldAccents)
 {
     ViewWords view(m_window);
     const WordsResult r = randomWords(m_window.EXO->text(), m_window.ajout->isChecked(), m_window.nbgroup->currentText(),
                                       foldAccents, m_window.random, view);
     if (!r.ok()) {
         m_window.dialogs.message(r.error);
-        return;
+        return false;
     }
     m_window.EXO->setText(r.text);
-    prepareSound();
+    return true;
 }
 
-void ExerciseHandlers::Maleatoires_Click()
+bool ExerciseHandlers::makeWordsWithoutAccents()
 {
-    words(true);
+    return words(true);
 }
 
-void ExerciseHandlers::MaleatoiresAcc_Click()
+bool ExerciseHandlers::makeWords()
 {
-    words(false);
+    return words(false);
 }
 
-void ExerciseHandlers::motprogression_Click()
+bool ExerciseHandlers::makeProgressionWords()
 {
     // The search lets events run: a second start from inside it would share
     // its watchdog and its flag.
     if (m_search.running())
-        return;
+        return false;
     ViewWords view(m_window);
     const QString before = m_window.EXO->text();
     const WordsResult r =
         m_search.run(before, m_window.ajout->isChecked(), m_window.nbgroup->currentText(), m_window.random, view);
-    if (r.text != before || r.ok()) {
+    // The words found before the search gave up are kept, and sounded.
+    const bool made = r.text != before || r.ok();
+    if (made)
         m_window.EXO->setText(r.text);
-        prepareSound();
-    }
     if (!r.ok())
         m_window.dialogs.message(r.error);
+    return made;
 }
 
 void ExerciseHandlers::searchTimedOut()
@@ -259,11 +304,11 @@ void ExerciseHandlers::searchTimedOut()
     m_search.abandon();
 }
 
-void ExerciseHandlers::indicatifs_Click()
+bool ExerciseHandlers::makeCallsigns()
 {
     m_window.EXO->setText(
         callsigns(m_window.EXO->text(), m_window.ajout->isChecked(), m_window.nbgroup->currentText(), m_window.random));
-    prepareSound();
+    return true;
 }
 
 // Text tools: the sound is left stale until the user prepares it. -------------

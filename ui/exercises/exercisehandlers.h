@@ -1,20 +1,33 @@
 #pragma once
 
 #include "exercises/words.h"
+#include "ui/common/actions.h"
 
 #include <QObject>
 
 #include <functional>
 
 class MainPF;
+class QAction;
+
+namespace ui {
+struct ExerciseKind;
+}
 
 // The exercise menus and options of the main window: they read the option
-// controls, run a generator and write the exercise text.
-class ExerciseHandlers : public QObject
+// controls, run a generator and write the exercise text. The "Exercices"
+// entries come from the exercise-kind table (exercisekinds.h).
+class ExerciseHandlers : public QObject, public ExerciseActions
 {
     Q_OBJECT
 public:
     explicit ExerciseHandlers(MainPF& window);
+
+    // Makes the exercise of a kind as choosing its entry does.
+    bool makeExercise(const char* id) override;
+    bool makeExamText(const QString& characters) override;
+    // The menu entry of a kind, by id or objectName; null when none.
+    QAction* entry(const char* idOrName) const;
 
     // Prepares the sound of the exercise text; the playback's prepareSound
     // by default. Tests count the preparations through it.
@@ -28,23 +41,19 @@ public:
     void PROGRESS_Change();
     void PROGRESS_Click();
 
-    // Random groups.
-    void G36lettres_Click();
-    void G36chiffres_Click();
-    void G12ponctuations_Click();
-    void G36Melanges_Click();
-    void G36EXAMEN_Click();
-
-    // The mock exam.
-    void EXAMENCOMPLET_Click();
-
-    // Words.
-    void Maleatoires_Click();
-    void MaleatoiresAcc_Click();
-    void motprogression_Click();
+    // The generators of the exercise kinds: each writes the exercise text,
+    // false when it refused (and said why).
+    bool makeLetterGroups();
+    bool makeDigitGroups();
+    bool makePunctuationGroups();
+    bool makeMixedGroups();
+    bool makeExamGroups();
+    bool makeMockExam();
+    bool makeWordsWithoutAccents();
+    bool makeWords();
+    bool makeProgressionWords();
+    bool makeCallsigns();
     void searchTimedOut();
-
-    void indicatifs_Click();
 
     // Text tools.
     void textengroupe_Click();
@@ -55,11 +64,17 @@ public:
     // Whether a progression-word search is letting events run.
     bool searching() const { return m_search.running(); }
 
+Q_SIGNALS:
+    // An exercise kind was chosen (its id and caption), as the history records it.
+    void exerciseChosen(const QString& id, const QString& caption);
+
 private:
-    void groups(int kind);
-    void words(bool foldAccents);
+    void run(const ui::ExerciseKind& kind);
+    bool groups(int kind);
+    bool words(bool foldAccents);
     void store(const char* key, const QString& text);
 
     MainPF& m_window;
     exercises::ProgressionWordSearch m_search;
+    QList<QAction*> m_entries; // in the order of the kind table
 };

@@ -48,26 +48,8 @@ WordLoop::WordLoop(MainPF& window)
     connect(m_window.motclavier, &QAction::triggered, this, [this] { motclavier_Click(); });
     connect(m_window.keyboardAnswer, &QLineEdit::textChanged, &m_drills, &WordLoopController::answer);
     connect(m_window.nextWordButton, &QPushButton::clicked, &m_drills, &WordLoopController::skip);
-    m_window.delaimot->installEventFilter(this);
-    if (m_window.delaimot->lineEdit())
-        m_window.delaimot->lineEdit()->installEventFilter(this);
-}
-
-bool WordLoop::eventFilter(QObject* watched, QEvent* event)
-{
-    // While the window is being destroyed its controls are no longer whole.
-    if (m_window.metaObject() != &MainPF::staticMetaObject)
-        return false;
-    if (event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Only the focus going to another control of the window counts, not
-        // another window, the box's own list or its line edit.
-        const QWidget* now = QApplication::focusWidget();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            now != m_window.delaimot && now != m_window.delaimot->lineEdit())
-            delaimot_LostFocus();
-    }
-    return QObject::eventFilter(watched, event);
+    connect(m_window.delaimot->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { delaimot_LostFocus(); });
 }
 
 void WordLoop::hideForCache()
@@ -81,8 +63,6 @@ void WordLoop::hideForCache()
 
 void WordLoop::motenboucle_Click()
 {
-    if (m_window.state.examRunning)
-        return;
     m_window.motenboucle->setChecked(!m_window.motenboucle->isChecked());
     if (m_window.motenboucle->isChecked()) {
         m_window.playedWords->clear();
@@ -106,14 +86,12 @@ void WordLoop::showWord(const QString& word)
 
 void WordLoop::prepareSound()
 {
-    if (m_window.sound)
-        m_window.sound->prepareSound();
+    m_window.sound().prepareSound();
 }
 
 void WordLoop::playStart()
 {
-    if (m_window.sound)
-        m_window.sound->playStart();
+    m_window.sound().playStart();
 }
 
 QString WordLoop::delayText() const
@@ -165,8 +143,6 @@ void WordLoop::delaimot_LostFocus()
 
 void WordLoop::motclavier_Click()
 {
-    if (m_window.state.examRunning)
-        return;
     m_window.playedWords->clear();
     m_window.playedWords->show();
     // Their own handling runs and stores them.

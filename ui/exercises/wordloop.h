@@ -25,7 +25,6 @@ public:
     void motclavier_Click();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // WordLoopWindow

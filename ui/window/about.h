@@ -7,11 +7,11 @@ class QLabel;
 class QPushButton;
 
 // The About box.
-class frmAbout : public QDialog
+class AboutBox : public QDialog
 {
     Q_OBJECT
 public:
-    frmAbout(Dialogs& dialogs, QWidget* parent = nullptr);
+    AboutBox(Dialogs& dialogs, QWidget* parent = nullptr);
 
     QLabel* lblTitle;
     QLabel* lblVersion;

@@ -1,5 +1,6 @@
 #include "ui/window/keyboardwindow.h"
 
+#include "engine/codetable.h"
 #include "shell/keylayout.h"
 #include "ui/common/actions.h"
 #include "ui/common/exercisetextbox.h"
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace keylayout;
 
@@ -86,11 +89,9 @@ void KeyboardWindow::send(const QString& text)
     // Keyboard characters go out without the start and end signs; unticking
     // stores the choice.
     m_window.debfin->setChecked(false);
-    if (m_window.sound)
-        m_window.sound->prepareSound();
+    m_window.sound().prepareSound();
     m_window.state.playerIdle = false;
-    if (m_window.sound)
-        m_window.sound->play();
+    m_window.sound().play();
 }
 
 void KeyboardWindow::keyPressEvent(QKeyEvent* event)
@@ -98,6 +99,16 @@ void KeyboardWindow::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     if (typed.isEmpty()) {
         QWidget::keyPressEvent(event);
+        return;
+    }
+    // Enter, Tab, Backspace, Escape and every key with no code send nothing
+    // and say nothing; a blank still spaces the characters that wait.
+    const bool coded = m_window.codeTable && std::all_of(typed.begin(), typed.end(), [this](QChar c) {
+                           return c != u' ' && !m_window.codeTable->lookup(c.toLower()).isEmpty();
+                       });
+    const bool spacing = typed == QStringLiteral(" ") && !m_window.state.keyQueue.isEmpty();
+    if (!coded && !spacing) {
+        event->accept();
         return;
     }
     m_queue.typed(typed);

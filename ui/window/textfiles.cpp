@@ -18,14 +18,8 @@
 TextFiles::TextFiles(MainPF& window) : QObject(&window), m_window(window)
 {
     connect(m_window.fileList, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) {
-                if (!m_window.state.examRunning)
-                    openListedFile(item->text());
-            });
-    connect(m_window.ouvrir, &QAction::triggered, this, [this] {
-        if (!m_window.state.examRunning)
-            ouvrir_Click();
-    });
+            [this](QListWidgetItem* item) { openListedFile(item->text()); });
+    connect(m_window.ouvrir, &QAction::triggered, this, [this] { ouvrir_Click(); });
 }
 
 void TextFiles::prepareText()
@@ -56,8 +50,7 @@ void TextFiles::openListedFile(const QString& fileName)
     m_window.fileList->hide();
     m_window.groupNumbers->show();
     m_window.EXO->show();
-    if (m_window.sound)
-        m_window.sound->prepareSound();
+    m_window.sound().prepareSound();
 }
 
 // The dialog starts in the text folder, unless the last file chosen through
@@ -72,8 +65,7 @@ QString TextFiles::dialogStart() const
 
 void TextFiles::ouvrir_Click()
 {
-    if (m_window.views)
-        m_window.views->fillFileList();
+    m_window.views().fillFileList();
     m_window.fileList->show();
     // A cancelled dialog leaves the text as it was.
     const auto chosen = m_window.dialogs.openFile(QStringLiteral("Texte (*.txt)"), dialogStart());

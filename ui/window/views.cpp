@@ -128,7 +128,9 @@ void Views::cacheToggled()
         m_window.groupNumbers->show();
         m_window.Web->hide();
     }
-    m_window.store.save(m_window.state.currentUser, QStringLiteral("cache"),
+    // The exam hides the text for itself: the learner's choice stays stored.
+    if (!m_window.examLocked())
+        m_window.store.save(m_window.state.currentUser, QStringLiteral("cache"),
                  m_window.cacheCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
@@ -150,7 +152,7 @@ void Views::Aide_Click()
 void Views::apropos_Click()
 {
     if (!m_about)
-        m_about = new frmAbout(m_window.dialogs, &m_window);
+        m_about = new AboutBox(m_window.dialogs, &m_window);
     m_about->setWindowFlag(Qt::Window);
     m_about->show();
     m_about->raise();
@@ -169,8 +171,6 @@ void Views::showAssociationPage()
 
 void Views::cls_Click()
 {
-    if (m_window.state.examRunning)
-        return;
     m_window.EXO->setText(QString());
 }
 
@@ -186,7 +186,7 @@ void Views::exercisePanelDoubleClicked()
 {
     chooseColor();
     m_window.store.save(m_window.state.currentUser, QStringLiteral("color1"), colorToStored(m_dialogColor));
-    F2ch();
+    applyPanelColor();
 }
 
 void Views::EXO_DblClick()
@@ -201,7 +201,7 @@ void Views::groupNumbersDoubleClicked()
     m_window.store.save(m_window.state.currentUser, QStringLiteral("color3"), colorToStored(m_dialogColor));
 }
 
-void Views::F2ch()
+void Views::applyPanelColor()
 {
     const QColor c = m_dialogColor;
     const QList<QWidget*> targets = {m_window.exercisePanel,  m_window.tableLabel, m_window.progressionLabel, m_window.callsignLabel, m_window.currentWord,
@@ -242,7 +242,7 @@ void Views::applyTextColor(const QColor& c, bool withLists)
 void Views::applyUserColors(const QColor& panel, const QColor& background, const QColor& text)
 {
     setDialogColor(panel);
-    F2ch();
+    applyPanelColor();
     applyTextBackground(background, true);
     applyTextColor(text, true);
 }

@@ -9,7 +9,7 @@
 
 class MainPF;
 class TextFiles;
-class frmAbout;
+class AboutBox;
 
 // The views of the exercise panel, the cache, the clear button, the user
 // colours and the random churn of the window.
@@ -27,14 +27,14 @@ public:
 
     void showExerciseView() override; // exercise view
     void showListView(); // list view
-    void showCacheView(); // cache view
+    void showCacheView() override; // cache view
     void showFileView(); // file view
     void cacheToggled() override;
     void cls_Click();
     void exercisePanelDoubleClicked();
     void EXO_DblClick();
     void groupNumbersDoubleClicked();
-    void F2ch();
+    void applyPanelColor();
     void Aide_Click();
     void apropos_Click();
     void showAssociationPage();
@@ -60,6 +60,6 @@ private:
 
     MainPF& m_window;
     QColor m_dialogColor = Qt::blue;
-    QPointer<frmAbout> m_about;
+    QPointer<AboutBox> m_about;
     TextFiles* m_textFiles = nullptr;
 };

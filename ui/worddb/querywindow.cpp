@@ -34,7 +34,7 @@ QComboBox* lengthList(const QString& initial)
 
 } // namespace
 
-Fsql::Fsql(MainPF& window) : QWidget(&window, Qt::Window), m_window(window)
+QueryWindow::QueryWindow(MainPF& window) : QWidget(&window, Qt::Window), m_window(window)
 {
     setObjectName(QStringLiteral("Fsql"));
     QPalette colours = palette();
@@ -67,9 +67,9 @@ Fsql::Fsql(MainPF& window) : QWidget(&window, Qt::Window), m_window(window)
     progressionButton = button("Command14", QStringLiteral("req sur progress"));
     resetButton = button("Command12", QStringLiteral("R.A.Z"));
     finishButton = button("Command11", QStringLiteral("OK- FIN"));
-    connect(accentsButton, &QPushButton::clicked, this, &Fsql::putAccents);
-    connect(progressionButton, &QPushButton::clicked, this, &Fsql::queryOnProgression);
-    connect(resetButton, &QPushButton::clicked, this, &Fsql::reset);
+    connect(accentsButton, &QPushButton::clicked, this, &QueryWindow::putAccents);
+    connect(progressionButton, &QPushButton::clicked, this, &QueryWindow::queryOnProgression);
+    connect(resetButton, &QPushButton::clicked, this, &QueryWindow::reset);
     connect(finishButton, &QPushButton::clicked, this, [this] { finish(); });
 
     auto* grid = new QGridLayout(this);
@@ -92,19 +92,19 @@ Fsql::Fsql(MainPF& window) : QWidget(&window, Qt::Window), m_window(window)
     showTitle();
 }
 
-void Fsql::showTitle()
+void QueryWindow::showTitle()
 {
     setWindowTitle(WordTables::banner(m_window.state.currentTable, m_window.currentView->recordCount(),
                                       m_window.state.currentUser));
 }
 
-void Fsql::applyToView(const QString& query)
+void QueryWindow::applyToView(const QString& query)
 {
     m_window.currentView->setRecordSource(
         filteredWordTableQuery(m_window.state.currentTable, query), BoundView::UserFilter);
 }
 
-void Fsql::preview()
+void QueryWindow::preview()
 {
     // A clause, then a connector, then a clause...
     for (QPushButton* b : clauseButtons)
@@ -121,7 +121,7 @@ void Fsql::preview()
     showTitle();
 }
 
-void Fsql::appendClause(int button)
+void QueryWindow::appendClause(int button)
 {
     const QString text = clauseText(kClauseButtons[std::size_t(button)].clause, ch->text(),
                                     moins->currentText(), plus->currentText());
@@ -129,17 +129,17 @@ void Fsql::appendClause(int button)
     preview();
 }
 
-void Fsql::putAccents()
+void QueryWindow::putAccents()
 {
     ch->setText(QString::fromUtf16(kAccentsAndSigns));
 }
 
-void Fsql::queryOnProgression()
+void QueryWindow::queryOnProgression()
 {
     rq->setPlainText(progressionQuery(m_window.PROGRESS->currentText()));
 }
 
-void Fsql::reset()
+void QueryWindow::reset()
 {
     ch->clear();
     rq->clear();
@@ -148,7 +148,7 @@ void Fsql::reset()
         preview();
 }
 
-bool Fsql::finish()
+bool QueryWindow::finish()
 {
     rq->setPlainText(withoutTrailingConnector(rq->toPlainText()));
     m_window.REQ->setEditText(rq->toPlainText());
@@ -160,8 +160,7 @@ bool Fsql::finish()
             QStringLiteral("Votre requette ne fonctionne pas veuillez la reformuler s.v.p. ! "));
         return false;
     }
-    if (m_window.tables)
-        m_window.tables->rebuildBanner();
+    m_window.tables().rebuildBanner();
     hide();
     return true;
 }
@@ -175,7 +174,7 @@ QueryBuilder::QueryBuilder(MainPF& window) : QObject(&window), m_window(window)
 void QueryBuilder::open()
 {
     if (!m_fsql)
-        m_fsql = new Fsql(m_window);
+        m_fsql = new QueryWindow(m_window);
     m_fsql->show();
     m_fsql->raise();
     m_fsql->activateWindow();

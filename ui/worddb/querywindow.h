@@ -14,11 +14,11 @@ class QPushButton;
 // The query builder `Fsql`: its buttons append ready-made conditions about
 // `mot` to a query, each step previewed at once on the main window's view,
 // and "OK- FIN" applies the query to the filter box and the view.
-class Fsql : public QWidget
+class QueryWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Fsql(MainPF& window);
+    explicit QueryWindow(MainPF& window);
 
     QPlainTextEdit* rq; // the query
     QLineEdit* ch;      // the letters or the string of the clauses
@@ -31,7 +31,7 @@ public:
     QPushButton* resetButton;       // "R.A.Z"
     QPushButton* finishButton;      // "OK- FIN"
 
-    // Shows the query on the main window's view at once (ch1); a query the
+    // Shows the query on the main window's view at once; a query the
     // database rejects leaves the view as it was.
     void preview();
     void appendClause(int button);
@@ -58,9 +58,9 @@ public:
 
     void open();
     // The window, or null before its first opening.
-    Fsql* window() const { return m_fsql; }
+    QueryWindow* window() const { return m_fsql; }
 
 private:
     MainPF& m_window;
-    QPointer<Fsql> m_fsql;
+    QPointer<QueryWindow> m_fsql;
 };

@@ -122,7 +122,7 @@ void WordTables::openTable(const QString& table, Opening opening)
     m_window.currentView->setRecordSource(wordTableQuery(table));
     if (opening == Opening::LastTable) {
         shortCaptions();
-        setLabel31();
+        showFilterCaption();
     } else {
         showCount(QString());
     }
@@ -181,7 +181,7 @@ void WordTables::TABLES_Click()
     showUnfiltered();
     longCaptions();
     m_window.store.save(m_window.state.currentUser, QStringLiteral("lasttable"), m_window.state.currentTable);
-    setLabel31();
+    showFilterCaption();
 }
 
 void WordTables::REQ_KeyPress(int key)
@@ -221,7 +221,7 @@ void WordTables::refreshOnActivate()
         m_window.currentView->refresh(nullptr);
 }
 
-void WordTables::setLabel31()
+void WordTables::showFilterCaption()
 {
     m_window.filterLabel->setText(QStringLiteral("Requête sur les mots de la Table ") +
                        m_window.state.currentTable);
@@ -245,4 +245,23 @@ void WordTables::longCaptions()
     m_window.edittablcourante->setText(QStringLiteral("Editer la table '%1'").arg(t));
     m_window.videtable->setText(QStringLiteral("Vider '%1'").arg(t));
     m_window.supprimetable->setText(QStringLiteral("Supprimer '%1'").arg(t));
+}
+
+bool WordTables::showEveryWordOf(const QString& table, QString* error)
+{
+    // What choosing the table does to the view, the filter box, the count and
+    // the title, and nothing more.
+    m_window.TABLES->setCurrentText(table);
+    m_window.state.currentTable = m_window.TABLES->currentText();
+    if (m_window.REQ->count() > 0)
+        m_window.REQ->setCurrentIndex(0);
+    else
+        m_window.REQ->setEditText(QString::fromLatin1(kAllWords));
+    // The first filter selects every row: the unfiltered query below gives the
+    // same rows, so the view is read once, not twice.
+    m_window.currentView->setRecordSource(wordTableQuery(m_window.TABLES->currentText()));
+    const bool opened = m_window.currentView->refresh(error);
+    showCount(QString::number(m_window.currentView->recordCount()));
+    rebuildBanner();
+    return opened;
 }

@@ -31,6 +31,7 @@ public:
     // view is filled.
     void showUnfiltered();
     void showCount(const QString& caption) override;
+    bool showEveryWordOf(const QString& table, QString* error) override;
 
     static QString banner(const QString& table, int count, const QString& user);
     void shortCaptions();
@@ -59,7 +60,7 @@ private:
     void finishOpening();
     void selectInChooser(const QString& table);
     void longCaptions();
-    void setLabel31();
+    void showFilterCaption();
 
     MainPF& m_window;
     WordTools* m_tools = nullptr;

@@ -1,5 +1,8 @@
 #include "ui/worddb/wordtools.h"
 
+#include "ui/worddb/maintenancebar.h"
+
+#include "ui/common/actions.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/mainpf.h"
@@ -17,6 +20,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QLayout>
 #include <QPushButton>
 
 WordTools::WordTools(MainPF& window, WordTables& tables)
@@ -31,8 +35,8 @@ WordTools::WordTools(MainPF& window, WordTables& tables)
         connect(entry, &QAction::triggered, this, handler);
     };
     onTrigger(m_window.createtable, &WordTools::createtable_Click);
-    onTrigger(m_window.edittablcourante, &WordTools::Command13_Click);
-    onTrigger(m_window.fentable, &WordTools::Command13_Click);
+    onTrigger(m_window.edittablcourante, &WordTools::showTableGrid);
+    onTrigger(m_window.fentable, &WordTools::showTableGrid);
     onTrigger(m_window.importmot1, &WordTools::importmot1_Click);
     onTrigger(m_window.exportmot, &WordTools::exportmot_Click);
     onTrigger(m_window.videtable, &WordTools::videtable_Click);
@@ -41,11 +45,18 @@ WordTools::WordTools(MainPF& window, WordTables& tables)
         connect(button, &QPushButton::clicked, this, handler);
     };
     onClick(m_window.editreftable, &WordTools::editreftable_Click);
-    onClick(m_window.editTableButton, &WordTools::Command13_Click);
-    onClick(m_window.repeatsButton, &WordTools::Command10_Click);
-    onClick(m_window.emptyWordsButton, &WordTools::Command8_Click);
-    onClick(m_window.accentButton, &WordTools::Command9_Click);
-    onClick(m_window.charCodeButton, &WordTools::Command7_Click);
+    onClick(m_window.editTableButton, &WordTools::showTableGrid);
+    m_maintenance = new ui::MaintenanceBar(m_window.wordMaintenanceArea);
+    m_window.wordMaintenanceArea->layout()->addWidget(m_maintenance);
+    for (QPushButton* b : m_maintenance->buttons())
+        m_window.addNamedControl(qPrintable(b->objectName()), b);
+    connect(m_maintenance, &ui::MaintenanceBar::repeatsRequested, this, &WordTools::removeRepeatsClicked);
+    connect(m_maintenance, &ui::MaintenanceBar::emptyWordsRequested, this,
+            &WordTools::removeEmptyWordsClicked);
+    connect(m_maintenance, &ui::MaintenanceBar::accentRepairRequested, this,
+            &WordTools::repairAccentsClicked);
+    connect(m_maintenance, &ui::MaintenanceBar::characterCodeRequested, this,
+            &WordTools::showCharacterCode);
 }
 
 WordTools::~WordTools() = default;
@@ -55,7 +66,7 @@ void WordTools::createtable_Click()
     createTable(m_context);
 }
 
-void WordTools::Command13_Click()
+void WordTools::showTableGrid()
 {
     showGrid(m_window.state.currentTable, wordTableQuery(m_window.TABLES->currentText()),
              m_window.currentView->recordCount());
@@ -83,28 +94,28 @@ void WordTools::supprimetable_Click()
 
 void WordTools::editreftable_Click()
 {
-    m_window.reglager->trigger();
+    m_window.settings().showSettingsPanel();
     showGrid(QStringLiteral("ref"), QStringLiteral("select * from ref order by car"), -1);
 }
 
-void WordTools::Command10_Click()
+void WordTools::removeRepeatsClicked()
 {
     removeNeighbourRepeats(m_context);
 }
 
-void WordTools::Command8_Click()
+void WordTools::removeEmptyWordsClicked()
 {
     removeEmptyWords(m_context);
 }
 
-void WordTools::Command9_Click()
+void WordTools::repairAccentsClicked()
 {
-    m_window.accentButton->hide();
+    m_maintenance->setAccentRepairRunning(true);
     repairMacronAccents(m_context);
-    m_window.accentButton->show();
+    m_maintenance->setAccentRepairRunning(false);
 }
 
-void WordTools::Command7_Click()
+void WordTools::showCharacterCode()
 {
     if (const std::optional<int> code =
             windows1252CodeAfter(m_window.EXO->text(), m_window.EXO->selStart()))

@@ -10,6 +10,10 @@ class MainPF;
 class QProgressDialog;
 class WordTables;
 
+namespace ui {
+class MaintenanceBar;
+}
+
 // The word tools on the main window: the entries of menu "Table", the grid
 // editor, the reference table and the maintenance buttons.
 class WordTools : public QObject, public WordToolsHost
@@ -20,16 +24,16 @@ public:
     ~WordTools() override;
 
     void createtable_Click();
-    void Command13_Click(); // "E": the current table in the grid
+    void showTableGrid(); // "E": the current table in the grid
     void importmot1_Click();
     void exportmot_Click();
     void videtable_Click();
     void supprimetable_Click();
     void editreftable_Click();
-    void Command10_Click(); // "doublons"
-    void Command8_Click();  // "blanc"
-    void Command9_Click();  // "correc acc"
-    void Command7_Click();  // "asc"
+    void removeRepeatsClicked(); // "doublons"
+    void removeEmptyWordsClicked();  // "blanc"
+    void repairAccentsClicked();  // "correc acc"
+    void showCharacterCode();  // "asc"
 
     // The grid editor while it is open.
     GridWindow* grid() const { return m_grid; }
@@ -40,7 +44,7 @@ public:
     void reloadTables() override;
     void chooseTable(const QString& table) override;
     void showUnfilteredTable(const QString& table) override;
-    void openGrid() override { Command13_Click(); }
+    void openGrid() override { showTableGrid(); }
     void setViewCaption(const QString& caption) override;
     void showBanner() override;
     void progress(const QString& what, qint64 done, qint64 total) override;
@@ -55,4 +59,5 @@ private:
     WordToolsContext m_context;
     QPointer<GridWindow> m_grid;
     QProgressDialog* m_progress = nullptr;
+    ui::MaintenanceBar* m_maintenance;
 };

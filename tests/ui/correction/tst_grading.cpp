@@ -8,6 +8,7 @@
 #include "ui/correction/markingwindow.h"
 #include "ui/correction/progresswindow.h"
 #include "ui/common/exercisetextbox.h"
+#include "ui/exercises/exercisehandlers.h"
 #include "support/window.h"
 
 #include <QAction>
@@ -68,7 +69,7 @@ private Q_SLOTS:
     // recorded with the kind of exercise that made the text.
     void marksTheExerciseText()
     {
-        t->w->G36chiffres->trigger();
+        t->handlers.exercises->entry("G36chiffres")->trigger();
         t->w->EXO->setText(QStringLiteral("ABCDE FGHIJ\r\n\r\nle chat dort."));
         handIn({QStringLiteral("ABXDE FGIJ"), QStringLiteral("le chat dorts.")});
         MarkingWindow* m = grading()->markingWindow();
@@ -84,7 +85,7 @@ private Q_SLOTS:
 
         const QList<Attempt> attempts = stored(t->w->state.currentUser);
         QCOMPARE(attempts.size(), 1);
-        QCOMPARE(attempts[0].kind, QStringLiteral("Chiffres"));
+        QCOMPARE(attempts[0].kind, QStringLiteral("chiffres"));
         QCOMPARE(attempts[0].parts[0].errors, 2);
         QCOMPARE(attempts[0].parts[1].errors, 1);
         QVERIFY(t->dialogs.messages.isEmpty());
@@ -132,7 +133,7 @@ private Q_SLOTS:
             QVERIFY(sheet->copies()[0].isEmpty());
             // Reaching the marking all the same, it is refused in French and not recorded.
             const int before = int(stored(t->w->state.currentUser).size());
-            QVERIFY(!grading()->grade({QStringLiteral("ABCDE")}, {copy}, QStringLiteral("x")).error.isEmpty());
+            QVERIFY(!grading()->grade({QStringLiteral("ABCDE")}, {copy}, QStringLiteral("x"), QStringLiteral("x")).error.isEmpty());
             QCOMPARE(t->dialogs.messages.size(), 1);
             QCOMPARE(stored(t->w->state.currentUser).size(), before);
         }

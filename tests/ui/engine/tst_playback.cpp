@@ -60,6 +60,12 @@ private:
     FakeDialogs dialogs;
     FakePort port;
     RandomSource random;
+    // The correction replay the end of the exercise starts, counted.
+    struct CountedCorrection : CorrectionActions
+    {
+        void startCorrection() override { ++started; }
+        int started = 0;
+    } correction;
     std::unique_ptr<MainPF> w;
     Playback* p = nullptr;
 };
@@ -83,8 +89,10 @@ void TestPlayback::init()
     w->state.currentUser = "élève";
     w->codeTable = std::make_unique<CodeTable>(internationalRows());
     w->playerDevice->setFileName(w->paths.SoundFile);
+    correction = {};
+    w->actions.correction = &correction;
     p = new Playback(*w);
-    w->sound = p;
+    w->actions.sound = p;
     // The settings of a first start, loaded into the bound window.
     for (const char* key : {"vitesse", "mot", "frequence", "volume", "ct", "cs", "cl", "cm", "grmin",
                             "grmax", "deb", "fin", "sup", "ncom"})
@@ -110,7 +118,6 @@ qint64 TestPlayback::soundDataLength() const
 // options read at the end, the port box and the keying box.
 void TestPlayback::transportWiring()
 {
-    QSignalSpy corrections(w->cjouer, &QAction::triggered);
     w->Fcorrection->setChecked(true);
     w->motenboucle->setChecked(true);
     w->Activecom->setChecked(true);
@@ -125,7 +132,7 @@ void TestPlayback::transportWiring()
     player()->raiseStatus();
     QVERIFY(w->state.playerIdle);
     QVERIFY(!port.isOpen());
-    QCOMPARE(corrections.size(), 1);
+    QCOMPARE(correction.started, 1);
 
     port.fails = true;
     w->PLAYER->playButton()->click();
@@ -368,30 +375,30 @@ void TestPlayback::timingInputs()
         box->setEditText(text);
     }
     QCOMPARE(box->currentText(), kept);
-    QCOMPARE(w->EM->text(), em);
-    QCOMPARE(w->EL->text(), el);
+    QCOMPARE(w->wordGapCountBox->text(), em);
+    QCOMPARE(w->letterGapCountBox->text(), el);
 }
 
 void TestPlayback::referenceWordWrittenBack()
 {
-    QCOMPARE(w->MS->text(), QString("Soit 97 Millièmes de secondes pour un point (arrondie à "
+    QCOMPARE(w->timingMessage->text(), QString("Soit 97 Millièmes de secondes pour un point (arrondie à "
                                     "l'unité inférieure)"));
     w->MOT->setFocus();
     w->MOT->setEditText("  CODEX ");
     w->CS->setFocus(); // MOT loses the focus
     QCOMPARE(w->MOT->currentText(), QString("CODEX"));
-    QCOMPARE(w->TT->text(), QString("735"));
+    QCOMPARE(w->totalWeightBox->text(), QString("735"));
     QCOMPARE(p->timing().dot, 81.0);
 }
 
 void TestPlayback::dashCoefficientWaits()
 {
     w->CT->setText("4");
-    QCOMPARE(w->VT->text(), QString("144"));
+    QCOMPARE(w->dashWeightBox->text(), QString("144"));
     QCOMPARE(p->timing().dash, 291.0);
     w->CL->setFocus();
     w->CM->setFocus(); // CL loses the focus
-    QCOMPARE(w->VT->text(), QString("192"));
+    QCOMPARE(w->dashWeightBox->text(), QString("192"));
     QCOMPARE(p->timing().dash, 4 * p->timing().dot);
 }
 
@@ -401,7 +408,7 @@ void TestPlayback::refusedTimingKeepsThePrevious()
     w->showSetting("mot", "");
     w->showSetting("cm", "0");
     p->calcConfig();
-    QVERIFY(w->MS->text().startsWith("Configuration refusée"));
+    QVERIFY(w->timingMessage->text().startsWith("Configuration refusée"));
     QCOMPARE(p->timing().dot, before.dot);
     // The sound is still built with the timing in force.
     w->EXO->setText("e");

@@ -71,7 +71,7 @@ private Q_SLOTS:
             QCOMPARE(edit->text(), typed);
             QCOMPARE(t.store->get("défaut", key), typed);
         } else {
-            QVERIFY2(t.w->MS->text().startsWith(refusal), qPrintable(t.w->MS->text()));
+            QVERIFY2(t.w->timingMessage->text().startsWith(refusal), qPrintable(t.w->timingMessage->text()));
             QCOMPARE(edit->text(), before);
             QCOMPARE(t.store->get("défaut", key), before);
             QCOMPARE(t.w->shownSettings().text(key.toLatin1().constData()), before);
@@ -124,7 +124,7 @@ private Q_SLOTS:
         if (refused) {
             QCOMPARE(t.w->SUP->currentText(), shownSup);
             QCOMPARE(t.w->effectiveSpeed->text(), beforeText);
-            QVERIFY(t.w->MS->text().contains(QStringLiteral("vitesse effective"), Qt::CaseInsensitive));
+            QVERIFY(t.w->timingMessage->text().contains(QStringLiteral("vitesse effective"), Qt::CaseInsensitive));
             return;
         }
         // The SUP chosen gives the typed speed, within the 0.05 of its decimals.
@@ -162,7 +162,7 @@ private Q_SLOTS:
         t.w->CM->selectAll();
         QTest::keyClicks(t.w->CM, cm);
         t.w->CL->setFocus(); // leaves CM
-        QCOMPARE(t.w->VM->text(), QString::number((speed.toInt() - 1) * cm.toInt()));
+        QCOMPARE(t.w->wordGapWeightBox->text(), QString::number((speed.toInt() - 1) * cm.toInt()));
         QCOMPARE(t.w->effectiveSpeed->text(), after);
     }
 

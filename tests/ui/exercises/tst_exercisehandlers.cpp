@@ -112,7 +112,7 @@ void TestExerciseHandlers::makeWindow(const QStringList& motWords)
     services.portcom = &port;
     services.makeDevice = [](QObject* parent) -> WaveDevice* { return new FakeDevice(parent); };
     w = std::make_unique<MainPF>(services);
-    w->tables = new WordTables(*w);
+    w->actions.tables = new WordTables(*w);
     h = new ExerciseHandlers(*w);
     h->prepareSound = [this] { prepared << w->EXO->text(); };
 
@@ -211,7 +211,7 @@ void TestExerciseHandlers::countBox()
 
     // The callsigns read the box once and make that many items.
     w->nbgroup->setEditText(kept);
-    w->indicatifs->trigger();
+    h->entry("indicatifs")->trigger();
     QCOMPARE(wordsOf(w->EXO->text()).size(), exercises::itemCount(kept));
 }
 
@@ -294,7 +294,7 @@ void TestExerciseHandlers::examRestoresState()
     w->EXO->setText("ancien texte");
     w->PROGRESS->setEditText(exercises::progressionEntries().first());
 
-    w->EXAMENCOMPLET->trigger();
+    h->entry("EXAMENCOMPLET")->trigger();
 
     QVERIFY(dialogs.messages.isEmpty());
     const QString text = w->EXO->text();
@@ -325,7 +325,7 @@ void TestExerciseHandlers::examWithoutWords()
     makeWindow({});
     w->ajout->setChecked(true);
     w->EXO->setText("ancien texte");
-    w->EXAMENCOMPLET->trigger();
+    h->entry("EXAMENCOMPLET")->trigger();
     QCOMPARE(dialogs.messages, QStringList{exercises::kNoWordsMessage});
     QCOMPARE(w->EXO->text(), QString("ancien texte"));
     QVERIFY(!w->ajout->isChecked());
@@ -339,7 +339,7 @@ void TestExerciseHandlers::wordsFromEmptyView()
     QVERIFY(w->currentView->refresh());
     QCOMPARE(w->currentView->recordCount(), 0);
     w->EXO->setText("gardé");
-    for (QAction* a : {w->Maleatoires, w->MaleatoiresAcc, w->motprogression}) {
+    for (QAction* a : {h->entry("Maleatoires"), h->entry("MaleatoiresAcc"), h->entry("motprogression")}) {
         dialogs.messages.clear();
         a->trigger();
         QCOMPARE(dialogs.messages, QStringList{exercises::kNoWordsMessage});
@@ -354,7 +354,7 @@ void TestExerciseHandlers::progressionWords()
     QVERIFY(w->currentView->refresh());
     w->PROGRESS->setEditText("egmz0ahtr1");
     w->nbgroup->setEditText("30");
-    w->motprogression->trigger();
+    h->entry("motprogression")->trigger();
     const QStringList got = wordsOf(w->EXO->text());
     QCOMPARE(got.size(), 30);
     for (const QString& word : got)
@@ -378,7 +378,7 @@ void TestExerciseHandlers::watchdogAbandons()
     w->EXO->setText("abc");
     QElapsedTimer clock;
     clock.start();
-    w->motprogression->trigger();
+    h->entry("motprogression")->trigger();
     QVERIFY(clock.elapsed() < 5000);
     QCOMPARE(dialogs.messages, QStringList{exercises::kWatchdogMessage});
     QCOMPARE(w->EXO->text(), QString("abc "));

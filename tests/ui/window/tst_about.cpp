@@ -19,7 +19,7 @@ private Q_SLOTS:
     void captions()
     {
         FakeDialogs dialogs;
-        frmAbout about(dialogs);
+        AboutBox about(dialogs);
         QCOMPARE(about.windowTitle(), QString("À propos de Tavelin"));
         QCOMPARE(about.lblVersion->text(), QString("Version 3.2.5"));
         QCOMPARE(about.lblDescription->text(),
@@ -31,7 +31,7 @@ private Q_SLOTS:
     void textsStayClearOfTheButtons()
     {
         FakeDialogs dialogs;
-        frmAbout about(dialogs);
+        AboutBox about(dialogs);
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QVERIFY2(about.width() <= 1024 && about.height() <= 768,
@@ -65,7 +65,7 @@ private Q_SLOTS:
         QTemporaryDir empty;
         qputenv("PATH", empty.path().toLocal8Bit());
         FakeDialogs dialogs;
-        frmAbout about(dialogs);
+        AboutBox about(dialogs);
         about.StartSysInfo();
         qputenv("PATH", path);
         QCOMPARE(dialogs.messages,

@@ -33,7 +33,7 @@ QStringList sorted(QStringList words)
 }
 
 // The clause buttons' enabled states, "1" or "0" each, "ET" first.
-QString enabledStates(const Fsql& fsql)
+QString enabledStates(const QueryWindow& fsql)
 {
     QString states;
     for (const QPushButton* b : fsql.clauseButtons)
@@ -45,7 +45,7 @@ QString enabledStates(const Fsql& fsql)
 void run(TestWindow& t, const QStringList& steps)
 {
     t.w->fenreq->trigger();
-    Fsql& fsql = *t.handlers.queryBuilder->window();
+    QueryWindow& fsql = *t.handlers.queryBuilder->window();
     for (const QString& step : steps) {
         if (step.startsWith("ch="))
             fsql.ch->setText(step.mid(3));
@@ -171,7 +171,7 @@ private Q_SLOTS:
         TestWindow t({{"mot", kWords}});
         QVERIFY(t.load());
         run(t, steps);
-        const Fsql& fsql = *t.handlers.queryBuilder->window();
+        const QueryWindow& fsql = *t.handlers.queryBuilder->window();
         QCOMPARE(fsql.rq->toPlainText(), rq);
         QCOMPARE(t.w->REQ->currentText(), req);
         QCOMPARE(viewWords(*t.w->currentView), sorted(words));

@@ -28,6 +28,16 @@
 
 using Tables = TableWords;
 
+namespace {
+
+// A maintenance button of the word panel, by its documented name.
+QPushButton* maintenanceButton(TestWindow& t, const char* name)
+{
+    return qobject_cast<QPushButton*>(t.w->control(name));
+}
+
+} // namespace
+
 class TestWordTools : public QObject
 {
     Q_OBJECT
@@ -109,6 +119,50 @@ private Q_SLOTS:
         QCOMPARE(tableWords(t, "mot"), (QStringList{"b", "c", "z"}));
         QCOMPARE(t.w->windowTitle(), QString("Tavelin Version 3.2.5 Table : mot (3)"));
         QTRY_VERIFY(!tools(t).grid());
+    }
+
+    // A word typed on the new-row line is written when Enter or Tab leaves
+    // it, and when the program ends with the word still in its editor.
+    void gridWritesTheTypedRow_data()
+    {
+        QTest::addColumn<QString>("leaving");
+        QTest::newRow("Enter") << "enter";
+        QTest::newRow("Tab") << "tab";
+        QTest::newRow("program ends while typing") << "quit";
+        QTest::newRow("program ends after Enter") << "enter, quit";
+    }
+
+    void gridWritesTheTypedRow()
+    {
+        QFETCH(QString, leaving);
+        TestWindow t({{"mot", {"a", "b"}}});
+        QVERIFY(t.load());
+        t.w->fentable->trigger();
+        GridWindow* g = tools(t).grid();
+        QVERIFY(g);
+        QTableView* grid = g->grdDataGrid;
+        grid->setCurrentIndex(cell(g, 2));
+        QCOMPARE(g->datPrimaryRS->text(), QString("Record: 3"));
+        grid->edit(cell(g, 2));
+        QWidget* editor = grid->indexWidget(cell(g, 2));
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "chat");
+        if (leaving.startsWith("enter"))
+            QTest::keyClick(editor, Qt::Key_Return);
+        else if (leaving == "tab")
+            QTest::keyClick(editor, Qt::Key_Tab);
+        if (leaving.endsWith("quit")) {
+            QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+        } else {
+            QTRY_COMPARE(tableWords(t, "mot"), (QStringList{"a", "b", "chat"}));
+            // Enter leaves the cursor on the new-row line below the written
+            // row; "Record:" names the row the cursor is on.
+            if (leaving == "enter")
+                QCOMPARE(grid->currentIndex().row(), 3);
+            QCOMPARE(g->datPrimaryRS->text(),
+                     QString("Record: %1").arg(grid->currentIndex().row() + 1));
+        }
+        QCOMPARE(tableWords(t, "mot"), (QStringList{"a", "b", "chat"}));
     }
 
     void editReferenceTable()
@@ -204,7 +258,7 @@ private Q_SLOTS:
         b->click();
         QCOMPARE(tableWords(t, "mot"), left);
         QCOMPARE(t.dialogs.messages, QStringList());
-        QVERIFY(!t.w->accentButton->isHidden());
+        QVERIFY(!maintenanceButton(t, "Command9")->isHidden());
     }
 
     void ascShowsTheCodeAfterTheCaret_data()
@@ -224,7 +278,7 @@ private Q_SLOTS:
         t.w->EXO->setText("xAé");
         t.w->EXO->setSelection(caret, 0);
         t.dialogs.messages.clear();
-        t.w->charCodeButton->click();
+        maintenanceButton(t, "Command7")->click();
         QCOMPARE(t.dialogs.messages, messages);
     }
 
@@ -274,7 +328,7 @@ private Q_SLOTS:
         QVERIFY(t.w->currentView->isReadOnly());
         writeImportFile(t, "b\r\n");
         const QString readOnly = "lecture seule";
-        for (QPushButton* b : {t.w->repeatsButton, t.w->emptyWordsButton}) {
+        for (QPushButton* b : {maintenanceButton(t, "Command10"), maintenanceButton(t, "Command8")}) {
             t.dialogs.messages.clear();
             b->click();
             QVERIFY2(t.dialogs.messages.value(0).contains(readOnly), qPrintable(b->text()));
