@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "engine/settings.h"
 #include "ui/engine/settingsform.h"
+#include "ui/worddb/wordpanel.h"
 
 #include "engine/codetable.h"
 #include "ui/common/actions.h"
@@ -121,7 +122,7 @@ bool Startup::Form_Load()
     m_window.playedWords->addItems({QStringLiteral("Cliquez sur le boutton 'T'"),
                        QStringLiteral("pour passer sur l'ecran exercice"),
                        QStringLiteral("ou 'L' pour revenir ici")});
-    fill(m_window.REQ, exampleFilters());
+    m_window.wordPanel->addFilters(exampleFilters());
     fillChoiceLists();
     m_window.EXO->setText(welcomeText(m_window.state.currentUser));
     m_window.settingsPanel->setChoices(Setting::Speed, range(5, 50, 1));

@@ -3,6 +3,7 @@
 
 #include "exercises/exam.h"
 #include "ui/engine/settingsform.h"
+#include "ui/worddb/wordpanel.h"
 #include "ui/exercises/exercisehandlers.h"
 #include "exercises/options.h"
 #include "exercises/progression.h"
@@ -93,8 +94,8 @@ struct Program
         w->nbgroup->addItems(exercises::countChoices());
         w->nbgroup->setEditText("36");
         w->PROGRESS->addItems(exercises::progressionEntries());
-        w->REQ->addItems({"mot like '*'"});
-        w->TABLES->addItems({"mot"});
+        w->wordPanel->addFilters({"mot like '*'"});
+        w->wordPanel->addTables({"mot"});
         w->currentView->setDatabase(folder().paths.DatabaseFile);
         QString error;
         const auto rows = readRefRows(folder().paths.DatabaseFile, &error);

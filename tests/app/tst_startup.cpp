@@ -163,12 +163,12 @@ private Q_SLOTS:
         setSlowDiskDelay(2000);
         QVERIFY(t.handlers.startup->Form_Load());
         QVERIFY(t.w->currentView->isFilling());
-        t.w->REQ->clearEditText();
-        QTest::keyClicks(t.w->REQ, filter);
-        QTest::keyClick(t.w->REQ, Qt::Key_Return);
+        controlOf<QComboBox>(*t.w, "REQ")->clearEditText();
+        QTest::keyClicks(controlOf<QComboBox>(*t.w, "REQ"), filter);
+        QTest::keyClick(controlOf<QComboBox>(*t.w, "REQ"), Qt::Key_Return);
         QCOMPARE(t.w->currentView->recordCount(), count);
         QCOMPARE(t.w->windowTitle(), WordTables::banner("mot", count, "défaut"));
-        QCOMPARE(t.w->countBox->text(), QString::number(count));
+        QCOMPARE(controlOf<QLabel>(*t.w, "Data1Caption")->text(), QString::number(count));
     }
 
     // A last table whose filling fails on the way (here, too slow) gives way
@@ -184,12 +184,12 @@ private Q_SLOTS:
         setSlowDiskDelay(2000);
         BoundView::setReadTimeLimit(100);
         QVERIFY(t.handlers.startup->Form_Load());
-        QCOMPARE(t.w->TABLES->currentText(), QString("noms"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "TABLES")->currentText(), QString("noms"));
         QSignalSpy filled(t.w->currentView, &BoundView::filled);
         QTRY_COMPARE_WITH_TIMEOUT(filled.size(), 2, 20000);
         QCOMPARE(filled.at(0).at(0).toBool(), false);
         QCOMPARE(t.w->state.currentTable, QString("mot"));
-        QCOMPARE(t.w->TABLES->currentText(), QString("mot"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "TABLES")->currentText(), QString("mot"));
         QCOMPARE(t.w->windowTitle(), WordTables::banner("mot", 2, "défaut"));
         for (const QString& title : titles)
             QVERIFY2(!title.contains('(') || title == t.w->windowTitle(), qPrintable(title));
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(t.w->nbgroup->count(), 17);
         QCOMPARE(controlOf<QComboBox>(*t.w, "VITESSE")->count(), 46);
         QCOMPARE(t.w->PROGRESS->count(), 17);
-        QCOMPARE(t.w->REQ->itemText(0), QString("mot like '*'"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "REQ")->itemText(0), QString("mot like '*'"));
         const QStringList gutter = t.w->groupNumbers->toPlainText().split('\n', Qt::SkipEmptyParts);
         QCOMPARE(gutter.size(), 17);
         QCOMPARE(gutter.first(), QString("1"));
@@ -231,7 +231,7 @@ private Q_SLOTS:
     {
         TestWindow t(QList<std::pair<QString, QStringList>>{});
         QVERIFY(t.load());
-        QCOMPARE(t.w->TABLES->count(), 0);
+        QCOMPARE(controlOf<QComboBox>(*t.w, "TABLES")->count(), 0);
     }
 
     void unreadableDatabaseStopsWithItsName()

@@ -88,12 +88,6 @@ QList<MainPF::NamedControl> MainPF::namedControls()
         named("apropos", apropos),
         named("Aide", Aide),
         named("Frame2", exercisePanel),
-        named("Label26", tableLabel),
-        named("TABLES", TABLES),
-        named("Label31", filterLabel),
-        named("REQ", REQ),
-        named("Label32", countLabel),
-        named("Data1Caption", countBox),
         named("Label33", progressionLabel),
         named("PROGRESS", PROGRESS),
         named("Text1", groupNumbers),
@@ -129,7 +123,6 @@ QList<MainPF::NamedControl> MainPF::namedControls()
         named("Command17", sqlButton),
         named("Command18", keyboardButton),
         named("cls", cls),
-        named("Command13", editTableButton),
         named("menutable", menutable),
         named("Putilisateur", Putilisateur)
            } +

@@ -185,43 +185,7 @@ QWidget* MainPF::buildExercisePanel()
     exercisePanel->setAutoFillBackground(true);
     auto* panel = new QVBoxLayout(exercisePanel);
 
-    // Table, filter and count.
-    auto* top = new QGridLayout;
-    tableLabel = new QLabel(QStringLiteral("Sélection Table"));
-    TABLES = new QComboBox;
-    TABLES->setEditable(true);
-    TABLES->setInsertPolicy(QComboBox::NoInsert);
-    TABLES->setToolTip(QStringLiteral("Sélectionne une Table"));
-    filterLabel = new QLabel(QStringLiteral("Requête sur les mots de la Table mot"));
-    REQ = editableList();
-    REQ->setToolTip(QStringLiteral("Requette sur la Table"));
-    REQ->setEditText(QStringLiteral("mot like '*'"));
-    REQ->setMinimumContentsLength(20);
-    REQ->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    countLabel = new QLabel(QStringLiteral("Elément dans table"));
-    countBox = new QLabel(QStringLiteral("Data1"));
-    countBox->setFrameShape(QFrame::Panel);
-    countBox->setFrameShadow(QFrame::Sunken);
-    countBox->setMinimumWidth(60);
-    countBox->setBackgroundRole(QPalette::Base);
-    countBox->setForegroundRole(QPalette::Text);
-    countBox->setAutoFillBackground(true);
-    top->addWidget(tableLabel, 0, 0);
-    top->addWidget(filterLabel, 0, 1);
-    top->addWidget(countLabel, 0, 2);
-    editTableButton = new QPushButton(QStringLiteral("E"));
-    editTableButton->setToolTip(QStringLiteral("Edition de la table courante"));
-    editTableButton->setFixedWidth(28);
-    auto* tableRow = new QHBoxLayout;
-    tableRow->setSpacing(2);
-    tableRow->addWidget(TABLES, 1);
-    tableRow->addWidget(editTableButton);
-    top->addLayout(tableRow, 1, 0);
-    top->addWidget(REQ, 1, 1);
-    top->addWidget(countBox, 1, 2);
-    top->setColumnStretch(1, 1);
-    panel->addLayout(top);
-
+    // The word panel comes first: see setWordPanel.
     // Progression bar across the panel.
     auto* progression = new QHBoxLayout;
     progressionLabel = new QLabel(QStringLiteral("Barre de progréssion"));
@@ -377,6 +341,13 @@ QWidget* MainPF::buildExercisePanel()
     cls->setToolTip(QStringLiteral("Efface le texte exercice"));
     panel->addLayout(viewButtons);
     return exercisePanel;
+}
+
+void MainPF::setWordPanel(ui::WordPanel* panel, QWidget* widget, const QList<NamedControl>& names)
+{
+    wordPanel = panel;
+    static_cast<QVBoxLayout*>(exercisePanel->layout())->insertWidget(0, widget);
+    addNamedControls(names);
 }
 
 void MainPF::setSettingsPanel(ui::SettingsForm* panel, QFrame* frame, const QList<NamedControl>& names,

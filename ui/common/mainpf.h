@@ -40,6 +40,7 @@ class TimingOwner;
 }
 namespace ui {
 class SettingsForm;
+class WordPanel;
 }
 class TransportBar;
 class WaveDevice;
@@ -203,7 +204,6 @@ public:
     QPushButton* sqlButton; // "SQL"
     QPushButton* keyboardButton; // "Clavier"
     QPushButton* cls;
-    QPushButton* editTableButton;  // "E", the current table in the grid
     QWidget* wordMaintenanceArea; // holds the word tools' maintenance panel
     QPushButton* nextWordButton; // "X", next keyboard word
     QToolButton* associationButton;
@@ -212,24 +212,20 @@ public:
     QCheckBox* qrm3Check;
     QCheckBox* Fcorrection;
     QCheckBox* debfin;
-    QComboBox* TABLES;
-    QComboBox* REQ;
     QComboBox* nbgroup;
     QComboBox* PROGRESS;
     QComboBox* delaimot;
     QLineEdit* renfor;
     QLineEdit* keyboardAnswer;
-    QLabel* countBox; // shows the caption of currentView
     QLabel* callsignLabel;      // "F5QZX"
-    QLabel* tableLabel;      // "Sélection Table"
     QLabel* reinforcedLabel;      // "Caractère renforcé"
-    QLabel* filterLabel;      // "Requête sur les mots de la Table " + table
-    QLabel* countLabel;      // "Elément dans table"
     QLabel* progressionLabel;      // "Barre de progréssion"
     QLabel* keyboardWordLabel;      // "Saisie pour les mots au clavier"
     QLabel* groupCountLabel;      // "Nombre de groupes ou mots dans les exercices"
     QLabel* wordDelayLabel;      // "Délai en Ms entre les mots en boucle"
 
+    // The word panel (table chooser, filter, count), built by the word tables.
+    ui::WordPanel* wordPanel = nullptr;
     // The settings panel (Frame1), built by its subsystem: see setSettingsPanel.
     QFrame* settingsFrame = nullptr;
     ui::SettingsForm* settingsPanel = nullptr;
@@ -254,6 +250,9 @@ public:
     // Puts the settings panel below the exercise panel, hidden, its controls
     // named and listed, its exam-locked input locked. `frame` is `panel`
     // itself: this layer does not see the panel's class.
+    // Puts the word panel at the top of the exercise panel, its controls
+    // named and listed; `widget` is `panel` itself.
+    void setWordPanel(ui::WordPanel* panel, QWidget* widget, const QList<NamedControl>& names);
     void setSettingsPanel(ui::SettingsForm* panel, QFrame* frame, const QList<NamedControl>& names,
                           QWidget* examLocked);
 

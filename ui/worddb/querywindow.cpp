@@ -1,4 +1,5 @@
 #include "ui/worddb/querywindow.h"
+#include "ui/worddb/wordpanel.h"
 
 #include "ui/common/actions.h"
 #include "ui/common/dialogs.h"
@@ -110,7 +111,7 @@ void QueryWindow::preview()
     for (QPushButton* b : clauseButtons)
         b->setEnabled(!b->isEnabled());
     rq->moveCursor(QTextCursor::End);
-    m_window.REQ->setEditText(rq->toPlainText());
+    m_window.wordPanel->setFilter(rq->toPlainText());
     if (rq->toPlainText().isEmpty())
         rq->setPlainText(QString::fromLatin1(kEveryWord));
     applyToView(rq->toPlainText());
@@ -151,7 +152,7 @@ void QueryWindow::reset()
 bool QueryWindow::finish()
 {
     rq->setPlainText(withoutTrailingConnector(rq->toPlainText()));
-    m_window.REQ->setEditText(rq->toPlainText());
+    m_window.wordPanel->setFilter(rq->toPlainText());
     if (rq->toPlainText().isEmpty())
         rq->setPlainText(QString::fromLatin1(kEveryWord));
     applyToView(rq->toPlainText());

@@ -7,6 +7,9 @@
 
 class MainPF;
 class WordTools;
+namespace ui {
+class WordPanel;
+}
 
 // The word tables, the current table and its view `currentView`, the filter box,
 // the banner and the captions that name the current table.
@@ -65,6 +68,7 @@ private:
 
     MainPF& m_window;
     WordTools* m_tools = nullptr;
+    ui::WordPanel* m_panel = nullptr;
     Opening m_opening = Opening::None;
     bool m_fellBack = false;
 };

@@ -174,8 +174,8 @@ private Q_SLOTS:
     void examKeepsTheFilter()
     {
         QFETCH(bool, handedIn);
-        t->w->REQ->setEditText(QStringLiteral("mot like 's*'"));
-        QTest::keyClick(t->w->REQ->lineEdit(), Qt::Key_Return);
+        controlOf<QComboBox>(*t->w, "REQ")->setEditText(QStringLiteral("mot like 's*'"));
+        QTest::keyClick(controlOf<QComboBox>(*t->w, "REQ")->lineEdit(), Qt::Key_Return);
         QCOMPARE(t->w->currentView->recordCount(), 1);
         startExam();
         if (handedIn) {
@@ -185,7 +185,7 @@ private Q_SLOTS:
             examWindow()->abandonButton->click();
         }
         QVERIFY(!exam()->running());
-        QCOMPARE(t->w->REQ->currentText(), QStringLiteral("mot like 's*'"));
+        QCOMPARE(controlOf<QComboBox>(*t->w, "REQ")->currentText(), QStringLiteral("mot like 's*'"));
         QCOMPARE(t->w->currentView->recordCount(), 1);
     }
 

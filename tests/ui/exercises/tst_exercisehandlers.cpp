@@ -121,8 +121,8 @@ void TestExerciseHandlers::makeWindow(const QStringList& motWords)
 
     w->nbgroup->addItems(exercises::countChoices());
     w->PROGRESS->addItems(exercises::progressionEntries());
-    w->REQ->addItems({"mot like '*'", "mot like 'a*'"});
-    w->TABLES->addItems({"mot", "autre"});
+    controlOf<QComboBox>(*w, "REQ")->addItems({"mot like '*'", "mot like 'a*'"});
+    controlOf<QComboBox>(*w, "TABLES")->addItems({"mot", "autre"});
     w->PROGRESS->setEditText(exercises::progressionEntries().first());
     for (QComboBox* box : {controlOf<QComboBox>(*w, "GRMIN"), controlOf<QComboBox>(*w, "GRMAX")}) {
         box->addItems(exercises::lengthChoices());
@@ -286,9 +286,9 @@ void TestExerciseHandlers::menusAndSound()
 void TestExerciseHandlers::examRestoresState()
 {
     // Another table, filtered, the append mode on, the user's own count.
-    w->TABLES->setCurrentText("autre");
+    controlOf<QComboBox>(*w, "TABLES")->setCurrentText("autre");
     w->state.currentTable = "autre";
-    w->REQ->setCurrentIndex(1);
+    controlOf<QComboBox>(*w, "REQ")->setCurrentIndex(1);
     w->currentView->setRecordSource(filteredWordTableQuery("autre", "mot like 'a*'"),
                               BoundView::UserFilter);
     QVERIFY(w->currentView->refresh());
@@ -306,10 +306,10 @@ void TestExerciseHandlers::examRestoresState()
                                         .arg(kFolded));
     QVERIFY2(layout.match(text).hasMatch(), qPrintable(text));
     QVERIFY(!w->ajout->isChecked());
-    QCOMPARE(w->TABLES->currentText(), QString("mot"));
+    QCOMPARE(controlOf<QComboBox>(*w, "TABLES")->currentText(), QString("mot"));
     QCOMPARE(w->state.currentTable, QString("mot"));
-    QCOMPARE(w->REQ->currentIndex(), 0);
-    QCOMPARE(w->REQ->currentText(), QString("mot like '*'"));
+    QCOMPARE(controlOf<QComboBox>(*w, "REQ")->currentIndex(), 0);
+    QCOMPARE(controlOf<QComboBox>(*w, "REQ")->currentText(), QString("mot like '*'"));
     QCOMPARE(w->currentView->recordCount(), int(kMot.size()));
     QCOMPARE(w->currentView->recordSource(), wordTableQuery("mot"));
     QCOMPARE(w->nbgroup->currentText(), QString("12"));
