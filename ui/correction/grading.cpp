@@ -212,7 +212,7 @@ void Grading::showProgress(bool tell)
     }
     // A retry that still cannot read leaves the figures shown as they are.
     if (tell || why.isEmpty())
-        m_progressWindow->show(progress, user);
+        m_progressWindow->show(progress, user, errorLimit());
     if (why.isEmpty()) {
         m_progressRetry->stop();
         return;
