@@ -123,10 +123,10 @@ bool Startup::Form_Load()
     fillChoiceLists();
     m_window.EXO->setText(welcomeText(m_window.state.currentUser));
     fill(m_window.VITESSE, range(5, 50, 1));
-    m_window.views().navigateToHelp();
+    // The help page is loaded when it is first shown, and the welcome sound
+    // is prepared once, by the restored settings.
     setUpDevices();
     m_settingsPanel.restorparamuser();
-    m_window.sound().prepareSound();
     m_window.blinkTimer->start();
     m_window.churnTimer->start();
     return true;

@@ -1,6 +1,8 @@
 #include "app/wiring.h"
 
 #include "app/startup.h"
+#include "engine/io/serialkeyinput.h"
+#include "engine/io/sidetone.h"
 #include "ui/correction/club.h"
 #include "ui/correction/correction.h"
 #include "ui/correction/exammode.h"
@@ -18,6 +20,7 @@
 #include "ui/window/views.h"
 #include "ui/worddb/querywindow.h"
 #include "ui/worddb/wordtables.h"
+#include "ui/sending/sendingpractice.h"
 
 Handlers wireHandlers(MainPF& w)
 {
@@ -47,6 +50,8 @@ Handlers wireHandlers(MainPF& w)
     h.startup->mayQuit = [exam = h.exam] { return exam->endBeforeQuit(); };
     h.queryBuilder = new QueryBuilder(w);
     h.keyboard = new Keyboard(w);
+    h.sending = new ui::SendingPractice(w, new engine::Sidetone(&w),
+                                        std::make_unique<engine::SerialKeyLinePort>());
     h.club = new ClubPanel(w, *h.grading);
     return h;
 }

@@ -18,6 +18,7 @@ class Views;
 class WordLoop;
 class WordTables;
 namespace ui {
+class SendingPractice;
 class ConditionsPanel;
 }
 
@@ -40,6 +41,7 @@ struct Handlers
     Startup* startup = nullptr;
     QueryBuilder* queryBuilder = nullptr;
     Keyboard* keyboard = nullptr;
+    ui::SendingPractice* sending = nullptr;
     ClubPanel* club = nullptr;
 };
 

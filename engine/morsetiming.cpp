@@ -3,7 +3,6 @@
 #include "engine/codetable.h"
 #include "engine/encoding.h"
 #include "engine/numeric.h"
-#include "engine/settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,44 +142,4 @@ SupForSpeed supForEffectiveSpeed(const TimingReport& report, const QString& type
     }
     res.sup = numberText(rounded);
     return res;
-}
-
-// The limits are the settings table's.
-std::optional<QString> clampSpeedText(const QString& text)
-{
-    return settings::clamped(settings::field(Setting::Speed), text);
-}
-
-std::optional<QString> clampFrequencyText(const QString& text)
-{
-    return settings::clamped(settings::field(Setting::Frequency), text);
-}
-
-std::optional<QString> clampVolumeText(const QString& text)
-{
-    return settings::clamped(settings::field(Setting::Volume), text);
-}
-
-std::optional<QString> clampPortText(const QString& text)
-{
-    if (text.startsWith(u'/'))
-        return std::nullopt;
-    const settings::Field& f = settings::field(Setting::Port);
-    QString t = text;
-    bool changed = false;
-    if (readNumber(t) < f.low) {
-        t = numberText(f.low);
-        changed = true;
-    }
-    // Above the last port, the one before it.
-    if (readNumber(t) > f.high) {
-        t = numberText(f.high - 1);
-        changed = true;
-    }
-    return changed ? std::optional<QString>(t) : std::nullopt;
-}
-
-std::optional<QString> clampGroupLengthText(const QString& text)
-{
-    return settings::clamped(settings::field(Setting::ShortestGroup), text);
 }

@@ -200,6 +200,7 @@ void AudioWaveDevice::startPlaying()
     }
     m_playing = true;
     m_startAt = m_position;
+    m_playClock.start();
     m_handed = 0;
     m_announced = false;
     pump();
@@ -255,7 +256,10 @@ void AudioWaveDevice::pump()
         m_announced = true;
         Q_EMIT samplesHandedOver();
     }
-    if (playedBytes() >= m_info.dataBytes)
+    // A loaded server takes the bytes well before it has played them: the
+    // last sample cannot have sounded before the play's own length has passed.
+    if (playedBytes() >= m_info.dataBytes &&
+        m_playClock.elapsed() >= toMs(m_info.dataBytes) - toMs(m_startAt))
         finish();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAudioFormat>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <memory>
@@ -73,6 +74,7 @@ private:
 
     qint64 m_position = 0; // file bytes from the start of the data, while not playing
     qint64 m_startAt = 0;  // file bytes, where the current play began
+    QElapsedTimer m_playClock; // since the current play began
     qint64 m_handed = 0;   // sink bytes handed over since then
     bool m_announced = false;
 

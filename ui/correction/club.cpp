@@ -5,7 +5,6 @@
 #include "correction/history.h"
 #include "correction/progress.h"
 #include "engine/safefile.h"
-#include "engine/settings.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/mainpf.h"
 #include "ui/correction/clubserverwindow.h"

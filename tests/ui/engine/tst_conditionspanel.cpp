@@ -82,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(named<QComboBox>(t, "CONDPRESET")->currentText(), QString("Moyennes"));
         QTest::keyClick(t.w.get(), Qt::Key_Q, Qt::AltModifier);
         // A button's mnemonic clicks it a moment later, as it shows the press.
-        QTRY_VERIFY(t.w->MS->text().contains("Moyennes"));
+        QTRY_VERIFY(named<QLineEdit>(t, "MS")->text().contains("Moyennes"));
 
         const engine::BandConditions preset = *engine::conditionPreset("Moyennes");
         QVERIFY(named<QCheckBox>(t, "CONDITIONS")->isChecked());
@@ -143,15 +143,15 @@ private Q_SLOTS:
         QFETCH(QString, note);
         TestWindow t;
         openPanel(t);
-        const QString before = t.w->MS->text();
+        const QString before = named<QLineEdit>(t, "MS")->text();
         QWidget* box = named<QWidget>(t, control.toLatin1().constData());
         type(box, typed);
         QCOMPARE(t.w->shownSettings().text(key.toLatin1().constData()), kept);
         QCOMPARE(t.store->get("défaut", key), kept);
         if (note.isEmpty())
-            QCOMPARE(t.w->MS->text(), before);
+            QCOMPARE(named<QLineEdit>(t, "MS")->text(), before);
         else
-            QVERIFY2(t.w->MS->text().contains(note), qPrintable(t.w->MS->text()));
+            QVERIFY2(named<QLineEdit>(t, "MS")->text().contains(note), qPrintable(named<QLineEdit>(t, "MS")->text()));
     }
 
     // A station whose tone would leave the band is said so on the message line.
@@ -163,8 +163,8 @@ private Q_SLOTS:
         t.store->save("défaut", "stations", "1");
         openPanel(t);
         type(named<QLineEdit>(t, "ST1DECALAGE"), "600");
-        QVERIFY2(t.w->MS->text().contains("sortirait de la bande"), qPrintable(t.w->MS->text()));
-        QVERIFY2(t.w->MS->text().contains("2900 Hz"), qPrintable(t.w->MS->text()));
+        QVERIFY2(named<QLineEdit>(t, "MS")->text().contains("sortirait de la bande"), qPrintable(named<QLineEdit>(t, "MS")->text()));
+        QVERIFY2(named<QLineEdit>(t, "MS")->text().contains("2900 Hz"), qPrintable(named<QLineEdit>(t, "MS")->text()));
     }
 
     // What is stored comes back into the boxes, through the same rules.
