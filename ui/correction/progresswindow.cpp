@@ -1,5 +1,7 @@
 #include "ui/correction/progresswindow.h"
 
+#include "ui/correction/windowkeys.h"
+
 #include "correction/history.h"
 
 #include <QChart>
@@ -46,7 +48,7 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     characterTable->verticalHeader()->hide();
     characterTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     reinforceButton = new QPushButton;
-    proposeButton = new QPushButton(QStringLiteral("Proposer le caractère suivant de la progression"));
+    proposeButton = new QPushButton(QStringLiteral("&Proposer le caractère suivant de la progression"));
     connect(reinforceButton, &QPushButton::clicked, this, [this] {
         if (m_progress.weakest)
             Q_EMIT reinforceRequested(*m_progress.weakest);
@@ -66,6 +68,7 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addWidget(characterTable, 1);
     layout->addLayout(buttons);
     resize(760, 640);
+    closesOnEscape(this);
 }
 
 void ProgressWindow::show(const Progress& progress, const QString& user, int errorLimit)
@@ -78,8 +81,8 @@ void ProgressWindow::show(const Progress& progress, const QString& user, int err
     showCharacters();
     reinforceButton->setEnabled(progress.weakest.has_value());
     reinforceButton->setText(progress.weakest
-                                 ? QStringLiteral("Renforcer « %1 »").arg(*progress.weakest)
-                                 : QStringLiteral("Renforcer le caractère le plus faible"));
+                                 ? QStringLiteral("&Renforcer « %1 »").arg(*progress.weakest)
+                                 : QStringLiteral("&Renforcer le caractère le plus faible"));
     QWidget::show();
     raise();
 }

@@ -9,6 +9,7 @@
 #include <QChartView>
 #include <QDateTimeAxis>
 #include <QLineSeries>
+#include <QPushButton>
 #include <QTest>
 #include <QValueAxis>
 
@@ -80,6 +81,20 @@ private Q_SLOTS:
         QCOMPARE(line->at(0).y(), qreal(limit));
         QCOMPARE(line->at(1).y(), qreal(limit));
         QCOMPARE(chart->series().size(), 4);
+    }
+
+    // "Renforcer" and "Proposer" each have their own mnemonic.
+    void buttonsHaveMnemonics()
+    {
+        for (const bool weakest : {false, true}) {
+            Progress progress;
+            if (weakest)
+                progress.weakest = QStringLiteral("q");
+            ProgressWindow w;
+            w.show(progress, QStringLiteral("Anne"));
+            QCOMPARE(QKeySequence::mnemonic(w.reinforceButton->text()), QKeySequence(Qt::ALT | Qt::Key_R));
+            QCOMPARE(QKeySequence::mnemonic(w.proposeButton->text()), QKeySequence(Qt::ALT | Qt::Key_P));
+        }
     }
 };
 
