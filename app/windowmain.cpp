@@ -34,6 +34,11 @@ void loadFrenchTranslations(QApplication& app)
     if (qt->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(qt);
+    // The multimedia layer's own messages too.
+    auto* multimedia = new QTranslator(&app);
+    if (multimedia->load(QLocale(QLocale::French), QStringLiteral("qtmultimedia"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(multimedia);
 }
 
 QString noSoundServerText()
@@ -77,7 +82,7 @@ int main(int argc, char* argv[])
     QtDialogs dialogs;
     SerialKeyingPort portcom;
     MainServices services;
-    services.paths = ProgramPaths::forFolder(folder);
+    services.paths = ProgramPaths::forFolders(folder, programDataFolder(appdir, folder));
     services.store = &store;
     services.dialogs = &dialogs;
     services.random = &programRandom();
