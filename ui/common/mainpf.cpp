@@ -432,6 +432,9 @@ QWidget* MainPF::buildSettingsPanel()
         "et entre les  mots tout en respectant la vitesse pure du caractère."));
     supLabel->setWordWrap(true);
     SUP = editableList();
+    // Wide enough for "3.67" and more.
+    SUP->setMinimumContentsLength(6);
+    SUP->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     auto* supRow = new QHBoxLayout;
     supRow->addWidget(supLabel, 1);
     supRow->addWidget(SUP);
