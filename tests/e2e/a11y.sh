@@ -22,11 +22,13 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 WALK="$(dirname "$0")/a11y_walk.py"
 REPORT="$WORK/walk.txt"
 
-# walk WHAT: the program's shown windows walked; WHAT names them in the log.
+# walk WHAT [TITLE]: the program's shown windows (those of that title) walked;
+# WHAT names them in the log.
 walk() {
     local out rc=0
     sleep 1
-    out=$(timeout 60 /usr/bin/python3 -W ignore::DeprecationWarning "$WALK" tavelin-fenetre tavelin Tavelin 2>&1) || rc=$?
+    out=$(timeout 60 /usr/bin/python3 -W ignore::DeprecationWarning "$WALK" ${2:+--title "$2"} \
+        tavelin-fenetre tavelin Tavelin 2>&1) || rc=$?
     printf '%s\n' "--- $1" "$out" >>"$REPORT"
     printf '%s\n' "$out" | sed "s/^/[$E2E_NAME] $1: /"
     [ $rc -eq 0 ] || FAULTY+=("$1")
@@ -36,7 +38,7 @@ FAULTY=()
 start_program
 wait_window 30
 wait_banner 30
-walk "fenêtre principale"
+walk "fenêtre principale" "$TITLE"
 
 
 # open KEY WHAT: a new window of the program after KEY, walked with the others.
@@ -57,7 +59,7 @@ open() {
         return 1
     fi
     focus_window "$NEW"
-    walk "$2"
+    walk "$2" "$(timeout 5 xdotool getwindowname "$NEW")"
 }
 
 open ctrl+shift+p "progrès" || true
@@ -70,12 +72,15 @@ open ctrl+shift+e "examen" || true
 
 focus_window "$WIN"
 keys ctrl+F4 # Réglages: the settings panel in the main window
-walk "réglages"
-keys Escape
-# The keyboard window hides the main window: last.
+walk "réglages" "$TITLE"
+# The keyboard window hides the main window: walked in a second run.
+kill -TERM "$PROG_PID"
+wait "$PROG_PID" 2>/dev/null || true
+start_program
+wait_window 30
+wait_banner 30
 open ctrl+w "clavier" || true
 
 cp "$REPORT" "$E2E_ARTIFACTS/a11y-walk.txt" 2>/dev/null || true
 [ ${#FAULTY[@]} -eq 0 ] || fail "accessibility faults in: ${FAULTY[*]}"
-quit_program
 pass

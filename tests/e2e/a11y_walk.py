@@ -141,7 +141,13 @@ def application(names):
 
 
 def main():
-    names = [a for a in sys.argv[1:] if not a.startswith("--")]
+    args = sys.argv[1:]
+    title = None
+    if "--title" in args:
+        i = args.index("--title")
+        title = args[i + 1]
+        del args[i:i + 2]
+    names = [a for a in args if not a.startswith("--")]
     dump = "--dump" in sys.argv
     app = None
     for _ in range(50):  # the program joins the bus a moment after its window shows
@@ -158,8 +164,10 @@ def main():
         s = states(win)
         if s is None or not s.contains(Atspi.StateType.SHOWING):
             continue
-        title, focusable, named, faults = window_report(win)
-        print("window %r: %d focusable, %d named" % (title, focusable, named))
+        if title is not None and (win.get_name() or "") != title:
+            continue
+        wtitle, focusable, named, faults = window_report(win)
+        print("window %r: %d focusable, %d named" % (wtitle, focusable, named))
         if dump:
             for node, depth in walk(win):
                 print("  " * depth + "%s %r" % (node.get_role_name(), node.get_name()))
