@@ -28,7 +28,7 @@ walk() {
     local out rc=0
     sleep 1
     out=$(timeout 60 /usr/bin/python3 -W ignore::DeprecationWarning "$WALK" ${2:+--title "$2"} \
-        tavelin-fenetre tavelin Tavelin 2>&1) || rc=$?
+        tavelin-fenetre tavelin Tavelin ${A11Y_DUMP:+--dump} 2>&1) || rc=$?
     printf '%s\n' "--- $1" "$out" >>"$REPORT"
     printf '%s\n' "$out" | sed "s/^/[$E2E_NAME] $1: /"
     [ $rc -eq 0 ] || FAULTY+=("$1")

@@ -69,9 +69,10 @@ def mnemonics(node):
         except Exception:
             continue
         for part in binding.split(";"):
-            part = part.strip()
-            if part.lower().startswith("<alt>") and len(part) == len("<alt>") + 1:
-                keys.add(part[-1].lower())
+            part = part.strip().lower()
+            for prefix in ("<alt>", "alt+"):  # at-spi's form, and Qt's
+                if part.startswith(prefix) and len(part) == len(prefix) + 1:
+                    keys.add(part[-1])
     return keys
 
 
@@ -101,9 +102,10 @@ def window_report(win):
         name = (node.get_name() or "").strip()
         if role == Atspi.Role.LABEL:
             labels.append((node, name))
-        in_menu = role in (Atspi.Role.MENU_ITEM, Atspi.Role.CHECK_MENU_ITEM, Atspi.Role.RADIO_MENU_ITEM) or (
-            role == Atspi.Role.MENU and node.get_parent() is not None
-            and node.get_parent().get_role() != Atspi.Role.MENU_BAR)
+        # Entries inside a menu answer to their letter only while it is open.
+        parent = node.get_parent()
+        in_menu = role in (Atspi.Role.MENU_ITEM, Atspi.Role.CHECK_MENU_ITEM, Atspi.Role.RADIO_MENU_ITEM,
+                           Atspi.Role.MENU) and (parent is None or parent.get_role() != Atspi.Role.MENU_BAR)
         if not in_menu:
             for k in mnemonics(node):
                 keys.setdefault(k, []).append(name or node.get_role_name())
@@ -170,7 +172,14 @@ def main():
         print("window %r: %d focusable, %d named" % (wtitle, focusable, named))
         if dump:
             for node, depth in walk(win):
-                print("  " * depth + "%s %r" % (node.get_role_name(), node.get_name()))
+                binding = ""
+                try:
+                    a = node.get_action_iface()
+                    if a is not None and a.get_n_actions() > 0:
+                        binding = a.get_key_binding(0)
+                except Exception:
+                    pass
+                print("  " * depth + "%s %r %r" % (node.get_role_name(), node.get_name(), binding))
         for f in faults:
             print("  FAULT %s" % f)
             bad = True
