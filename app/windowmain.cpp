@@ -15,6 +15,8 @@
 #include "ui/correction/grading.h"
 #include "worddb/database.h"
 
+#include "ui/common/accessibility.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
@@ -63,6 +65,7 @@ int main(int argc, char* argv[])
     app.setApplicationVersion(QStringLiteral(TAVELIN_VERSION));
     app.setWindowIcon(QIcon::fromTheme(QStringLiteral("tavelin")));
     loadFrenchTranslations(app);
+    ui::AccessibleNaming::install();
 
     QString error;
     const QString folder = programFolder(appdir, &error);

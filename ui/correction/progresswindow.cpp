@@ -47,6 +47,15 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     characterTable->horizontalHeader()->setStretchLastSection(true);
     characterTable->verticalHeader()->hide();
     characterTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    chartView->setAccessibleName(QStringLiteral("Graphique des erreurs par partie"));
+    characterTable->setAccessibleName(QStringLiteral("Caractères du plus mal copié au mieux copié"));
+    // The chart's figures as a table: what a screen reader reads of the chart.
+    chartTable = new QTableWidget(0, 1);
+    chartTable->setObjectName(QStringLiteral("chartTable"));
+    chartTable->setAccessibleName(QStringLiteral("Chiffres du graphique : erreurs par partie et par date"));
+    chartTable->verticalHeader()->hide();
+    chartTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    chartTable->setMaximumWidth(320);
     reinforceButton = new QPushButton;
     proposeButton = new QPushButton(QStringLiteral("&Proposer le caractère suivant de la progression"));
     connect(reinforceButton, &QPushButton::clicked, this, [this] {
@@ -60,11 +69,16 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     buttons->addWidget(proposeButton);
     buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(chartView, 1);
+    auto* chartRow = new QHBoxLayout;
+    chartRow->addWidget(chartView, 1);
+    chartRow->addWidget(chartTable);
+    layout->addLayout(chartRow, 1);
     layout->addWidget(passRateLabel);
-    layout->addWidget(new QLabel(
+    auto* charactersLabel = new QLabel(
         QStringLiteral("Caractères du plus mal copié au mieux copié (%1 dernières copies) :")
-            .arg(kProgressAttempts)));
+            .arg(kProgressAttempts));
+    charactersLabel->setBuddy(characterTable);
+    layout->addWidget(charactersLabel);
     layout->addWidget(characterTable, 1);
     layout->addLayout(buttons);
     resize(760, 640);
@@ -158,6 +172,20 @@ void ProgressWindow::showChart()
         pen.setStyle(Qt::DashLine);
         limit->setPen(pen);
     }
+    QStringList header{QStringLiteral("Date")};
+    for (int part = 0; part < parts; ++part)
+        header << QStringLiteral("Partie %1").arg(part + 1);
+    chartTable->setColumnCount(int(header.size()));
+    chartTable->setHorizontalHeaderLabels(header);
+    chartTable->setRowCount(int(m_progress.chart.size()));
+    for (int row = 0; row < m_progress.chart.size(); ++row) {
+        const ChartPoint& p = m_progress.chart[row];
+        chartTable->setItem(row, 0, new QTableWidgetItem(p.takenAt.toString(QStringLiteral("dd/MM/yy hh:mm"))));
+        for (int part = 0; part < parts; ++part)
+            chartTable->setItem(row, part + 1, new QTableWidgetItem(
+                part < p.errorsPerPart.size() ? QString::number(p.errorsPerPart[part]) : QString()));
+    }
+    chartTable->resizeColumnsToContents();
     QChart* old = chartView->chart();
     chartView->setChart(chart);
     delete old;

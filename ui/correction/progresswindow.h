@@ -25,6 +25,7 @@ public:
     QChartView* chartView;
     QLabel* passRateLabel;
     QTableWidget* characterTable;
+    QTableWidget* chartTable; // the chart's figures, one row per copy
     QPushButton* reinforceButton; // sets the weakest character as the reinforced one
     QPushButton* proposeButton;   // proposes the next character of the progression
 
