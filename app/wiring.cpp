@@ -18,6 +18,7 @@
 #include "ui/window/keyboardwindow.h"
 #include "ui/common/mainpf.h"
 #include "ui/window/textfiles.h"
+#include "ui/common/accessibility.h"
 #include "ui/window/views.h"
 #include "ui/worddb/querywindow.h"
 #include "ui/worddb/wordtables.h"
@@ -55,5 +56,6 @@ Handlers wireHandlers(MainPF& w)
     h.sending = new ui::SendingPractice(w, new engine::Sidetone(&w),
                                         std::make_unique<engine::SerialKeyLinePort>());
     h.club = new ClubPanel(w, *h.grading);
+    ui::nameMainWindow(w);
     return h;
 }

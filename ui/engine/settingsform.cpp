@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QToolTip>
 
 namespace {
 
@@ -92,6 +93,9 @@ SettingsForm::SettingsForm(QWidget* parent) : QFrame(parent)
         "et entre les  mots tout en respectant la vitesse pure du caractère."));
     supLabel->setWordWrap(true);
     m_reflection = editableList();
+    // Wide enough for "3.67" and more.
+    m_reflection->setMinimumContentsLength(6);
+    m_reflection->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     auto* supRow = new QHBoxLayout;
     supRow->addWidget(supLabel, 1);
     supRow->addWidget(m_reflection);
@@ -315,12 +319,27 @@ void SettingsForm::optionEdited(Option& option)
     const OptionNumber read = readerFor(option.key)(text);
     if (!read.error.isEmpty()) {
         m_message->setText(read.error);
+        sayBeside(option.box, read.error);
         option.box->setText(option.accepted);
         return;
     }
     option.box->setModified(false);
     option.accepted = text;
     Q_EMIT optionAccepted(QString::fromLatin1(option.key), text);
+}
+
+void SettingsForm::sayBeside(QWidget* box, const QString& refusal)
+{
+    // The bottom line is far from the box the learner looks at: the refusal
+    // shows beside the box too, and is read by a screen reader with it.
+    QToolTip::showText(box->mapToGlobal(QPoint(box->width(), 0)), refusal, box);
+    box->setAccessibleDescription(refusal);
+}
+
+void SettingsForm::refuseEffectiveSpeed(const QString& reason)
+{
+    m_message->setText(reason);
+    sayBeside(m_effectiveSpeed, reason);
 }
 
 void SettingsForm::clampGroupLength(QComboBox* box, bool leaving)
@@ -389,7 +408,9 @@ void SettingsForm::showCalculation(const TimingReport& r)
 
 void SettingsForm::showEffectiveSpeed(std::optional<double> wordsPerMinute)
 {
-    m_effectiveSpeed->setText(wordsPerMinute ? QString::number(*wordsPerMinute, 'f', 1) : QString());
+    // A French decimal comma, as the other numbers of the window.
+    m_effectiveSpeed->setText(wordsPerMinute ? QString::number(*wordsPerMinute, 'f', 1).replace(u'.', u',')
+                                             : QString());
 }
 
 void SettingsForm::setTestRunning(bool running)

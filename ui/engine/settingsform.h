@@ -50,6 +50,8 @@ public:
     void showCalculation(const TimingReport& report);
     // The effective speed in words per minute; nothing when unknown.
     void showEffectiveSpeed(std::optional<double> wordsPerMinute);
+    // A typed effective speed refused: why, on the message line and beside its box.
+    void refuseEffectiveSpeed(const QString& reason);
     // "Tester les paramètres" is hidden while its test plays.
     void setTestRunning(bool running);
     // One step of the blinking "Valider".
@@ -60,7 +62,7 @@ Q_SIGNALS:
     // gaps, frequency).
     void timingEdited();
     void reflectionEdited(const QString& text); // SUP
-    void effectiveSpeedTyped(const QString& text); // VEFFECTIVE, left after an edit
+    void effectiveSpeedTyped(const QString& text); // VEFFECTIVE, left after an edit, as typed
     // NCOM: a port out of range is about to be shown clamped; a port in range was chosen.
     void portClamping();
     void portEdited(const QString& text);
@@ -86,6 +88,7 @@ private:
     };
     void connectControls();
     void optionEdited(Option& option);
+    void sayBeside(QWidget* box, const QString& refusal);
     void clampGroupLength(QComboBox* box, bool leaving);
     QComboBox* list(Setting id) const;
 

@@ -40,9 +40,11 @@ void SoundSettings::showEffectiveSpeed()
 
 void SoundSettings::effectiveSpeedTyped(const QString& text)
 {
-    const SupForSpeed sup = supForEffectiveSpeed(m_window.timing->report(), text);
+    QString typed = text;
+    typed.replace(u',', u'.');
+    const SupForSpeed sup = supForEffectiveSpeed(m_window.timing->report(), typed);
     if (!sup.sup) {
-        m_window.settingsPanel->setMessage(sup.error);
+        m_window.settingsPanel->refuseEffectiveSpeed(sup.error);
         showEffectiveSpeed();
         return;
     }

@@ -109,6 +109,7 @@ private Q_SLOTS:
             QVERIFY(accepted.isEmpty());
             QCOMPARE(box->text(), QStringLiteral("5"));
             QVERIFY2(form.message().contains(reason), qPrintable(form.message()));
+            QCOMPARE(box->accessibleDescription(), form.message()); // said beside the box
         } else {
             QCOMPARE(accepted.size(), 1);
             QCOMPARE(accepted[0][0].toString(), stored);
@@ -140,7 +141,7 @@ private Q_SLOTS:
         auto* box = find<QLineEdit>(form, "VEFFECTIVE");
         QSignalSpy typed(&form, &ui::SettingsForm::effectiveSpeedTyped);
         form.showEffectiveSpeed(12.34);
-        QCOMPARE(box->text(), QStringLiteral("12.3"));
+        QCOMPARE(box->text(), QStringLiteral("12,3"));
         Q_EMIT box->editingFinished();
         QVERIFY(typed.isEmpty());
         typeAndLeave(box, QStringLiteral("10"));
