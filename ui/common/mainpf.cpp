@@ -257,15 +257,9 @@ QWidget* MainPF::buildExercisePanel()
     auto* keyboardRow = new QHBoxLayout;
     keyboardRow->addWidget(keyboardAnswer, 1);
     keyboardRow->addWidget(nextWordButton);
-    const QString qrmTip = QStringLiteral("Démare/arrete le qrm automatiquement en début d'exercice");
-    qrm1Check = new QCheckBox(QStringLiteral("QRM1"));
-    qrm2Check = new QCheckBox(QStringLiteral("QRM2"));
-    qrm3Check = new QCheckBox(QStringLiteral("QRM3"));
-    auto* qrmRow = new QHBoxLayout;
-    for (QCheckBox* q : {qrm1Check, qrm2Check, qrm3Check}) {
-        q->setToolTip(qrmTip);
-        qrmRow->addWidget(q);
-    }
+    // The interference switches: see setInterferenceBox.
+    m_interferenceArea = new QWidget;
+    (new QVBoxLayout(m_interferenceArea))->setContentsMargins(0, 0, 0, 0);
     cacheCheck = new QCheckBox(QStringLiteral("Cache"));
     cacheCheck->setToolTip(QStringLiteral("Cache le texte / Affiche l'aide en ou hors ligne"));
     Fcorrection = new QCheckBox(QStringLiteral("Correction automatique"));
@@ -290,7 +284,7 @@ QWidget* MainPF::buildExercisePanel()
                                                       delaimot, keyboardWordLabel})
         options->addWidget(w);
     options->addLayout(keyboardRow);
-    options->addLayout(qrmRow);
+    options->addWidget(m_interferenceArea);
     for (QWidget* w : std::initializer_list<QWidget*>{cacheCheck, Fcorrection, debfin, currentWord})
         options->addWidget(w);
     // The word maintenance buttons: the word tools put their panel here.
@@ -347,6 +341,13 @@ void MainPF::setWordPanel(ui::WordPanel* panel, QWidget* widget, const QList<Nam
 {
     wordPanel = panel;
     static_cast<QVBoxLayout*>(exercisePanel->layout())->insertWidget(0, widget);
+    addNamedControls(names);
+}
+
+void MainPF::setInterferenceBox(ui::InterferenceBox* box, QWidget* widget, const QList<NamedControl>& names)
+{
+    interference = box;
+    m_interferenceArea->layout()->addWidget(widget);
     addNamedControls(names);
 }
 

@@ -39,6 +39,7 @@ namespace engine {
 class TimingOwner;
 }
 namespace ui {
+class InterferenceBox;
 class SettingsForm;
 class WordPanel;
 }
@@ -207,9 +208,8 @@ public:
     QWidget* wordMaintenanceArea; // holds the word tools' maintenance panel
     QPushButton* nextWordButton; // "X", next keyboard word
     QToolButton* associationButton;
-    QCheckBox* qrm1Check;
-    QCheckBox* qrm2Check;
-    QCheckBox* qrm3Check;
+    // The interference switches, built by the playback's subsystem.
+    ui::InterferenceBox* interference = nullptr;
     QCheckBox* Fcorrection;
     QCheckBox* debfin;
     QComboBox* nbgroup;
@@ -253,6 +253,8 @@ public:
     // Puts the word panel at the top of the exercise panel, its controls
     // named and listed; `widget` is `panel` itself.
     void setWordPanel(ui::WordPanel* panel, QWidget* widget, const QList<NamedControl>& names);
+    // Puts the interference switches in the options column, named and listed.
+    void setInterferenceBox(ui::InterferenceBox* box, QWidget* widget, const QList<NamedControl>& names);
     void setSettingsPanel(ui::SettingsForm* panel, QFrame* frame, const QList<NamedControl>& names,
                           QWidget* examLocked);
 
@@ -304,7 +306,8 @@ private:
     std::deque<QByteArray> m_addedNames; // the names of m_addedControls, copied
     void buildMenus();
     QWidget* buildExercisePanel();
-    QVBoxLayout* m_panels; // the exercise panel, then the settings panel
+    QVBoxLayout* m_panels;
+    QWidget* m_interferenceArea; // where setInterferenceBox puts the switches // the exercise panel, then the settings panel
     QAction* entry(QMenu* menu, const QString& caption,
                    const QKeySequence& shortcut = {});
 };

@@ -15,6 +15,7 @@
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/mainpf.h"
 #include "ui/common/typing.h"
+#include "ui/engine/interferencebox.h"
 #include "ui/engine/settingsform.h"
 #include "engine/settingtable.h"
 #include "shell/appstate.h"
@@ -48,9 +49,8 @@ Playback::Playback(MainPF& window)
             [this](Qt::MouseButton b) { EXO_MouseUp(b); });
     connect(m_window.settingsPanel, &ui::SettingsForm::testRequested, this, [this] { testSettings(); });
     connect(m_window.debfin, &QCheckBox::toggled, this, [this] { debfin_Click(); });
-    connect(m_window.qrm1Check, &QCheckBox::toggled, this, [this] { qrm1Toggled(); });
-    connect(m_window.qrm2Check, &QCheckBox::toggled, this, [this] { qrm2Toggled(); });
-    connect(m_window.qrm3Check, &QCheckBox::toggled, this, [this] { qrm3Toggled(); });
+    connect(ui::InterferenceBox::addTo(m_window), &ui::InterferenceBox::toggled, this,
+            [this](int which, bool on) { interferenceToggled(which, on); });
     m_window.currentWord->installEventFilter(this);
 
     connect(m_window.PLAYER, &TransportBar::playPressed, this, [this] { playStart(); });
@@ -207,19 +207,10 @@ void Playback::debfin_Click()
     storeCheck("debfin", m_window.debfin->isChecked());
 }
 
-void Playback::qrm1Toggled()
+void Playback::interferenceToggled(int which, bool on)
 {
-    storeCheck("qrm10", m_window.qrm1Check->isChecked());
-}
-
-void Playback::qrm2Toggled()
-{
-    storeCheck("qrm20", m_window.qrm2Check->isChecked());
-}
-
-void Playback::qrm3Toggled()
-{
-    storeCheck("qrm30", m_window.qrm3Check->isChecked());
+    static const char* const keys[] = {"qrm10", "qrm20", "qrm30"};
+    storeCheck(keys[which], on);
 }
 
 // --- notifications -----------------------------------------------------------
@@ -270,8 +261,7 @@ void Playback::stopWordLoop()
 
 bool Playback::interferenceChosen(int which) const
 {
-    const QCheckBox* boxes[] = {m_window.qrm1Check, m_window.qrm2Check, m_window.qrm3Check};
-    return boxes[which]->isChecked();
+    return m_window.interference->isChosen(which);
 }
 
 void Playback::setPlayerIdle(bool idle)

@@ -35,9 +35,7 @@ public:
     void playCurrentWord();
     void testSettings(); // parameter test
     void debfin_Click();
-    void qrm1Toggled();
-    void qrm2Toggled();
-    void qrm3Toggled();
+    void interferenceToggled(int which, bool on);
 
     // Notifications of PLAYER.
     void playStart() override; // the learner's play; the word loop runs it after its own "play"

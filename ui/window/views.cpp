@@ -1,5 +1,6 @@
 #include "ui/window/views.h"
 
+#include "ui/engine/interferencebox.h"
 #include "ui/worddb/wordpanel.h"
 #include "engine/settingsstore.h"
 #include "exercises/randomsource.h"
@@ -207,7 +208,7 @@ void Views::applyPanelColor()
     const QColor c = m_dialogColor;
     const QList<QWidget*> targets = {m_window.exercisePanel,  m_window.progressionLabel, m_window.callsignLabel, m_window.currentWord,
                                      m_window.groupCountLabel, m_window.wordDelayLabel, m_window.keyboardWordLabel,
-                                     m_window.qrm1Check,      m_window.qrm2Check,      m_window.qrm3Check,      m_window.reinforcedLabel, m_window.cacheCheck,
+                                     m_window.reinforcedLabel, m_window.cacheCheck,
                                      m_window.Fcorrection, m_window.debfin};
     // The panel paints itself; the controls on it show its colour through.
     m_window.exercisePanel->setAutoFillBackground(true);
@@ -220,6 +221,7 @@ void Views::applyPanelColor()
         if (t != m_window.exercisePanel)
             paint(t, QPalette::WindowText, text);
     m_window.wordPanel->paintCaptions(c, text);
+    m_window.interference->paint(c, text);
 }
 
 void Views::paintTextBoxes(QPalette::ColorRole role, const QColor& c, bool withLists)

@@ -124,7 +124,7 @@ void TestPlayback::transportWiring()
     w->Fcorrection->setChecked(true);
     w->motenboucle->setChecked(true);
     controlOf<QCheckBox>(*w, "Activecom")->setChecked(true);
-    w->qrm1Check->setChecked(true);
+    controlOf<QCheckBox>(*w, "Q1")->setChecked(true);
     player()->setLength(1000);
     player()->open();
     w->PLAYER->playButton()->click();
@@ -281,11 +281,11 @@ void TestPlayback::currentWordDoubleClick()
 
 void TestPlayback::storedChecks()
 {
-    w->qrm2Check->setChecked(true);
+    controlOf<QCheckBox>(*w, "Q2")->setChecked(true);
     w->debfin->setChecked(true);
     QCOMPARE(w->store.get(w->state.currentUser, "qrm20"), QString("1"));
     QCOMPARE(w->store.get(w->state.currentUser, "debfin"), QString("1"));
-    w->qrm2Check->setChecked(false);
+    controlOf<QCheckBox>(*w, "Q2")->setChecked(false);
     QCOMPARE(w->store.get(w->state.currentUser, "qrm20"), QString("0"));
     QCOMPARE(w->store.get(w->state.currentUser, "qrm10"), QString("0"));
 }

@@ -122,7 +122,7 @@ private Q_SLOTS:
             QVERIFY2(shown.text(key) == value, key);
         QVERIFY(w.Fcorrection->isChecked());
         QVERIFY(w.debfin->isChecked());
-        for (QCheckBox* off : {w.qrm1Check, w.qrm2Check, w.qrm3Check, controlOf<QCheckBox>(w, "Activecom"), w.cacheCheck})
+        for (QCheckBox* off : {controlOf<QCheckBox>(w, "Q1"), controlOf<QCheckBox>(w, "Q2"), controlOf<QCheckBox>(w, "Q3"), controlOf<QCheckBox>(w, "Activecom"), w.cacheCheck})
             QVERIFY(!off->isChecked());
         QCOMPARE(t.w->state.currentTable, QString("mot"));
         QCOMPARE(t.port.port(), QString("1"));
@@ -153,7 +153,7 @@ private Q_SLOTS:
         t.store->save("défaut", "volume", "200");
         QVERIFY(t.load());
         QCOMPARE(controlOf<QComboBox>(*t.w, "VITESSE")->currentText(), QString("25"));
-        QVERIFY(t.w->qrm1Check->isChecked());
+        QVERIFY(controlOf<QCheckBox>(*t.w, "Q1")->isChecked());
         QVERIFY(!t.w->debfin->isChecked());
         QCOMPARE(controlOf<QComboBox>(*t.w, "VOL")->currentText(), QString("127")); // clamped as typed
     }

@@ -140,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(qrm.open(QIODevice::WriteOnly));
         qrm.write(wavHeader(8000) + QByteArray(8000, char(128 + 40)));
         qrm.close();
-        t->w->qrm2Check->setChecked(true);
+        controlOf<QCheckBox>(*t->w, "Q2")->setChecked(true);
         controlOf<QLineEdit>(*t->w, "NIVEAU2")->setText(QStringLiteral("50"));
         exportTo(QStringLiteral("mixed.wav"));
         const QByteArray mixed = samplesOf(out.filePath("mixed.wav"));

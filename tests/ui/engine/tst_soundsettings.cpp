@@ -212,7 +212,7 @@ private Q_SLOTS:
         controlOf<QComboBox>(*t.w, "VOL")->setEditText(volume);
         controlOf<QLineEdit>(*t.w, "BRUIT")->setText(noise);
         QLineEdit* levelBoxes[] = {controlOf<QLineEdit>(*t.w, "NIVEAU1"), controlOf<QLineEdit>(*t.w, "NIVEAU2"), controlOf<QLineEdit>(*t.w, "NIVEAU3")};
-        QCheckBox* checks[] = {t.w->qrm1Check, t.w->qrm2Check, t.w->qrm3Check};
+        QCheckBox* checks[] = {controlOf<QCheckBox>(*t.w, "Q1"), controlOf<QCheckBox>(*t.w, "Q2"), controlOf<QCheckBox>(*t.w, "Q3")};
         for (int i = 0; i < 3; ++i) {
             levelBoxes[i]->setText(levels[i]);
             checks[i]->setChecked(ticked[i]);
