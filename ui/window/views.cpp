@@ -61,7 +61,7 @@ Views::Views(MainPF& window) : QObject(&window), m_window(window)
         void (Views::*choose)();
     } colours[] = {
         {"couleurfond", "Couleur du &fond de la fenêtre…", &Views::exercisePanelDoubleClicked},
-        {"couleurtexte", "Couleur du fond du &texte…", &Views::EXO_DblClick},
+        {"couleurtexte", "Couleur du fond du te&xte…", &Views::EXO_DblClick},
         {"couleurcar", "Couleur des &caractères…", &Views::groupNumbersDoubleClicked},
     };
     for (const auto& c : colours) {

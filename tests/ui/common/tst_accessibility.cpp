@@ -77,6 +77,40 @@ private Q_SLOTS:
         }
     }
 
+    // Inside each menu: every entry has a shortcut or a letter of its own.
+    void everyMenuEntryHasAKeyboardPath()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        QStringList faults;
+        QList<QMenu*> menus;
+        for (QAction* a : t.w->menuBar()->actions())
+            if (a->menu())
+                menus << a->menu();
+        while (!menus.isEmpty()) {
+            QMenu* menu = menus.takeFirst();
+            QHash<QChar, QString> letters;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator() || !a->isVisible())
+                    continue;
+                if (a->menu())
+                    menus << a->menu();
+                const QString text = a->text();
+                const qsizetype at = text.indexOf(u'&');
+                if (at >= 0 && at + 1 < text.size()) {
+                    const QChar key = text[at + 1].toLower();
+                    if (letters.contains(key))
+                        faults << QStringLiteral("%1 : « %2 » et « %3 » partagent %4")
+                                      .arg(menu->title(), text, letters.value(key), key);
+                    letters.insert(key, text);
+                } else if (a->shortcut().isEmpty()) {
+                    faults << QStringLiteral("%1 : « %2 » sans raccourci ni lettre").arg(menu->title(), text);
+                }
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(" ; "))));
+    }
+
     void tabLeavesTheExerciseTextAndCtrlTabTypesATab()
     {
         TestWindow t;
