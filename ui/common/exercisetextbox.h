@@ -22,7 +22,10 @@ public:
     int selStart() const;
     int selLength() const;
     QString selText() const { return m_text.mid(selStart(), selLength()); }
-    void setSelection(int start, int length);
+    // Where the caret stands in the selection: a screen reader reads the
+    // text from the caret.
+    enum Caret { CaretAtEnd, CaretAtStart };
+    void setSelection(int start, int length, Caret caret = CaretAtEnd);
 
     // Called for each typed character before it reaches the text; returning
     // true swallows it.

@@ -15,6 +15,7 @@
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/mainpf.h"
 #include "ui/common/typing.h"
+#include "shell/announcer.h"
 #include "shell/appstate.h"
 
 #include <QAction>
@@ -285,6 +286,7 @@ bool Playback::interferenceChosen(int which) const
 void Playback::setPlayerIdle(bool idle)
 {
     m_window.state.playerIdle = idle;
+    m_window.announcer->setSoundActive(!idle);
 }
 
 void Playback::startCorrection()
@@ -300,6 +302,10 @@ void Playback::soundStarted()
 
 void Playback::soundEnded()
 {
+    // A word of the loop or a key of the keyboard window is not an exercise.
+    const QWidget* keyboard = m_window.findChild<QWidget*>(QStringLiteral("clavier"));
+    if (!m_window.motenboucle->isChecked() && !(keyboard && keyboard->isVisible()))
+        m_window.announcer->announce(QStringLiteral("Fin de l'exercice"));
     if (MainPF::isShown(m_window.keyboardAnswer))
         m_window.keyboardAnswer->setFocus();
 }
