@@ -162,15 +162,13 @@ int ExerciseTextBox::selLength() const
     return toString(c.selectionEnd()) - toString(c.selectionStart());
 }
 
-void ExerciseTextBox::setSelection(int start, int length, Caret caret)
+void ExerciseTextBox::setSelection(int start, int length)
 {
     start = std::clamp(start, 0, int(m_text.size()));
     length = std::clamp(length, 0, int(m_text.size()) - start);
-    const int anchor = caret == CaretAtEnd ? start : start + length;
-    const int position = caret == CaretAtEnd ? start + length : start;
     QTextCursor c = textCursor();
-    c.setPosition(toDocument(anchor));
-    c.setPosition(toDocument(position), QTextCursor::KeepAnchor);
+    c.setPosition(toDocument(start));
+    c.setPosition(toDocument(start + length), QTextCursor::KeepAnchor);
     setTextCursor(c);
 }
 

@@ -22,10 +22,7 @@ public:
     int selStart() const;
     int selLength() const;
     QString selText() const { return m_text.mid(selStart(), selLength()); }
-    // Where the caret stands in the selection: a screen reader reads the
-    // text from the caret.
-    enum Caret { CaretAtEnd, CaretAtStart };
-    void setSelection(int start, int length, Caret caret = CaretAtEnd);
+    void setSelection(int start, int length);
 
     // Called for each typed character before it reaches the text; returning
     // true swallows it.

@@ -59,8 +59,7 @@ int Correction::selLength() const
 
 void Correction::setSelection(int start, int length)
 {
-    // The caret on the character played, so that a screen reader reads it.
-    m_window.EXO->setSelection(start, length, ExerciseTextBox::CaretAtStart);
+    m_window.EXO->setSelection(start, length);
 }
 
 bool Correction::wordListShown() const

@@ -34,6 +34,15 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     chartView = new QChartView;
     chartView->setRenderHint(QPainter::Antialiasing);
     chartView->setMinimumHeight(240);
+    // The chart's figures as a table, for a screen reader and the keyboard.
+    chartTable = new QTableWidget(0, 1);
+    chartTable->setObjectName(QStringLiteral("chartTable"));
+    chartTable->setAccessibleName(QStringLiteral("Erreurs par partie, en tableau"));
+    chartTable->setAccessibleDescription(
+        QStringLiteral("Une ligne par copie notée : sa date et les erreurs de chaque partie"));
+    chartTable->verticalHeader()->hide();
+    chartTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    chartTable->setTabKeyNavigation(false);
     passRateLabel = new QLabel;
     characterTable = new QTableWidget(0, 4);
     characterTable->setHorizontalHeaderLabels({QStringLiteral("Caractère"), QStringLiteral("Envoyés"),
@@ -55,7 +64,10 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     buttons->addWidget(proposeButton);
     buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(chartView, 1);
+    auto* chartRow = new QHBoxLayout;
+    chartRow->addWidget(chartView, 3);
+    chartRow->addWidget(chartTable, 2);
+    layout->addLayout(chartRow, 1);
     layout->addWidget(passRateLabel);
     layout->addWidget(new QLabel(
         QStringLiteral("Caractères du plus mal copié au mieux copié (%1 dernières copies) :")
@@ -124,6 +136,28 @@ void ProgressWindow::showChart()
     QChart* old = chartView->chart();
     chartView->setChart(chart);
     delete old;
+    showChartTable(parts);
+}
+
+void ProgressWindow::showChartTable(int parts)
+{
+    QStringList headers{QStringLiteral("Date")};
+    for (int part = 0; part < parts; ++part)
+        headers << QStringLiteral("Partie %1").arg(part + 1);
+    chartTable->clear();
+    chartTable->setColumnCount(int(headers.size()));
+    chartTable->setHorizontalHeaderLabels(headers);
+    chartTable->setRowCount(int(m_progress.chart.size()));
+    for (int row = 0; row < m_progress.chart.size(); ++row) {
+        const ChartPoint& p = m_progress.chart[row];
+        chartTable->setItem(row, 0, new QTableWidgetItem(p.takenAt.toString(QStringLiteral("dd/MM/yy HH:mm"))));
+        for (int part = 0; part < parts; ++part)
+            chartTable->setItem(row, part + 1,
+                                new QTableWidgetItem(part < p.errorsPerPart.size()
+                                                         ? QString::number(p.errorsPerPart[part])
+                                                         : QString()));
+    }
+    chartTable->resizeColumnsToContents();
 }
 
 void ProgressWindow::showCharacters()

@@ -22,6 +22,7 @@ public:
     const Progress& progress() const { return m_progress; }
 
     QChartView* chartView;
+    QTableWidget* chartTable; // the chart's figures: one row per attempt
     QLabel* passRateLabel;
     QTableWidget* characterTable;
     QPushButton* reinforceButton; // sets the weakest character as the reinforced one
@@ -33,6 +34,7 @@ Q_SIGNALS:
 
 private:
     void showChart();
+    void showChartTable(int parts);
     void showCharacters();
 
     Progress m_progress;

@@ -52,7 +52,10 @@ Playback::Playback(MainPF& window)
     connect(m_window.qrm3Check, &QCheckBox::toggled, this, [this] { qrm3Toggled(); });
     m_window.currentWord->installEventFilter(this);
 
-    connect(m_window.PLAYER, &TransportBar::playPressed, this, [this] { playStart(); });
+    connect(m_window.PLAYER, &TransportBar::playPressed, this, [this] {
+        playStart();
+        m_exerciseSounding = true;
+    });
     connect(m_window.PLAYER, &TransportBar::stopPressed, this, [this] { PLAYER_StopClick(); });
     connect(m_window.PLAYER, &TransportBar::rewindPressed, this, [this] { PLAYER_PrevClick(); });
     // The time shows before the controller handles the status.
@@ -143,6 +146,7 @@ void Playback::jouer_Click()
     if (m_window.examLocked())
         return;
     m_rules.play();
+    m_exerciseSounding = true;
 }
 
 void Playback::pause_Click()
@@ -235,6 +239,7 @@ void Playback::qrm3Toggled()
 
 void Playback::playStart()
 {
+    m_exerciseSounding = false; // a word of a drill or a part of the exam
     applyMixVolumes(m_window);
     m_rules.playStart();
 }
@@ -302,10 +307,12 @@ void Playback::soundStarted()
 
 void Playback::soundEnded()
 {
-    // A word of the loop or a key of the keyboard window is not an exercise.
+    // The words of the drills, the parts of the exam and the keys of the
+    // keyboard window are no exercise.
     const QWidget* keyboard = m_window.findChild<QWidget*>(QStringLiteral("clavier"));
-    if (!m_window.motenboucle->isChecked() && !(keyboard && keyboard->isVisible()))
+    if (m_exerciseSounding && !m_window.motenboucle->isChecked() && !(keyboard && keyboard->isVisible()))
         m_window.announcer->announce(QStringLiteral("Fin de l'exercice"));
+    m_exerciseSounding = false;
     if (MainPF::isShown(m_window.keyboardAnswer))
         m_window.keyboardAnswer->setFocus();
 }
