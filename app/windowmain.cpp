@@ -16,6 +16,8 @@
 #include "ui/correction/grading.h"
 #include "worddb/database.h"
 
+#include "ui/common/accessibility.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
@@ -24,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -34,6 +37,20 @@ void loadFrenchTranslations(QApplication& app)
     if (qt->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(qt);
+    // The multimedia layer's own messages too.
+    auto* multimedia = new QTranslator(&app);
+    if (multimedia->load(QLocale(QLocale::French), QStringLiteral("qtmultimedia"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(multimedia);
+}
+
+QString noSoundServerText()
+{
+    return QStringLiteral(
+        "Aucun serveur de son n'est joignable\u00A0: le programme continue sans son. Démarrez "
+        "celui de votre session de bureau (PipeWire\u00A0: «\u00A0systemctl --user start "
+        "pipewire-pulse\u00A0», ou PulseAudio\u00A0: «\u00A0pulseaudio --start\u00A0»), en tant "
+        "que l'utilisateur de la session et non en tant que root, puis relancez Tavelin.");
 }
 
 } // namespace
@@ -49,6 +66,7 @@ int main(int argc, char* argv[])
     app.setApplicationVersion(QStringLiteral(TAVELIN_VERSION));
     app.setWindowIcon(QIcon::fromTheme(QStringLiteral("tavelin")));
     loadFrenchTranslations(app);
+    ui::AccessibleNaming::install();
 
     QString error;
     const QString folder = programFolder(appdir, &error);
@@ -68,7 +86,7 @@ int main(int argc, char* argv[])
     QtDialogs dialogs;
     SerialKeyingPort portcom;
     MainServices services;
-    services.paths = ProgramPaths::forFolder(folder);
+    services.paths = ProgramPaths::forFolders(folder, programDataFolder(appdir, folder));
     services.store = &store;
     services.dialogs = &dialogs;
     services.random = &programRandom();
@@ -88,6 +106,17 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "tavelin : %s\n", text.toLocal8Bit().constData());
         window.dialogs.message(text);
     });
+    // No sound server at all: said once, with how to start one.
+    bool missingSaid = false;
+    for (WaveDevice* device : {window.playerDevice, window.qrm1, window.qrm2, window.qrm3})
+        if (auto* audio = qobject_cast<AudioWaveDevice*>(device))
+            QObject::connect(audio, &AudioWaveDevice::serverMissing, &window, [&window, &missingSaid] {
+                if (std::exchange(missingSaid, true))
+                    return;
+                const QString text = noSoundServerText();
+                std::fprintf(stderr, "tavelin : %s\n", text.toLocal8Bit().constData());
+                window.dialogs.message(text);
+            }, Qt::QueuedConnection);
     if (!handlers.startup->Form_Load())
         return 1;
     handlers.grading->resumeWaiting();

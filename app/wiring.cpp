@@ -19,6 +19,7 @@
 #include "ui/common/contrast.h"
 #include "ui/common/mainpf.h"
 #include "ui/window/textfiles.h"
+#include "ui/common/accessibility.h"
 #include "ui/window/views.h"
 #include "ui/worddb/querywindow.h"
 #include "ui/worddb/wordtables.h"
@@ -57,5 +58,6 @@ Handlers wireHandlers(MainPF& w)
     h.club = new ClubPanel(w, *h.grading);
     h.announcements = new ui::Announcements(w);
     h.contrast = new ui::ContrastOption(w);
+    ui::nameMainWindow(w);
     return h;
 }

@@ -1,5 +1,7 @@
 #include "correction/clubview.h"
 
+#include "correction/clubschema.h"
+
 #include <QHash>
 #include <QLocale>
 #include <QSqlDatabase>
@@ -96,11 +98,19 @@ QString csvField(const QString& text)
 
 } // namespace
 
-ClubError readClubSummary(const QString& connection, QList<LearnerSummary>* out)
+ClubError readClubSummary(const QString& connection, QList<LearnerSummary>* out, bool* instructor)
 {
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    if (instructor) {
+        if (!q.exec(QStringLiteral("SELECT coalesce(pg_has_role(current_user, to_regrole('%1'), "
+                                   "'MEMBER'), false)")
+                        .arg(QString::fromLatin1(kInstructorGroup))) ||
+            !q.next())
+            return clubError(q.lastError());
+        *instructor = q.value(0).toBool();
+    }
     // The learners and their pass rate: exams only, so it looks further back
     // than the last attempts.
     if (!q.prepare(

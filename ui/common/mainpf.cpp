@@ -182,7 +182,7 @@ void MainPF::buildMenus()
     inversion = entry(outils, QStringLiteral("Inverser le texte"), QKeySequence(Qt::CTRL | Qt::Key_S));
     doubleespace = entry(outils, QStringLiteral("Doubler les espaces"), QKeySequence(Qt::CTRL | Qt::Key_T));
 
-    Corrections = menu(QStringLiteral("C&orrections"));
+    Corrections = menu(QStringLiteral("&Corrections"));
     cjouer = entry(Corrections, QStringLiteral("Jouer"), QKeySequence(Qt::CTRL | Qt::Key_F1));
     cpause = entry(Corrections, QStringLiteral("Pause"), QKeySequence(Qt::CTRL | Qt::Key_F2));
     cstop = entry(Corrections, QStringLiteral("Stopper"), QKeySequence(Qt::CTRL | Qt::Key_F3));
@@ -438,6 +438,9 @@ QWidget* MainPF::buildSettingsPanel()
         "et entre les  mots tout en respectant la vitesse pure du caractère."));
     supLabel->setWordWrap(true);
     SUP = editableList();
+    // Wide enough for "3.67" and more.
+    SUP->setMinimumContentsLength(6);
+    SUP->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     auto* supRow = new QHBoxLayout;
     supRow->addWidget(supLabel, 1);
     supRow->addWidget(SUP);

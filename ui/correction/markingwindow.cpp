@@ -1,5 +1,7 @@
 #include "ui/correction/markingwindow.h"
 
+#include "ui/correction/windowkeys.h"
+
 #include "correction/markingtext.h"
 
 #include <QLabel>
@@ -164,6 +166,7 @@ MarkingWindow::MarkingWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addWidget(readableLabel);
     layout->addWidget(readableView);
     resize(640, 480);
+    closesOnEscape(this);
 }
 
 void MarkingWindow::show(const Marking& marking, const QString& title)

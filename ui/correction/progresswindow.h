@@ -18,13 +18,14 @@ class ProgressWindow : public QWidget
 public:
     explicit ProgressWindow(QWidget* parent = nullptr);
 
-    void show(const Progress& progress, const QString& user);
+    // errorLimit: the errors allowed, drawn as a line across the chart.
+    void show(const Progress& progress, const QString& user, int errorLimit = 4);
     const Progress& progress() const { return m_progress; }
 
     QChartView* chartView;
-    QTableWidget* chartTable; // the chart's figures: one row per attempt
     QLabel* passRateLabel;
     QTableWidget* characterTable;
+    QTableWidget* chartTable; // the chart's figures, one row per copy
     QPushButton* reinforceButton; // sets the weakest character as the reinforced one
     QPushButton* proposeButton;   // proposes the next character of the progression
 
@@ -34,10 +35,10 @@ Q_SIGNALS:
 
 private:
     void showChart();
-    void showChartTable(int parts);
     void showCharacters();
 
     Progress m_progress;
+    int m_errorLimit = 4;
 };
 
 // "7 examens admis sur les 10 derniers (70 %)."

@@ -30,6 +30,8 @@ KeyboardWindow::KeyboardWindow(MainPF& window)
     setFont(font);
     // The keys take no focus: the window takes every key typed.
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleDescription(QStringLiteral("Chaque caractère tapé est joué en Morse ; la ligne du "
+                                            "bas montre ce qui attend, celle du haut ce qui est joué."));
     QPalette colours = palette();
     colours.setColor(QPalette::Window, m_window.palette().color(QPalette::Window));
     setPalette(colours);

@@ -164,7 +164,7 @@ void Views::showAssociationPage()
 {
     const QString page = QString::fromUtf8(notices::AssociationPage);
     const qsizetype hash = page.indexOf('#');
-    QUrl url = QUrl::fromLocalFile(m_window.paths.AppFolder + '/' + page.left(hash));
+    QUrl url = QUrl::fromLocalFile(m_window.paths.DataFolder + '/' + page.left(hash));
     if (hash >= 0)
         url.setFragment(page.mid(hash + 1));
     m_window.Web->setSource(url);

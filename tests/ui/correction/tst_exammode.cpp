@@ -8,6 +8,7 @@
 #include "ui/correction/examwindow.h"
 #include "ui/correction/grading.h"
 #include "ui/correction/markingwindow.h"
+#include "ui/correction/progresswindow.h"
 #include "ui/common/exercisetextbox.h"
 #include "ui/exercises/exercisehandlers.h"
 #include "ui/common/transportbar.h"
@@ -15,6 +16,7 @@
 #include "worddb/boundview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -162,6 +164,59 @@ private Q_SLOTS:
         QVERIFY(MainPF::isShown(t->w->EXO));
         QCOMPARE(t->w->EXO->text(), QStringLiteral("texte de l'utilisateur"));
         QCOMPARE(t->store->get(user, QStringLiteral("cache")), QStringLiteral("0"));
+    }
+
+    // The keyboard alone: Escape closes each of the correction windows (the
+    // running exam as "Abandonner" does), Enter starts the exam from its
+    // introduction, and "Noter ma copie" opens with the keyboard in the copy.
+    void windowKeys_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("key");
+        QTest::newRow("exam introduction, Escape") << "introduction" << int(Qt::Key_Escape);
+        QTest::newRow("exam introduction, Enter") << "introduction" << int(Qt::Key_Return);
+        QTest::newRow("running exam, Escape") << "run" << int(Qt::Key_Escape);
+        QTest::newRow("marking, Escape") << "marking" << int(Qt::Key_Escape);
+        QTest::newRow("progress, Escape") << "progress" << int(Qt::Key_Escape);
+        QTest::newRow("Noter ma copie, Escape") << "copy" << int(Qt::Key_Escape);
+    }
+    void windowKeys()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, key);
+        Grading& grading = *t->handlers.grading;
+        QWidget* w = nullptr;
+        if (window == "introduction") {
+            exam()->examEntry->trigger();
+            w = examWindow();
+        } else if (window == "run") {
+            startExam();
+            w = examWindow();
+        } else if (window == "progress") {
+            grading.progressEntry->trigger();
+            w = grading.progressWindow();
+        } else {
+            t->w->EXO->setText(QStringLiteral("ABCDE"));
+            grading.markCopyEntry->trigger();
+            w = grading.copySheet();
+            if (window == "marking") {
+                grading.copySheet()->boxes().first()->setPlainText(QStringLiteral("ABCDE"));
+                grading.copySheet()->handInButton->click();
+                w = grading.markingWindow();
+            }
+        }
+        QVERIFY(w && w->isVisible());
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        if (window == "copy")
+            QCOMPARE(QApplication::focusWidget(), grading.copySheet()->boxes().first());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key(key));
+        if (key == Qt::Key_Return) {
+            QVERIFY(exam()->running());
+            return;
+        }
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(!exam()->running());
     }
 
     // The word filter in force before the exam is in force after it, however it ends.

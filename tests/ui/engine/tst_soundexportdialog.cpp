@@ -71,7 +71,12 @@ private Q_SLOTS:
     void soundAndAnswerSheet()
     {
         exportTo(QStringLiteral("exam.flac"));
-        QCOMPARE(t->dialogs.messages, QStringList());
+        // Where both files went.
+        QCOMPARE(t->dialogs.messages.size(), 1);
+        QVERIFY2(t->dialogs.messages[0].startsWith("Le son est exporté dans") &&
+                     t->dialogs.messages[0].contains(out.filePath("exam.flac")) &&
+                     t->dialogs.messages[0].contains(out.filePath("exam.txt")),
+                 qPrintable(t->dialogs.messages[0]));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"exam.flac", "exam.txt"}));
         QFile sheet(out.filePath("exam.txt"));
@@ -146,6 +151,7 @@ private Q_SLOTS:
         QCOMPARE(mixed.mid(8000), plain.mid(8000));
 
         QFile::remove(t->paths.QrmFile2);
+        t->dialogs.messages.clear(); // the two exports' reports
         exportTo(QStringLiteral("missing.wav"));
         QVERIFY(!QFile::exists(out.filePath("missing.wav")));
         QCOMPARE(t->dialogs.messages.size(), 1);
@@ -159,6 +165,7 @@ private Q_SLOTS:
         exportTo(QStringLiteral("exam.mp4"));
         QCOMPARE(t->dialogs.messages.size(), 1);
         QVERIFY2(t->dialogs.messages[0].contains(".flac"), qPrintable(t->dialogs.messages[0]));
+        QVERIFY2(t->dialogs.messages[0].startsWith("Le format"), qPrintable(t->dialogs.messages[0]));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
     }
 };
