@@ -8,6 +8,7 @@
 #include "exercises/randomsource.h"
 #include "shell/appfolder.h"
 #include "ui/common/mainpf.h"
+#include "ui/common/qtspeech.h"
 #include "ui/window/qtdialogs.h"
 #include "app/startup.h"
 #include "shell/appstate.h"
@@ -91,6 +92,8 @@ int main(int argc, char* argv[])
     services.random = &programRandom();
     services.portcom = &portcom;
     services.makeDevice = [](QObject* parent) -> WaveDevice* { return new AudioWaveDevice(parent); };
+    ui::QtSpeech speech;
+    services.speech = &speech;
 
     MainPF window(services);
     dialogs.setParent(&window);

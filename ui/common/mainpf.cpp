@@ -4,6 +4,8 @@
 #include "engine/timingowner.h"
 #include "ui/common/transportbar.h"
 #include "engine/wavedevice.h"
+#include "shell/announcer.h"
+#include "ui/common/announcements.h"
 #include "ui/common/exercisetextbox.h"
 #include "worddb/boundview.h"
 
@@ -70,6 +72,10 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
     qrm2 = services.makeDevice(this);
     qrm3 = services.makeDevice(this);
     correctionPlayer = services.makeDevice(this);
+    countdownPlayer = services.makeDevice(this);
+    if (!services.speech)
+        m_noSpeech = std::make_unique<ui::NoSpeech>();
+    announcer = new shell::Announcer(services.speech ? *services.speech : *m_noSpeech, this);
     currentView = new BoundView(QStringLiteral("Data1"), this);
     REF = new BoundView(QStringLiteral("REF"), this);
 
@@ -553,6 +559,19 @@ QWidget* MainPF::buildSettingsPanel()
         "et les flancs réglés ici, au lieu des sons livrés"));
     buttons->addWidget(correctionAtSettings, 3, 1);
     buttons->addWidget(settingsNotes, 4, 0, 1, 2);
+    announceCheck = new QCheckBox(QStringLiteral("Annonces &vocales"));
+    announceCheck->setAccessibleName(QStringLiteral("Annonces vocales"));
+    announceCheck->setAccessibleDescription(QStringLiteral(
+        "Dit à voix haute le compte à rebours, la fin de l'exercice, le verdict et les "
+        "caractères de la correction, une fois la musique terminée"));
+    announceCheck->setToolTip(announceCheck->accessibleDescription());
+    contrastCheck = new QCheckBox(QStringLiteral("Contraste é&levé"));
+    contrastCheck->setAccessibleName(QStringLiteral("Contraste élevé"));
+    contrastCheck->setAccessibleDescription(
+        QStringLiteral("Texte noir sur fond blanc, en grands caractères, dans toutes les fenêtres"));
+    contrastCheck->setToolTip(contrastCheck->accessibleDescription());
+    buttons->addWidget(announceCheck, 5, 0);
+    buttons->addWidget(contrastCheck, 5, 1);
     panel->addLayout(buttons, 4, 0);
     panel->setRowStretch(6, 1);
     return settingsFrame;

@@ -37,6 +37,10 @@ class SettingsStore;
 namespace engine {
 class TimingOwner;
 }
+namespace shell {
+class Announcer;
+class SpeechEngine;
+}
 class TransportBar;
 class WaveDevice;
 
@@ -58,6 +62,8 @@ struct MainServices
     KeyingPort* portcom = nullptr;
     // Makes one wave-audio device (PLAYER, qrm1–qrm3, correctionPlayer).
     std::function<WaveDevice*(QObject* parent)> makeDevice;
+    // The voice of the spoken announcements; none: the option is refused.
+    shell::SpeechEngine* speech = nullptr;
 };
 
 // The main window. It builds every control, each a public member with its
@@ -120,6 +126,7 @@ public:
     WaveDevice* qrm2;
     WaveDevice* qrm3;
     WaveDevice* correctionPlayer;
+    WaveDevice* countdownPlayer; // the exam countdown's beeps
     BoundView* currentView;
     BoundView* REF;
 
@@ -273,6 +280,11 @@ public:
     QLineEdit* qrm2Level;
     QLineEdit* qrm3Level;
     QCheckBox* correctionAtSettings; // the replay sounds with the learner's settings
+    QCheckBox* announceCheck; // "Annonces vocales"
+    QCheckBox* contrastCheck; // "Contraste élevé"
+
+    // Speaks what the learner cannot see, once the players are idle.
+    shell::Announcer* announcer;
 
     // Every control with its documented name (its objectName).
     struct NamedControl
@@ -332,6 +344,7 @@ private:
         return *actions;
     }
     bool reachable(const QAction* action) const;
+    std::unique_ptr<shell::SpeechEngine> m_noSpeech; // when the services give no voice
     QActionGroup* m_examLocked; // the entries disabled while the exam runs
     QList<QPointer<QWidget>> m_examLockedInputs;
     void applyControlNames();

@@ -15,6 +15,7 @@
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/mainpf.h"
 #include "ui/common/typing.h"
+#include "shell/announcer.h"
 #include "shell/appstate.h"
 
 #include <QAction>
@@ -51,7 +52,10 @@ Playback::Playback(MainPF& window)
     connect(m_window.qrm3Check, &QCheckBox::toggled, this, [this] { qrm3Toggled(); });
     m_window.currentWord->installEventFilter(this);
 
-    connect(m_window.PLAYER, &TransportBar::playPressed, this, [this] { playStart(); });
+    connect(m_window.PLAYER, &TransportBar::playPressed, this, [this] {
+        playStart();
+        m_exerciseSounding = true;
+    });
     connect(m_window.PLAYER, &TransportBar::stopPressed, this, [this] { PLAYER_StopClick(); });
     connect(m_window.PLAYER, &TransportBar::rewindPressed, this, [this] { PLAYER_PrevClick(); });
     // The time shows before the controller handles the status.
@@ -142,6 +146,7 @@ void Playback::jouer_Click()
     if (m_window.examLocked())
         return;
     m_rules.play();
+    m_exerciseSounding = true;
 }
 
 void Playback::pause_Click()
@@ -234,6 +239,7 @@ void Playback::qrm3Toggled()
 
 void Playback::playStart()
 {
+    m_exerciseSounding = false; // a word of a drill or a part of the exam
     applyMixVolumes(m_window);
     m_rules.playStart();
 }
@@ -285,6 +291,7 @@ bool Playback::interferenceChosen(int which) const
 void Playback::setPlayerIdle(bool idle)
 {
     m_window.state.playerIdle = idle;
+    m_window.announcer->setSoundActive(!idle);
 }
 
 void Playback::startCorrection()
@@ -300,6 +307,12 @@ void Playback::soundStarted()
 
 void Playback::soundEnded()
 {
+    // The words of the drills, the parts of the exam and the keys of the
+    // keyboard window are no exercise.
+    const QWidget* keyboard = m_window.findChild<QWidget*>(QStringLiteral("clavier"));
+    if (m_exerciseSounding && !m_window.motenboucle->isChecked() && !(keyboard && keyboard->isVisible()))
+        m_window.announcer->announce(QStringLiteral("Fin de l'exercice"));
+    m_exerciseSounding = false;
     if (MainPF::isShown(m_window.keyboardAnswer))
         m_window.keyboardAnswer->setFocus();
 }

@@ -8,6 +8,7 @@
 #include "shell/notices.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/exercisetextbox.h"
+#include "ui/common/contrast.h"
 #include "ui/common/mainpf.h"
 #include "shell/appstate.h"
 
@@ -258,10 +259,13 @@ void Views::applyTextColor(const QColor& c, bool withLists)
 
 void Views::applyUserColors(const QColor& panel, const QColor& background, const QColor& text)
 {
-    setDialogColor(panel);
+    // A high-contrast system theme wins over the stored colours.
+    const QPalette& theme = ui::startPalette();
+    const bool themed = ui::isHighContrast(theme);
+    setDialogColor(themed ? theme.color(QPalette::Window) : panel);
     applyPanelColor();
-    applyTextBackground(background, true);
-    applyTextColor(text, true);
+    applyTextBackground(themed ? theme.color(QPalette::Base) : background, true);
+    applyTextColor(themed ? theme.color(QPalette::Text) : text, true);
 }
 
 void Views::setProposedFile(const QString& file)
