@@ -8,6 +8,7 @@
 #include "exercises/randomsource.h"
 #include "shell/appfolder.h"
 #include "ui/common/mainpf.h"
+#include "ui/common/qtspeech.h"
 #include "ui/window/qtdialogs.h"
 #include "app/startup.h"
 #include "shell/appstate.h"
@@ -91,24 +92,28 @@ int main(int argc, char* argv[])
     services.random = &programRandom();
     services.portcom = &portcom;
     services.makeDevice = [](QObject* parent) -> WaveDevice* { return new AudioWaveDevice(parent); };
+    ui::QtSpeech speech;
+    services.speech = &speech;
 
     MainPF window(services);
     dialogs.setParent(&window);
     const Handlers handlers = wireHandlers(window);
     // A server that accepts the connection but does not answer: the window
     // comes up without sound, says so once, and the sound comes when it answers.
-    QObject::connect(&SoundServer::instance(), &SoundServer::slow, &window, [&window] {
+    // The sound is reported once: a server that does not answer, or none at all.
+    bool soundSaid = false;
+    QObject::connect(&SoundServer::instance(), &SoundServer::slow, &window, [&window, &soundSaid] {
+        soundSaid = true;
         const QString text = QStringLiteral("Le serveur de son ne répond pas : le programme "
                                             "continue sans son, qui viendra dès qu'il répondra.");
         std::fprintf(stderr, "tavelin : %s\n", text.toLocal8Bit().constData());
         window.dialogs.message(text);
     });
-    // No sound server at all: said once, with how to start one.
-    bool missingSaid = false;
+    // No sound server at all: said with how to start one.
     for (WaveDevice* device : {window.playerDevice, window.qrm1, window.qrm2, window.qrm3})
         if (auto* audio = qobject_cast<AudioWaveDevice*>(device))
-            QObject::connect(audio, &AudioWaveDevice::serverMissing, &window, [&window, &missingSaid] {
-                if (std::exchange(missingSaid, true))
+            QObject::connect(audio, &AudioWaveDevice::serverMissing, &window, [&window, &soundSaid] {
+                if (std::exchange(soundSaid, true))
                     return;
                 const QString text = noSoundServerText();
                 std::fprintf(stderr, "tavelin : %s\n", text.toLocal8Bit().constData());

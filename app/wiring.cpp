@@ -16,6 +16,8 @@
 #include "ui/exercises/exercisehandlers.h"
 #include "ui/exercises/wordloop.h"
 #include "ui/window/keyboardwindow.h"
+#include "ui/common/announcements.h"
+#include "ui/common/contrast.h"
 #include "ui/common/mainpf.h"
 #include "ui/window/textfiles.h"
 #include "ui/common/accessibility.h"
@@ -56,6 +58,8 @@ Handlers wireHandlers(MainPF& w)
     h.sending = new ui::SendingPractice(w, new engine::Sidetone(&w),
                                         std::make_unique<engine::SerialKeyLinePort>());
     h.club = new ClubPanel(w, *h.grading);
+    h.announcements = new ui::Announcements(w);
+    h.contrast = new ui::ContrastOption(w);
     ui::nameMainWindow(w);
     return h;
 }

@@ -40,6 +40,7 @@ QList<MainPF::NamedControl> MainPF::namedControls()
         named("qrm2", qrm2),
         named("qrm3", qrm3),
         named("playerc", correctionPlayer),
+        named("decompte", countdownPlayer),
         named("Timer1", blinkTimer),
         named("Timer2", churnTimer),
         named("Timer3", searchWatchdog),
@@ -120,6 +121,8 @@ QList<MainPF::NamedControl> MainPF::namedControls()
         named("Command17", sqlButton),
         named("Command18", keyboardButton),
         named("cls", cls),
+        named("ANNONCES", announceCheck),
+        named("CONTRASTE", contrastCheck),
         named("menutable", menutable),
         named("Putilisateur", Putilisateur)
            } +

@@ -4,6 +4,8 @@
 #include "engine/timingowner.h"
 #include "ui/common/transportbar.h"
 #include "engine/wavedevice.h"
+#include "shell/announcer.h"
+#include "ui/common/announcements.h"
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/typing.h"
 #include "worddb/boundview.h"
@@ -53,6 +55,10 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
     qrm2 = services.makeDevice(this);
     qrm3 = services.makeDevice(this);
     correctionPlayer = services.makeDevice(this);
+    countdownPlayer = services.makeDevice(this);
+    if (!services.speech)
+        m_noSpeech = std::make_unique<ui::NoSpeech>();
+    announcer = new shell::Announcer(services.speech ? *services.speech : *m_noSpeech, this);
     currentView = new BoundView(QStringLiteral("Data1"), this);
     REF = new BoundView(QStringLiteral("REF"), this);
 
@@ -83,6 +89,20 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
                                                           exerciseViewButton, cacheCheck})
         lockDuringExam(input);
     setCentralWidget(central);
+    // Shown by the settings panel once it is built (setSettingsPanel).
+    announceCheck = new QCheckBox(QStringLiteral("Annonces &vocales"), this);
+    announceCheck->setAccessibleName(QStringLiteral("Annonces vocales"));
+    announceCheck->setAccessibleDescription(QStringLiteral(
+        "Dit à voix haute le compte à rebours, la fin de l'exercice, le verdict et les "
+        "caractères de la correction, une fois la musique terminée"));
+    announceCheck->setToolTip(announceCheck->accessibleDescription());
+    contrastCheck = new QCheckBox(QStringLiteral("Contraste é&levé"), this);
+    contrastCheck->setAccessibleName(QStringLiteral("Contraste élevé"));
+    contrastCheck->setAccessibleDescription(
+        QStringLiteral("Texte noir sur fond blanc, en grands caractères, dans toutes les fenêtres"));
+    contrastCheck->setToolTip(contrastCheck->accessibleDescription());
+    announceCheck->hide();
+    contrastCheck->hide();
     applyControlNames();
     central->setMouseTracking(true);
     exercisePanel->setMouseTracking(true);
@@ -118,7 +138,7 @@ void MainPF::buildMenus()
 
     fichier = menu(QStringLiteral("&Fichier"));
     ouvrir = entry(fichier, QStringLiteral("Ouvrir un fichier texte"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    menutable = fichier->addMenu(QStringLiteral("Table"));
+    menutable = fichier->addMenu(QStringLiteral("&Table"));
     createtable = entry(menutable, QStringLiteral("Nouvelle"), QKeySequence(Qt::SHIFT | Qt::Key_F1));
     edittablcourante = entry(menutable, QStringLiteral("Editer"), QKeySequence(Qt::SHIFT | Qt::Key_F2));
     importmot1 = entry(menutable, QStringLiteral("Importer des mots dans"), QKeySequence(Qt::SHIFT | Qt::Key_F3));
@@ -135,7 +155,7 @@ void MainPF::buildMenus()
     affichiers = entry(displayMenu, QStringLiteral("Fichiers"), QKeySequence(Qt::CTRL | Qt::Key_F));
     fenreq = entry(displayMenu, QStringLiteral("Requêtte"), QKeySequence(Qt::CTRL | Qt::Key_V));
     fencla = entry(displayMenu, QStringLiteral("Clavier"), QKeySequence(Qt::CTRL | Qt::Key_W));
-    fentable = entry(displayMenu, QStringLiteral("Table"));
+    fentable = entry(displayMenu, QStringLiteral("&Table"));
 
     Exercices = menu(QStringLiteral("&Exercices"));
     // The exercise kinds' entries come before these, built by their handlers.
@@ -157,7 +177,7 @@ void MainPF::buildMenus()
     inversion = entry(outils, QStringLiteral("Inverser le texte"), QKeySequence(Qt::CTRL | Qt::Key_S));
     doubleespace = entry(outils, QStringLiteral("Doubler les espaces"), QKeySequence(Qt::CTRL | Qt::Key_T));
 
-    Corrections = menu(QStringLiteral("&Corrections"));
+    Corrections = menu(QStringLiteral("Correction&s"));
     cjouer = entry(Corrections, QStringLiteral("Jouer"), QKeySequence(Qt::CTRL | Qt::Key_F1));
     cpause = entry(Corrections, QStringLiteral("Pause"), QKeySequence(Qt::CTRL | Qt::Key_F2));
     cstop = entry(Corrections, QStringLiteral("Stopper"), QKeySequence(Qt::CTRL | Qt::Key_F3));
@@ -165,7 +185,7 @@ void MainPF::buildMenus()
     Parametres = menu(QStringLiteral("&Paramètres"));
     reglager = entry(Parametres, QStringLiteral("Réglages"), QKeySequence(Qt::CTRL | Qt::Key_F4));
     Parametres->addSeparator()->setObjectName(QStringLiteral("b1"));
-    Putilisateur = Parametres->addMenu(QStringLiteral("Utilisateur"));
+    Putilisateur = Parametres->addMenu(QStringLiteral("&Utilisateur"));
     utilchanger = entry(Putilisateur, QStringLiteral("Changer"), QKeySequence(Qt::CTRL | Qt::Key_U));
 
     helpMenu = menu(QStringLiteral("&?"));
@@ -344,6 +364,13 @@ void MainPF::setWordPanel(ui::WordPanel* panel, QWidget* widget, const QList<Nam
     addNamedControls(names);
 }
 
+void MainPF::showSettingsMessage(const QString& text)
+{
+    if (!m_settingsMessage)
+        qFatal("the window has no settings panel to say \"%s\"", qPrintable(text));
+    m_settingsMessage(text);
+}
+
 void MainPF::setInterferenceBox(ui::InterferenceBox* box, QWidget* widget, const QList<NamedControl>& names)
 {
     interference = box;
@@ -352,8 +379,9 @@ void MainPF::setInterferenceBox(ui::InterferenceBox* box, QWidget* widget, const
 }
 
 void MainPF::setSettingsPanel(ui::SettingsForm* panel, QFrame* frame, const QList<NamedControl>& names,
-                              QWidget* examLocked)
+                              QWidget* examLocked, std::function<void(const QString&)> showMessage)
 {
+    m_settingsMessage = std::move(showMessage);
     settingsPanel = panel;
     settingsFrame = frame;
     m_panels->addWidget(frame);

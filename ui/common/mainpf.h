@@ -43,6 +43,10 @@ class InterferenceBox;
 class SettingsForm;
 class WordPanel;
 }
+namespace shell {
+class Announcer;
+class SpeechEngine;
+}
 class TransportBar;
 class WaveDevice;
 
@@ -64,6 +68,8 @@ struct MainServices
     KeyingPort* portcom = nullptr;
     // Makes one wave-audio device (PLAYER, qrm1–qrm3, correctionPlayer).
     std::function<WaveDevice*(QObject* parent)> makeDevice;
+    // The voice of the spoken announcements; none: the option is refused.
+    shell::SpeechEngine* speech = nullptr;
 };
 
 // The main window. It builds every control, each a public member with its
@@ -126,6 +132,7 @@ public:
     WaveDevice* qrm2;
     WaveDevice* qrm3;
     WaveDevice* correctionPlayer;
+    WaveDevice* countdownPlayer; // the exam countdown's beeps
     BoundView* currentView;
     BoundView* REF;
 
@@ -229,6 +236,13 @@ public:
     // The settings panel (Frame1), built by its subsystem: see setSettingsPanel.
     QFrame* settingsFrame = nullptr;
     ui::SettingsForm* settingsPanel = nullptr;
+    // The settings panel's spoken-announcement and contrast switches: their
+    // handlers are the window's own; the settings panel shows them.
+    QCheckBox* announceCheck; // "Annonces vocales"
+    QCheckBox* contrastCheck; // "Contraste élevé"
+
+    // Speaks what the learner cannot see, once the players are idle.
+    shell::Announcer* announcer;
 
     // Every control with its documented name (its objectName).
     struct NamedControl
@@ -256,7 +270,9 @@ public:
     // Puts the interference switches in the options column, named and listed.
     void setInterferenceBox(ui::InterferenceBox* box, QWidget* widget, const QList<NamedControl>& names);
     void setSettingsPanel(ui::SettingsForm* panel, QFrame* frame, const QList<NamedControl>& names,
-                          QWidget* examLocked);
+                          QWidget* examLocked, std::function<void(const QString&)> showMessage);
+    // Says why on the settings panel's message line (MS), for the window's own switches.
+    void showSettingsMessage(const QString& text);
 
     // The control of a documented name; null for a name not in the list.
     QObject* control(const char* name) const;
@@ -298,6 +314,7 @@ private:
         return *actions;
     }
     bool reachable(const QAction* action) const;
+    std::unique_ptr<shell::SpeechEngine> m_noSpeech; // when the services give no voice
     QActionGroup* m_examLocked; // the entries disabled while the exam runs
     QList<QPointer<QWidget>> m_examLockedInputs;
     void applyControlNames();
@@ -307,7 +324,8 @@ private:
     void buildMenus();
     QWidget* buildExercisePanel();
     QVBoxLayout* m_panels;
-    QWidget* m_interferenceArea; // where setInterferenceBox puts the switches // the exercise panel, then the settings panel
+    QWidget* m_interferenceArea;
+    std::function<void(const QString&)> m_settingsMessage; // where setInterferenceBox puts the switches // the exercise panel, then the settings panel
     QAction* entry(QMenu* menu, const QString& caption,
                    const QKeySequence& shortcut = {});
 };

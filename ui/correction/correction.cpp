@@ -5,6 +5,8 @@
 #include "ui/common/actions.h"
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/mainpf.h"
+#include "engine/wavedevice.h"
+#include "shell/announcer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +23,13 @@ Correction::Correction(MainPF& window)
     connect(m_window.cpause, &QAction::triggered, &m_replay, &ReplayController::togglePause);
     connect(m_window.cstop, &QAction::triggered, &m_replay, &ReplayController::stop);
     m_window.EXO->keyFilter = [this](QChar c) { return m_replay.keyPressed(c); };
+    // The character is named after its sound, never over it.
+    connect(m_window.correctionPlayer, &WaveDevice::completed, this, [this] {
+        m_window.announcer->setSoundActive(false);
+        if (!m_sounding.isNull())
+            m_window.announcer->announce(shell::spokenName(m_sounding));
+        m_sounding = QChar();
+    });
 }
 
 void Correction::startCorrection()
@@ -115,5 +124,11 @@ void Correction::focusExercise()
 
 QString Correction::soundFileOf(QChar c) const
 {
-    return replaySoundFile(m_window, c);
+    const QString file = replaySoundFile(m_window, c);
+    // The replay plays the file at once.
+    if (!file.isEmpty()) {
+        m_sounding = c;
+        m_window.announcer->setSoundActive(true);
+    }
+    return file;
 }

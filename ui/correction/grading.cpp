@@ -16,6 +16,7 @@
 #include "ui/common/dialogs.h"
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/mainpf.h"
+#include "shell/announcer.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -147,6 +148,7 @@ Marking Grading::grade(const QStringList& sent, const QStringList& copies, const
     if (!m_markingWindow)
         m_markingWindow = new MarkingWindow(&m_window);
     m_markingWindow->show(marking, QStringLiteral("Copie notée (%1) — %2").arg(caption.isEmpty() ? kind : caption, verdictText(marking.admitted)));
+    m_window.announcer->announce(spokenVerdict(marking));
     if (!why.isEmpty())
         m_window.dialogs.message(why);
     return marking;

@@ -18,6 +18,7 @@
 #include "ui/engine/interferencebox.h"
 #include "ui/engine/settingsform.h"
 #include "engine/settingtable.h"
+#include "shell/announcer.h"
 #include "shell/appstate.h"
 
 #include <QAction>
@@ -53,7 +54,10 @@ Playback::Playback(MainPF& window)
             [this](int which, bool on) { interferenceToggled(which, on); });
     m_window.currentWord->installEventFilter(this);
 
-    connect(m_window.PLAYER, &TransportBar::playPressed, this, [this] { playStart(); });
+    connect(m_window.PLAYER, &TransportBar::playPressed, this, [this] {
+        playStart();
+        m_exerciseSounding = true;
+    });
     connect(m_window.PLAYER, &TransportBar::stopPressed, this, [this] { PLAYER_StopClick(); });
     connect(m_window.PLAYER, &TransportBar::rewindPressed, this, [this] { PLAYER_PrevClick(); });
     // The time shows before the controller handles the status.
@@ -134,6 +138,7 @@ void Playback::jouer_Click()
     if (m_window.examLocked())
         return;
     m_rules.play();
+    m_exerciseSounding = true;
 }
 
 void Playback::pause_Click()
@@ -217,6 +222,7 @@ void Playback::interferenceToggled(int which, bool on)
 
 void Playback::playStart()
 {
+    m_exerciseSounding = false; // a word of a drill or a part of the exam
     applyMixVolumes(m_window);
     m_rules.playStart();
 }
@@ -267,6 +273,7 @@ bool Playback::interferenceChosen(int which) const
 void Playback::setPlayerIdle(bool idle)
 {
     m_window.state.playerIdle = idle;
+    m_window.announcer->setSoundActive(!idle);
 }
 
 void Playback::startCorrection()
@@ -282,6 +289,12 @@ void Playback::soundStarted()
 
 void Playback::soundEnded()
 {
+    // The words of the drills, the parts of the exam and the keys of the
+    // keyboard window are no exercise.
+    const QWidget* keyboard = m_window.findChild<QWidget*>(QStringLiteral("clavier"));
+    if (m_exerciseSounding && !m_window.motenboucle->isChecked() && !(keyboard && keyboard->isVisible()))
+        m_window.announcer->announce(QStringLiteral("Fin de l'exercice"));
+    m_exerciseSounding = false;
     if (MainPF::isShown(m_window.keyboardAnswer))
         m_window.keyboardAnswer->setFocus();
 }

@@ -73,5 +73,6 @@ private:
 
     MainPF& m_window;
     PlaybackController m_rules;
+    bool m_exerciseSounding = false; // the learner played the exercise text
     QString m_lastFileError; // the sound's file failure last said, said once
 };

@@ -182,7 +182,7 @@ SettingsForm::SettingsForm(QWidget* parent) : QFrame(parent)
     connect(m_message, &QLineEdit::textChanged, m_message, [this] { m_message->setCursorPosition(0); });
     panel->addWidget(m_message, 5, 0, 1, 2);
 
-    auto* buttons = new QGridLayout;
+    auto* buttons = m_buttons = new QGridLayout;
     m_validate = new QPushButton(QStringLiteral("Valider"));
     m_memorise = new QPushButton(QStringLiteral("Mémoriser ces paramètres"));
     m_examPreset = new QPushButton(QStringLiteral("Paramètres Examen"));
@@ -225,7 +225,9 @@ SettingsForm::SettingsForm(QWidget* parent) : QFrame(parent)
 SettingsForm* SettingsForm::addTo(MainPF& window)
 {
     auto* panel = new SettingsForm;
-    window.setSettingsPanel(panel, panel, panel->namedControls(), panel->examLockedInput());
+    panel->addSwitches(window.announceCheck, window.contrastCheck);
+    window.setSettingsPanel(panel, panel, panel->namedControls(), panel->examLockedInput(),
+                            [panel](const QString& text) { panel->setMessage(text); });
     return panel;
 }
 
@@ -372,6 +374,14 @@ void SettingsForm::setChoices(Setting id, const QStringList& choices)
     const QString text = box->currentText();
     box->addItems(choices);
     box->setEditText(text);
+}
+
+void SettingsForm::addSwitches(QWidget* left, QWidget* right)
+{
+    m_buttons->addWidget(left, 5, 0);
+    m_buttons->addWidget(right, 5, 1);
+    left->show();
+    right->show();
 }
 
 void SettingsForm::addWideBox(QWidget* box)

@@ -40,6 +40,8 @@ public:
 
     // The choices of a list (VITESSE, FRE, VOL, MOT, SUP, GRMIN, GRMAX, cdelai, NCOM).
     void setChoices(Setting id, const QStringList& choices);
+    // Two switches the window handles itself, shown below the buttons.
+    void addSwitches(QWidget* left, QWidget* right);
     // A box the settings panel shows below the rest, over its whole width.
     void addWideBox(QWidget* box);
 
@@ -136,6 +138,7 @@ private:
     QLineEdit* m_qrm3Level;
     QCheckBox* m_correctionAtSettings;
     QList<Option> m_options;
+    class QGridLayout* m_buttons;
 };
 
 } // namespace ui
