@@ -33,6 +33,9 @@ public:
     // first. The mix levels come from mix::gains(). A device that cannot
     // change its volume ignores it.
     virtual void setVolume(double linear) { Q_UNUSED(linear); }
+    // When the last sample of the sound that completed was played at the
+    // sound server, in ms of std::chrono::steady_clock; -1 when unknown.
+    virtual qint64 endedAtMs() const { return -1; }
 
 Q_SIGNALS:
     // Every 250 ms while the device is open.

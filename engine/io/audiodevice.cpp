@@ -7,11 +7,18 @@
 #include <QMediaDevices>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
 constexpr int kStatusIntervalMs = 250;
 constexpr int kFeedIntervalMs = 10;
+
+qint64 steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 } // namespace
 
 AudioWaveDevice::AudioWaveDevice(QObject* parent) : WaveDevice(parent)
@@ -159,7 +166,7 @@ qint64 AudioWaveDevice::toMs(qint64 fileBytes) const
     return bps > 0 ? fileBytes * 1000 / bps : 0;
 }
 
-qint64 AudioWaveDevice::playedBytes() const
+qint64 AudioWaveDevice::takenBytes() const
 {
     // What the server still holds is its buffer less the room it offers.
     const qint64 held = std::max<qint64>(0, m_sink->bufferSize() - m_sink->bytesFree());
@@ -167,13 +174,19 @@ qint64 AudioWaveDevice::playedBytes() const
     if (m_widen)
         taken /= 2;
     taken -= taken % std::max(1, m_info.bytesPerFrame());
-    return std::min(m_info.dataBytes, m_startAt + taken);
+    return m_startAt + taken;
+}
+
+qint64 AudioWaveDevice::playedBytes() const
+{
+    return std::min(m_info.dataBytes, takenBytes());
 }
 
 void AudioWaveDevice::endAtOnce()
 {
     // Nothing to hear: the sound ends now, as one that has played to its end.
     m_position = m_info.dataBytes;
+    m_endedAt = steadyMs();
     QTimer::singleShot(0, this, [this] {
         if (m_open && !m_playing)
             Q_EMIT completed();
@@ -199,6 +212,7 @@ void AudioWaveDevice::startPlaying()
         return;
     }
     m_playing = true;
+    m_endedAt = -1;
     m_startAt = m_position;
     m_handed = 0;
     m_announced = false;
@@ -255,8 +269,14 @@ void AudioWaveDevice::pump()
         m_announced = true;
         Q_EMIT samplesHandedOver();
     }
-    if (playedBytes() >= m_info.dataBytes)
+    const qint64 taken = takenBytes();
+    if (taken >= m_info.dataBytes) {
+        // The server took the last sample a little before this call: date it
+        // by what it has taken since, not by when the feed timer came.
+        const qint64 bps = std::max<qint64>(1, m_info.bytesPerSecond());
+        m_endedAt = steadyMs() - (taken - m_info.dataBytes) * 1000 / bps;
         finish();
+    }
 }
 
 void AudioWaveDevice::finish()
@@ -266,6 +286,8 @@ void AudioWaveDevice::finish()
     m_feedTimer.stop();
     m_playing = false;
     m_position = m_info.dataBytes;
+    if (m_endedAt < 0)
+        m_endedAt = steadyMs();
     m_sink->stop();
     m_out = nullptr;
     Q_EMIT completed();

@@ -38,6 +38,7 @@ public:
     qint64 position() const override;
     qint64 length() const override;
     void setVolume(double linear) override;
+    qint64 endedAtMs() const override { return m_endedAt; }
     double volume() const { return m_volume; }
 
     // Why the last open gave a sound of length 0; empty when it did not.
@@ -54,6 +55,7 @@ private:
     void finish();
     void endAtOnce();
     qint64 playedBytes() const; // file bytes the server has taken
+    qint64 takenBytes() const;  // the same, past the end of the file too
     qint64 toMs(qint64 fileBytes) const;
 
     QString m_fileName;
@@ -75,6 +77,7 @@ private:
     qint64 m_startAt = 0;  // file bytes, where the current play began
     qint64 m_handed = 0;   // sink bytes handed over since then
     bool m_announced = false;
+    qint64 m_endedAt = -1; // steady clock ms of the last sample at the server
 
     QTimer m_statusTimer;
     QTimer m_feedTimer;
