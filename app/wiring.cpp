@@ -11,6 +11,7 @@
 #include "ui/engine/soundexportdialog.h"
 #include "ui/engine/soundsettings.h"
 #include "ui/exercises/exercisehandlers.h"
+#include "ui/exercises/drills.h"
 #include "ui/exercises/wordloop.h"
 #include "ui/window/keyboardwindow.h"
 #include "ui/common/mainpf.h"
@@ -47,5 +48,6 @@ Handlers wireHandlers(MainPF& w)
     h.queryBuilder = new QueryBuilder(w);
     h.keyboard = new Keyboard(w);
     h.club = new ClubPanel(w, *h.grading);
+    h.drills = new ui::Drills(w);
     return h;
 }

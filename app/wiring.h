@@ -19,6 +19,7 @@ class WordLoop;
 class WordTables;
 namespace ui {
 class ConditionsPanel;
+class Drills;
 }
 
 // Every subsystem's handlers, children of the main window.
@@ -41,6 +42,7 @@ struct Handlers
     QueryBuilder* queryBuilder = nullptr;
     Keyboard* keyboard = nullptr;
     ClubPanel* club = nullptr;
+    ui::Drills* drills = nullptr;
 };
 
 // Binds every subsystem's handlers to the main window and connects the

@@ -124,6 +124,7 @@ void HeadCopySession::sendNext()
     }
     m_current = m_source(stage(), m_random);
     m_state = State::Sounding;
+    Q_EMIT sent();
     m_player.play(m_current, m_wpm);
 }
 

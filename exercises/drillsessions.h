@@ -76,6 +76,7 @@ public:
     HeadCopyStage stage() const { return headCopyStage(int(m_answers.size())); }
 
 Q_SIGNALS:
+    void sent(); // the next text sounds
     void revealed(const QString& text);
     void finished(bool complete);
     void failed(const QString& reason);

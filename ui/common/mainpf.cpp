@@ -70,6 +70,7 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
     qrm2 = services.makeDevice(this);
     qrm3 = services.makeDevice(this);
     correctionPlayer = services.makeDevice(this);
+    drillPlayer = services.makeDevice(this);
     currentView = new BoundView(QStringLiteral("Data1"), this);
     REF = new BoundView(QStringLiteral("REF"), this);
 

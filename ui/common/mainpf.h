@@ -120,6 +120,7 @@ public:
     WaveDevice* qrm2;
     WaveDevice* qrm3;
     WaveDevice* correctionPlayer;
+    WaveDevice* drillPlayer; // the drills' characters and calls
     BoundView* currentView;
     BoundView* REF;
 
