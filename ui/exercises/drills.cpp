@@ -96,7 +96,8 @@ QString msText(qint64 ms)
 
 } // namespace
 
-Drills::Drills(MainPF& window) : QObject(&window), m_window(window)
+Drills::Drills(MainPF& window)
+    : QObject(&window), m_window(window), m_clock(std::make_unique<SteadyDrillClock>())
 {
     m_window.Exercices->addSeparator();
     QAction* recognition =
@@ -121,13 +122,22 @@ Drills::~Drills() = default;
 DeviceDrillPlayer& Drills::player()
 {
     if (!m_player) {
-        m_clock = std::make_unique<SteadyDrillClock>();
         m_player = std::make_unique<DeviceDrillPlayer>(
             *m_window.drillPlayer, m_window.shownSettings(), *m_window.codeTable,
             QDir(m_window.paths.AppFolder).filePath(QStringLiteral("tmp/exercices")));
     }
     m_player->setSettings(m_window.shownSettings());
     return *m_player;
+}
+
+void Drills::noSound(const QString& why)
+{
+    m_failure = QStringLiteral("Aucun son ne peut être joué : %1. ").arg(why);
+}
+
+QString Drills::takeFailure()
+{
+    return std::exchange(m_failure, QString());
 }
 
 DrillHistory& Drills::history()
@@ -180,9 +190,7 @@ void Drills::startRecognition()
     });
     connect(run, &RecognitionRun::corrected, this,
             [this](QChar, const QString& message) { m_recognitionWindow->say(message); });
-    connect(run, &RecognitionRun::failed, this, [this](const QString& why) {
-        m_recognitionWindow->say(QStringLiteral("Aucun son ne peut être joué : %1.").arg(why));
-    });
+    connect(run, &RecognitionRun::failed, this, [this](const QString& why) { noSound(why); });
     connect(run, &RecognitionRun::finished, this, &Drills::recognitionOver);
     run->start();
 }
@@ -190,8 +198,11 @@ void Drills::startRecognition()
 void Drills::recognitionOver(bool complete)
 {
     const QList<RecognitionAnswer>& answers = m_recognition->answers();
-    QString message = complete ? QStringLiteral("Série terminée.")
-                               : QStringLiteral("Série arrêtée après %1 réponses.").arg(answers.size());
+    QString message = takeFailure() + (complete ? QStringLiteral("Série terminée.")
+                                                : answers.isEmpty()
+                                                    ? QStringLiteral("Série arrêtée : aucune réponse.")
+                                                    : QStringLiteral("Série arrêtée après %1 réponses.")
+                                                          .arg(answers.size()));
     if (!answers.isEmpty()) {
         QList<RecognitionRow> rows;
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -300,9 +311,8 @@ void Drills::startCallsignRun()
                             QStringLiteral("Score : %1\n\n").arg(m_callsigns->run().score()) +
                             bestScoresText());
                     });
-            connect(m_callsigns, &CallsignSession::failed, this, [this](const QString& why) {
-                m_callsignWindow->say(QStringLiteral("Aucun son ne peut être joué : %1.").arg(why));
-            });
+            connect(m_callsigns, &CallsignSession::failed, this,
+                    [this](const QString& why) { noSound(why); });
             connect(m_callsigns, &CallsignSession::finished, this, &Drills::callsignRunOver);
             m_callAnswer->clear();
             m_callAnswer->setFocus();
@@ -332,7 +342,7 @@ void Drills::startCallsignRun()
 void Drills::callsignRunOver(bool complete)
 {
     const CallsignRun& run = m_callsigns->run();
-    QString message = QStringLiteral("Course %1 : %2 indicatifs justes sur %3, score %4.")
+    QString message = takeFailure() + QStringLiteral("Course %1 : %2 indicatifs justes sur %3, score %4.")
                           .arg(complete ? QStringLiteral("terminée") : QStringLiteral("arrêtée"))
                           .arg(run.copied())
                           .arg(run.answers().size())
@@ -406,9 +416,7 @@ void Drills::startHeadCopy()
     connect(m_headCopy, &HeadCopySession::revealed, this, [this](const QString& text) {
         m_headCopyWindow->say(QStringLiteral("« %1 »\nCopié ? O oui, N non.").arg(text));
     });
-    connect(m_headCopy, &HeadCopySession::failed, this, [this](const QString& why) {
-        m_headCopyWindow->say(QStringLiteral("Aucun son ne peut être joué : %1.").arg(why));
-    });
+    connect(m_headCopy, &HeadCopySession::failed, this, [this](const QString& why) { noSound(why); });
     connect(m_headCopy, &HeadCopySession::finished, this, &Drills::headCopyOver);
     m_headCopyWindow->show();
     m_headCopyWindow->raise();
@@ -421,8 +429,9 @@ void Drills::startHeadCopy()
 void Drills::headCopyOver(bool complete)
 {
     const QList<HeadCopyAnswer>& answers = m_headCopy->answers();
-    QString message = complete ? QStringLiteral("Série terminée.")
-                               : QStringLiteral("Série arrêtée après %1 textes.").arg(answers.size());
+    QString message = takeFailure() + (complete ? QStringLiteral("Série terminée.")
+                                                : QStringLiteral("Série arrêtée après %1 textes.")
+                                                      .arg(answers.size()));
     if (!answers.isEmpty()) {
         QList<HeadCopyRow> rows;
         const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -63,10 +63,16 @@ public:
     DrillWindow* recognitionWindow() const { return m_recognitionWindow; }
     DrillWindow* callsignWindow() const { return m_callsignWindow; }
     DrillWindow* headCopyWindow() const { return m_headCopyWindow; }
+    // The runs under way or last run; null before the first.
+    const exercises::RecognitionRun* recognitionRun() const { return m_recognition; }
+    const exercises::CallsignSession* callsignSession() const { return m_callsigns; }
+    const exercises::HeadCopySession* headCopySession() const { return m_headCopy; }
 
 private:
     exercises::DeviceDrillPlayer& player();
     DrillHistory& history();
+    void noSound(const QString& why);
+    QString takeFailure(); // the end of a run says why nothing could be heard
     void recognitionOver(bool complete);
     void callsignRunOver(bool complete);
     void headCopyOver(bool complete);
@@ -86,6 +92,7 @@ private:
     DrillWindow* m_headCopyWindow = nullptr;
     QLineEdit* m_callAnswer = nullptr;
     QSpinBox* m_startSpeed = nullptr;
+    QString m_failure;
 };
 
 } // namespace ui
