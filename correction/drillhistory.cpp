@@ -16,6 +16,9 @@ constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS recognition_runs (user_key TEXT NOT NULL, taken_at TEXT NOT NULL, "
     "character TEXT NOT NULL, answers INTEGER NOT NULL, right_answers INTEGER NOT NULL, "
     "median_ms INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS recognition_answers (user_key TEXT NOT NULL, taken_at TEXT NOT "
+    "NULL, position INTEGER NOT NULL, expected TEXT NOT NULL, typed TEXT, reaction_ms INTEGER NOT "
+    "NULL)",
     "CREATE TABLE IF NOT EXISTS callsign_runs (user_key TEXT NOT NULL, taken_at TEXT NOT NULL, "
     "start_wpm INTEGER NOT NULL, score INTEGER NOT NULL, copied INTEGER NOT NULL, "
     "calls INTEGER NOT NULL, top_wpm INTEGER NOT NULL, complete INTEGER NOT NULL)",
@@ -95,7 +98,8 @@ QString inTransaction(const QString& connection, const QString& path, const QStr
     if (!db.transaction())
         return failed(db.lastError());
     QSqlQuery q(db);
-    q.prepare(sql);
+    if (!sql.isEmpty())
+        q.prepare(sql);
     for (int i = 0; i < rows; ++i) {
         bind(q, i);
         if (!q.exec())
@@ -108,23 +112,55 @@ QString inTransaction(const QString& connection, const QString& path, const QStr
 
 } // namespace
 
-QString DrillHistory::recordRecognition(const QString& user, const QList<RecognitionRow>& rows)
+QString DrillHistory::recordRecognition(const QString& user, const QList<RecognitionRow>& rows,
+                                       const QList<RecognitionAnswerRow>& answers)
 {
     QString why;
     if (!open(&why))
         return QStringLiteral("Le résultat n'a pas pu être enregistré dans « %1 » : %2.").arg(m_path, why);
     const QString key = SettingsStore::sectionFor(user);
-    return inTransaction(m_connection, m_path,
-                         QStringLiteral("INSERT INTO recognition_runs VALUES (?, ?, ?, ?, ?, ?)"),
-                         int(rows.size()), [&](QSqlQuery& q, int i) {
-                             const RecognitionRow& r = rows[i];
-                             q.addBindValue(key);
-                             q.addBindValue(atText(r.takenAt));
-                             q.addBindValue(QString(r.character));
-                             q.addBindValue(r.answers);
-                             q.addBindValue(r.right);
-                             q.addBindValue(r.medianMs);
-                         });
+    const QString at = atText(rows.isEmpty() ? QDateTime::currentDateTimeUtc() : rows.first().takenAt);
+    // The summary rows, then each answer, in one transaction.
+    const int n = int(rows.size() + answers.size());
+    return inTransaction(m_connection, m_path, {}, n, [&](QSqlQuery& q, int i) {
+        QVariantList values;
+        if (i < rows.size()) {
+            const RecognitionRow& r = rows[i];
+            q.prepare(QStringLiteral("INSERT INTO recognition_runs VALUES (?, ?, ?, ?, ?, ?)"));
+            values = {key, at, QString(r.character), r.answers, r.right, r.medianMs};
+        } else {
+            const int k = i - int(rows.size());
+            const RecognitionAnswerRow& a = answers[k];
+            q.prepare(QStringLiteral("INSERT INTO recognition_answers VALUES (?, ?, ?, ?, ?, ?)"));
+            values = {key, at, k, QString(a.expected),
+                      a.typed.isNull() ? QVariant() : QVariant(QString(a.typed)), a.reactionMs};
+        }
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+    });
+}
+
+QList<RecognitionAnswerRow> DrillHistory::recognitionAnswers(const QString& user)
+{
+    QList<RecognitionAnswerRow> out;
+    m_readError.clear();
+    if (!open(&m_readError))
+        return out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT expected, typed, reaction_ms FROM recognition_answers WHERE "
+                             "user_key = ? ORDER BY taken_at, position"));
+    q.addBindValue(SettingsStore::sectionFor(user));
+    if (!q.exec()) {
+        m_readError = reasonOf(q.lastError());
+        return out;
+    }
+    while (q.next()) {
+        const QString e = q.value(0).toString();
+        const QString t = q.value(1).toString();
+        out.append({e.isEmpty() ? QChar() : e[0], t.isEmpty() ? QChar() : t[0],
+                    q.value(2).toLongLong()});
+    }
+    return out;
 }
 
 QString DrillHistory::recordCallsignRun(const QString& user, const CallsignRunRow& r)

@@ -15,6 +15,14 @@ struct RecognitionRow
     qint64 medianMs = 0;
 };
 
+// One answer of a recognition run, in the order given.
+struct RecognitionAnswerRow
+{
+    QChar expected;
+    QChar typed; // null: no key within the limit
+    qint64 reactionMs = 0;
+};
+
 struct CallsignRunRow
 {
     QDateTime takenAt;
@@ -45,12 +53,14 @@ public:
 
     // Each writes one run in one transaction; empty when stored, otherwise
     // why not, in French.
-    QString recordRecognition(const QString& user, const QList<RecognitionRow>& rows);
+    QString recordRecognition(const QString& user, const QList<RecognitionRow>& rows,
+                              const QList<RecognitionAnswerRow>& answers = {});
     QString recordCallsignRun(const QString& user, const CallsignRunRow& row);
     QString recordHeadCopy(const QString& user, const QList<HeadCopyRow>& rows);
 
     // Oldest first.
     QList<RecognitionRow> recognition(const QString& user);
+    QList<RecognitionAnswerRow> recognitionAnswers(const QString& user);
     QList<HeadCopyRow> headCopy(const QString& user);
     // The best scores, highest first (then the oldest).
     QList<CallsignRunRow> bestCallsignRuns(const QString& user, int count);

@@ -208,7 +208,10 @@ void Drills::recognitionOver(bool complete)
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (const CharacterSummary& c : summarise(answers))
             rows.append({now, c.character, c.answers, c.right, c.medianReactionMs});
-        const QString why = history().recordRecognition(m_window.state.currentUser, rows);
+        QList<RecognitionAnswerRow> each;
+        for (const RecognitionAnswer& a : answers)
+            each.append({a.expected, a.typed, a.reactionMs});
+        const QString why = history().recordRecognition(m_window.state.currentUser, rows, each);
         if (!why.isEmpty())
             message += u' ' + why;
     }

@@ -82,6 +82,10 @@ void TestDrillWindows::recognitionKeepsItsRun()
     for (const RecognitionRow& r : history(t).recognition(t.w->state.currentUser))
         answers += r.answers;
     QCOMPARE(answers, 4);
+    const QList<RecognitionAnswerRow> each = history(t).recognitionAnswers(t.w->state.currentUser);
+    QCOMPARE(each.size(), 4);
+    QCOMPARE(each.last().expected, c);
+    QVERIFY(each.last().typed != c);
     QVERIFY(resultsOf(win).contains("du plus lent au plus rapide"));
 }
 
