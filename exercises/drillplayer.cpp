@@ -41,6 +41,7 @@ DeviceDrillPlayer::DeviceDrillPlayer(WaveDevice& device, const Settings& setting
     : DrillPlayer(parent), m_device(device), m_table(table), m_folder(std::move(folder)),
       m_settings(std::make_unique<Settings>(settings))
 {
+    m_device.setLatencyMs(kDrillLatencyMs);
     connect(&m_device, &WaveDevice::completed, this, [this] {
         if (!m_playing)
             return;

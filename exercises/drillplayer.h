@@ -14,6 +14,9 @@ class WaveDevice;
 // What the drills need to play a sound and to time the answer to it.
 namespace exercises {
 
+// How far ahead the drills' sounds are fed to the server.
+inline constexpr int kDrillLatencyMs = 60;
+
 // Milliseconds on one steady clock: the key presses and the ends of sounds
 // are read on it, so a reaction time is the difference of two readings.
 class DrillClock

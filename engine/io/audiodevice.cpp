@@ -71,7 +71,10 @@ void AudioWaveDevice::play()
 
 void AudioWaveDevice::open()
 {
+    // A sink of the same format is kept for the next file: making one costs
+    // more than a drill's whole answer-to-sound budget.
     close();
+    std::unique_ptr<QAudioSink> previous = std::move(m_kept);
     m_open = true;
     // The status comes whether or not the file can be played: a sound of
     // length 0 reaches its end through it like any other.
@@ -119,13 +122,22 @@ void AudioWaveDevice::open()
         return;
     }
     // Made now, so that a play command starts without this cost.
-    m_sink = std::make_unique<QAudioSink>(device, m_format);
+    if (previous && previous->error() == QAudio::NoError && previous->format() == m_format &&
+        m_keptDevice == device) {
+        m_sink = std::move(previous);
+    } else {
+        m_sink = std::make_unique<QAudioSink>(device, m_format);
+        m_keptDevice = device;
+        connect(m_sink.get(), &QAudioSink::stateChanged, this, [this](QAudio::State state) {
+            // The server went away while playing: the sound is over.
+            if (m_playing && state == QAudio::StoppedState && m_sink &&
+                m_sink->error() != QAudio::NoError)
+                finish();
+        });
+    }
     m_sink->setVolume(m_volume);
-    connect(m_sink.get(), &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-        // The server went away while playing: the sound is over.
-        if (m_playing && state == QAudio::StoppedState && m_sink->error() != QAudio::NoError)
-            finish();
-    });
+    if (m_latencyMs > 0)
+        m_sink->setBufferSize(qsizetype(m_format.bytesForDuration(m_latencyMs * 1000)));
     m_usable = true;
 }
 
@@ -137,7 +149,7 @@ void AudioWaveDevice::close()
         m_sink->stop();
     }
     m_statusTimer.stop();
-    m_sink.reset();
+    m_kept = std::move(m_sink);
     m_out = nullptr;
     m_file.close();
     m_open = false;
@@ -271,10 +283,15 @@ void AudioWaveDevice::pump()
     }
     const qint64 taken = takenBytes();
     if (taken >= m_info.dataBytes) {
-        // The server took the last sample a little before this call: date it
-        // by what it has taken since, not by when the feed timer came.
+        // The date of the last sample at the server: the stream's played
+        // position (what the server read, less its latency) says how far past
+        // the sound's end it is now, or how far before; without it, what the
+        // server has taken past the end.
         const qint64 bps = std::max<qint64>(1, m_info.bytesPerSecond());
-        m_endedAt = steadyMs() - (taken - m_info.dataBytes) * 1000 / bps;
+        const qint64 soundUs = (m_info.dataBytes - m_startAt) * 1000000 / bps;
+        const qint64 playedUs = m_sink->processedUSecs();
+        m_endedAt = playedUs > 0 ? steadyMs() - (playedUs - soundUs) / 1000
+                                 : steadyMs() - (taken - m_info.dataBytes) * 1000 / bps;
         finish();
     }
 }

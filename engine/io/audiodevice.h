@@ -3,10 +3,12 @@
 #include "engine/wavedevice.h"
 #include "engine/wavfile.h"
 
+#include <QAudioDevice>
 #include <QAudioFormat>
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 class QAudioSink;
@@ -39,6 +41,7 @@ public:
     qint64 length() const override;
     void setVolume(double linear) override;
     qint64 endedAtMs() const override { return m_endedAt; }
+    void setLatencyMs(int ms) override { m_latencyMs = std::max(0, ms); }
     double volume() const { return m_volume; }
 
     // Why the last open gave a sound of length 0; empty when it did not.
@@ -71,12 +74,15 @@ private:
     bool m_widen = false;  // 8-bit samples sent as 16-bit
     QAudioFormat m_format; // what the sink is given
     std::unique_ptr<QAudioSink> m_sink;
+    std::unique_ptr<QAudioSink> m_kept; // the last sink, stopped, for the next open
+    QAudioDevice m_keptDevice;
     QIODevice* m_out = nullptr;
 
     qint64 m_position = 0; // file bytes from the start of the data, while not playing
     qint64 m_startAt = 0;  // file bytes, where the current play began
     qint64 m_handed = 0;   // sink bytes handed over since then
     bool m_announced = false;
+    int m_latencyMs = 0;
     qint64 m_endedAt = -1; // steady clock ms of the last sample at the server
 
     QTimer m_statusTimer;
