@@ -61,8 +61,19 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent, Qt::Window)
         QStringLiteral("Caractères du plus mal copié au mieux copié (%1 dernières copies) :")
             .arg(kProgressAttempts)));
     layout->addWidget(characterTable, 1);
+    drillsLabel = new QLabel(this);
+    drillsLabel->setObjectName(QStringLiteral("progresExercices"));
+    drillsLabel->setAccessibleName(QStringLiteral("Résultats des exercices rapides"));
+    drillsLabel->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    drillsLabel->setWordWrap(true);
+    layout->addWidget(drillsLabel);
     layout->addLayout(buttons);
     resize(760, 640);
+}
+
+void ProgressWindow::showDrills(const QString& text)
+{
+    drillsLabel->setText(text);
 }
 
 void ProgressWindow::show(const Progress& progress, const QString& user)

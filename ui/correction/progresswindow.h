@@ -26,6 +26,9 @@ public:
     QTableWidget* characterTable;
     QPushButton* reinforceButton; // sets the weakest character as the reinforced one
     QPushButton* proposeButton;   // proposes the next character of the progression
+    QLabel* drillsLabel;          // the drills' figures: reaction times, best scores, head copy
+
+    void showDrills(const QString& text);
 
 Q_SIGNALS:
     void reinforceRequested(const QString& character);

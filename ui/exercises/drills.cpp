@@ -6,6 +6,7 @@
 #include "exercises/drillplayer.h"
 #include "exercises/drillsessions.h"
 #include "exercises/recognitionrun.h"
+#include "ui/common/drillsummary.h"
 #include "ui/common/mainpf.h"
 
 #include <QAction>
@@ -87,11 +88,6 @@ QAction* addEntry(QMenu* menu, const char* name, const QString& caption, QKeyCom
     a->setShortcutContext(Qt::WindowShortcut);
     menu->addAction(a);
     return a;
-}
-
-QString msText(qint64 ms)
-{
-    return QStringLiteral("%1 ms").arg(ms);
 }
 
 } // namespace
@@ -176,7 +172,7 @@ void Drills::startRecognition()
     m_recognitionWindow->show();
     m_recognitionWindow->raise();
     m_recognitionWindow->activateWindow();
-    m_recognitionWindow->showResults(recognitionHistoryText());
+    m_recognitionWindow->showResults(recognitionHistoryText(history(), m_window.state.currentUser));
     if (const QString no = m_recognition->refusal(); !no.isEmpty()) {
         m_recognitionWindow->say(no);
         return;
@@ -223,41 +219,12 @@ void Drills::recognitionOver(bool complete)
             text += QStringLiteral("%1 : %2 % justes, réaction médiane %3\n")
                         .arg(c.character)
                         .arg(qRound(100 * c.shareRight()))
-                        .arg(msText(c.medianReactionMs));
+                        .arg(QStringLiteral("%1 ms").arg(c.medianReactionMs));
         text += u'\n';
     }
-    m_recognitionWindow->showResults(text + recognitionHistoryText());
+    m_recognitionWindow->showResults(text + recognitionHistoryText(history(), m_window.state.currentUser));
 }
 
-QString Drills::recognitionHistoryText()
-{
-    // Per character: its last run's median, the one before, the trend.
-    std::map<QChar, QList<RecognitionRow>> by;
-    for (const RecognitionRow& r : history().recognition(m_window.state.currentUser))
-        by[r.character].append(r);
-    if (by.empty())
-        return QStringLiteral("Aucune série enregistrée.");
-    QList<CharacterSummary> last;
-    for (const auto& [c, rows] : by)
-        last.append({c, rows.last().answers, rows.last().right, rows.last().medianMs});
-    QString text = QStringLiteral("Historique, du plus lent au plus rapide :\n");
-    for (const CharacterSummary& s : rankedBySpeed(last)) {
-        const QList<RecognitionRow>& rows = by[s.character];
-        QString trend = QStringLiteral("première série");
-        if (rows.size() > 1) {
-            const qint64 d = rows.last().medianMs - rows[rows.size() - 2].medianMs;
-            trend = d < 0   ? QStringLiteral("plus rapide de %1").arg(msText(-d))
-                    : d > 0 ? QStringLiteral("plus lent de %1").arg(msText(d))
-                            : QStringLiteral("stable");
-        }
-        text += QStringLiteral("%1 : réaction médiane %2, %3 % justes (%4)\n")
-                    .arg(s.character)
-                    .arg(msText(s.medianReactionMs))
-                    .arg(qRound(100 * s.shareRight()))
-                    .arg(trend);
-    }
-    return text;
-}
 
 // ---- Course aux indicatifs
 
@@ -312,7 +279,7 @@ void Drills::startCallsignRun()
                                 .arg(a.sent)
                                 .arg(a.wpm) +
                             QStringLiteral("Score : %1\n\n").arg(m_callsigns->run().score()) +
-                            bestScoresText());
+                            bestScoresText(history(), m_window.state.currentUser));
                     });
             connect(m_callsigns, &CallsignSession::failed, this,
                     [this](const QString& why) { noSound(why); });
@@ -335,7 +302,7 @@ void Drills::startCallsignRun()
     }
     m_startSpeed->setValue(int(m_window.shownSettings().number(Setting::CallsignStartWpm)));
     m_callsignWindow->say(QStringLiteral("Choisissez la vitesse de départ, puis Commencer."));
-    m_callsignWindow->showResults(bestScoresText());
+    m_callsignWindow->showResults(bestScoresText(history(), m_window.state.currentUser));
     m_callsignWindow->show();
     m_callsignWindow->raise();
     m_callsignWindow->activateWindow();
@@ -359,25 +326,9 @@ void Drills::callsignRunOver(bool complete)
             message += u' ' + why;
     }
     m_callsignWindow->say(message);
-    m_callsignWindow->showResults(bestScoresText());
+    m_callsignWindow->showResults(bestScoresText(history(), m_window.state.currentUser));
 }
 
-QString Drills::bestScoresText()
-{
-    const QList<CallsignRunRow> best = history().bestCallsignRuns(m_window.state.currentUser, 5);
-    if (best.isEmpty())
-        return QStringLiteral("Aucune course enregistrée.");
-    QString text = QStringLiteral("Meilleurs scores :\n");
-    for (const CallsignRunRow& r : best)
-        text += QStringLiteral("%1 : %2 (%3 justes sur %4, départ %5, pointe %6 mots/min)\n")
-                    .arg(r.takenAt.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")))
-                    .arg(r.score)
-                    .arg(r.copied)
-                    .arg(r.calls)
-                    .arg(r.startWpm)
-                    .arg(r.topWpm);
-    return text;
-}
 
 // ---- Copie de tête
 
@@ -424,7 +375,7 @@ void Drills::startHeadCopy()
     m_headCopyWindow->show();
     m_headCopyWindow->raise();
     m_headCopyWindow->activateWindow();
-    m_headCopyWindow->showResults(headCopyHistoryText());
+    m_headCopyWindow->showResults(headCopyHistoryText(history(), m_window.state.currentUser));
     connect(m_headCopy, &HeadCopySession::sent, this, listen);
     m_headCopy->start();
 }
@@ -445,27 +396,8 @@ void Drills::headCopyOver(bool complete)
             message += u' ' + why;
     }
     m_headCopyWindow->say(message);
-    m_headCopyWindow->showResults(headCopyHistoryText());
+    m_headCopyWindow->showResults(headCopyHistoryText(history(), m_window.state.currentUser));
 }
 
-QString Drills::headCopyHistoryText()
-{
-    std::map<int, std::pair<int, int>> by; // words -> texts, copied
-    for (const HeadCopyRow& r : history().headCopy(m_window.state.currentUser)) {
-        by[r.words].first += r.texts;
-        by[r.words].second += r.copied;
-    }
-    if (by.empty())
-        return QStringLiteral("Aucune série enregistrée.");
-    QString text = QStringLiteral("Part copiée par longueur :\n");
-    for (const auto& [words, n] : by)
-        text += QStringLiteral("%1 mot%2 : %3 % (%4 sur %5)\n")
-                    .arg(words)
-                    .arg(words > 1 ? QStringLiteral("s") : QString())
-                    .arg(qRound(100.0 * n.second / std::max(1, n.first)))
-                    .arg(n.second)
-                    .arg(n.first);
-    return text;
-}
 
 } // namespace ui

@@ -76,9 +76,6 @@ private:
     void recognitionOver(bool complete);
     void callsignRunOver(bool complete);
     void headCopyOver(bool complete);
-    QString recognitionHistoryText();
-    QString bestScoresText();
-    QString headCopyHistoryText();
 
     MainPF& m_window;
     std::unique_ptr<exercises::SteadyDrillClock> m_clock;
