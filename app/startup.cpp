@@ -123,10 +123,10 @@ bool Startup::Form_Load()
     fillChoiceLists();
     m_window.EXO->setText(welcomeText(m_window.state.currentUser));
     fill(m_window.VITESSE, range(5, 50, 1));
-    m_window.views().navigateToHelp();
+    // The help page is loaded when it is first shown, and the welcome sound
+    // is prepared once, by the restored settings.
     setUpDevices();
     m_settingsPanel.restorparamuser();
-    m_window.sound().prepareSound();
     m_window.blinkTimer->start();
     m_window.churnTimer->start();
     return true;
@@ -205,18 +205,29 @@ void Startup::Form_Activate()
 
 void Startup::Form_QueryUnload(bool* cancel)
 {
-    *cancel = MainPF::isShown(m_window.settingsFrame);
+    *cancel = MainPF::isShown(m_window.settingsFrame) || !mayQuit();
     if (!*cancel)
         QApplication::exit(0);
 }
 
 void Startup::quitter_Click()
 {
-    QApplication::exit(0);
+    if (mayQuit())
+        QApplication::exit(0);
 }
 
 void Startup::raz_Click()
 {
+    // Ctrl+Z is the undo key elsewhere: nothing is deleted without a "Oui".
+    if (!m_window.dialogs.confirm(
+            QStringLiteral("Les paramètres de tous les utilisateurs de ce poste vont être "
+                           "effacés\u00A0: les noms, les indicatifs, les vitesses, les tonalités, "
+                           "les progressions, les couleurs et les autres réglages de chacun. "
+                           "L'historique des copies et les tables de mots restent. Le programme "
+                           "se ferme ensuite.\n\nEffacer les paramètres de tous les utilisateurs "
+                           "et quitter\u00A0?"),
+            QStringLiteral("Quitter + R.A.Z Paramètres")))
+        return;
     m_window.store.deleteAll();
     QApplication::exit(0);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +23,10 @@ public:
     void Form_QueryUnload(bool* cancel);
     void quitter_Click();
     void raz_Click();
+
+    // Asked before the program ends; false keeps it running (a running exam
+    // whose copy the learner keeps).
+    std::function<bool()> mayQuit = [] { return true; };
 
     static QString welcomeText(const QString& user);
     static QStringList exampleFilters();

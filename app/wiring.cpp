@@ -1,6 +1,8 @@
 #include "app/wiring.h"
 
 #include "app/startup.h"
+#include "engine/io/serialkeyinput.h"
+#include "engine/io/sidetone.h"
 #include "ui/correction/club.h"
 #include "ui/correction/correction.h"
 #include "ui/correction/exammode.h"
@@ -16,9 +18,11 @@
 #include "ui/window/keyboardwindow.h"
 #include "ui/common/mainpf.h"
 #include "ui/window/textfiles.h"
+#include "ui/common/accessibility.h"
 #include "ui/window/views.h"
 #include "ui/worddb/querywindow.h"
 #include "ui/worddb/wordtables.h"
+#include "ui/sending/sendingpractice.h"
 
 Handlers wireHandlers(MainPF& w)
 {
@@ -45,9 +49,13 @@ Handlers wireHandlers(MainPF& w)
                      &Grading::setExercise);
     h.exam = new ExamMode(w, *h.grading);
     h.startup = new Startup(w, *h.settingsPanel);
+    h.startup->mayQuit = [exam = h.exam] { return exam->endBeforeQuit(); };
     h.queryBuilder = new QueryBuilder(w);
     h.keyboard = new Keyboard(w);
+    h.sending = new ui::SendingPractice(w, new engine::Sidetone(&w),
+                                        std::make_unique<engine::SerialKeyLinePort>());
     h.club = new ClubPanel(w, *h.grading);
     h.drills = new ui::Drills(w);
+    ui::nameMainWindow(w);
     return h;
 }

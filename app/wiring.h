@@ -18,6 +18,7 @@ class Views;
 class WordLoop;
 class WordTables;
 namespace ui {
+class SendingPractice;
 class ConditionsPanel;
 class Drills;
 }
@@ -41,6 +42,7 @@ struct Handlers
     Startup* startup = nullptr;
     QueryBuilder* queryBuilder = nullptr;
     Keyboard* keyboard = nullptr;
+    ui::SendingPractice* sending = nullptr;
     ClubPanel* club = nullptr;
     ui::Drills* drills = nullptr;
 };

@@ -9,12 +9,14 @@
 #include "correction/clubschema.h"
 #include "correction/clubsender.h"
 #include "correction/clubview.h"
+#include "ui/correction/clubwindow.h"
 
-#include "engine/settings.h"
+#include "engine/settingsstore.h"
 #include "support/bigfolder.h"
 #include "support/program.h"
 
 #include <QApplication>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "support/benchmain.h"
@@ -175,6 +177,25 @@ void BM_InstructorViewRead(benchmark::State& state)
     state.counters["learners"] = double(rows.size());
 }
 BENCHMARK(BM_InstructorViewRead)->Unit(benchmark::kMillisecond);
+
+// The same, shown in the window's table.
+void BM_InstructorViewOpen(benchmark::State& state)
+{
+    QString connection;
+    if (!ready(state, QStringLiteral("bench_ida"), &connection))
+        return;
+    ClubWindow window;
+    QList<LearnerSummary> rows;
+    for (auto _ : state) {
+        if (const ClubError e = readClubSummary(connection, &rows)) {
+            state.SkipWithError(e.message.toStdString().c_str());
+            break;
+        }
+        window.showSummary(rows);
+        benchmark::DoNotOptimize(window.table()->rowCount());
+    }
+}
+BENCHMARK(BM_InstructorViewOpen)->Unit(benchmark::kMillisecond);
 
 // The club's part of the start-up: the queue read and the connection asked
 // for, with a server that takes the connection and never answers, against

@@ -3,6 +3,9 @@
 // paint, its welcome sound prepared, as the program's entry does it (the
 // view is then filled from the event loop); to the view filled and its count
 // in the banner; and the resident memory once the view is filled.
+// Beside the start-up, a bare Qt window of the same size and about as many
+// controls (menus, a text box, a list, 100 buttons and boxes), to its first
+// paint, in turns with the program's, for the ratio.
 // Run the memory benchmark of each size in a process of its own:
 //   bench_startup --benchmark_filter='ResidentMemory.*/3784'
 
@@ -19,7 +22,17 @@
 #include "support/program.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QGridLayout>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "support/benchmain.h"
 
@@ -107,6 +120,86 @@ BENCHMARK(BM_StartupUntilViewFilled)
     ->Arg(kShippedWords)
     ->Arg(kWords)
     ->Unit(benchmark::kMillisecond);
+
+struct PaintSeen : QObject
+{
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        seen = seen || event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// A plain window of that size: eight menus of ten entries, a text box, a
+// list, and 100 buttons, lists and boxes; made, shown and painted once.
+std::unique_ptr<QMainWindow> bareWindow(const QSize& size)
+{
+    auto w = std::make_unique<QMainWindow>();
+    for (int m = 0; m < 8; ++m) {
+        QMenu* menu = w->menuBar()->addMenu(QStringLiteral("Menu &%1").arg(m));
+        for (int a = 0; a < 10; ++a)
+            menu->addAction(QStringLiteral("Entrée %1").arg(a));
+    }
+    auto* central = new QWidget;
+    auto* column = new QVBoxLayout(central);
+    column->addWidget(new QPlainTextEdit(QStringLiteral("73 de F5QZX")));
+    auto* list = new QListWidget;
+    list->addItems({QStringLiteral("un"), QStringLiteral("deux"), QStringLiteral("trois")});
+    column->addWidget(list);
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < 100; ++i) {
+        QWidget* control = nullptr;
+        if (i % 3 == 0)
+            control = new QPushButton(QStringLiteral("B%1").arg(i));
+        else if (i % 3 == 1)
+            control = new QComboBox;
+        else
+            control = new QCheckBox(QStringLiteral("C%1").arg(i));
+        grid->addWidget(control, i / 10, i % 10);
+    }
+    column->addLayout(grid);
+    w->setCentralWidget(central);
+    w->resize(size);
+    PaintSeen paint;
+    w->installEventFilter(&paint);
+    w->show();
+    while (!paint.seen)
+        QCoreApplication::processEvents();
+    w->removeEventFilter(&paint);
+    return w;
+}
+
+// The program's start-up to its first paint, then the bare window's, in turns.
+void BM_StartupBesideBareWindow(benchmark::State& state)
+{
+    BigProgramFolder& f = folder(kShippedWords);
+    QSize size;
+    {
+        Program p(f);
+        size = p.w->size();
+    }
+    QCoreApplication::processEvents();
+    double program = 0, bare = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        auto p = std::make_unique<Program>(f);
+        const double t = clock.nsecsElapsed() / 1e9;
+        clock.start();
+        auto b = bareWindow(size);
+        const double plain = clock.nsecsElapsed() / 1e9;
+        p.reset();
+        b.reset();
+        QCoreApplication::processEvents();
+        program += t;
+        bare += plain;
+        state.SetIterationTime(t);
+    }
+    state.counters["bare_ms"] = bare / double(state.iterations()) * 1000;
+    state.counters["ratio"] = program / bare;
+}
+BENCHMARK(BM_StartupBesideBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

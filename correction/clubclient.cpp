@@ -26,10 +26,19 @@ QString statusText(const ClubStatus& s)
         return QStringLiteral("Aucun serveur de club : l'historique reste sur cet ordinateur.");
     if (s.working && !s.connected)
         return QStringLiteral("Connexion au serveur du club…");
-    if (s.connected)
+    QString why = s.message;
+    if (why.endsWith(u'.'))
+        why.chop(1);
+    if (s.connected && why.isEmpty())
         return QStringLiteral("Connecté au serveur du club, connexion %1.")
             .arg(encryptionText(s.encrypted));
-    return QStringLiteral("Non connecté au serveur du club : %1.").arg(s.message);
+    // Connected, but the server would not take what waits.
+    if (s.connected)
+        return QStringLiteral(
+                   "Connecté au serveur du club, connexion %1, mais les copies en attente "
+                   "n'ont pas pu être envoyées : %2.")
+            .arg(encryptionText(s.encrypted), why);
+    return QStringLiteral("Non connecté au serveur du club : %1.").arg(why);
 }
 
 // Lives in the client's thread; owns the connection.

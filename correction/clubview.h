@@ -29,7 +29,10 @@ inline constexpr int kLastExams = 10;
 inline constexpr int kWeakest = 3;
 
 // Reads on an open club connection, in the thread that opened it.
-ClubError readClubSummary(const QString& connection, QList<LearnerSummary>* out);
+// `instructor`, when given, says whether the role connected reads a club
+// (otherwise the server gives it its own row only).
+ClubError readClubSummary(const QString& connection, QList<LearnerSummary>* out,
+                          bool* instructor = nullptr);
 
 // One learner's attempts (oldest first, with their parts) and the errors of
 // the last `lastCount` of them: what the progress window takes.

@@ -15,6 +15,8 @@ class QSqlError;
 // word table: one row per attempt, one per part, one per error.
 
 inline constexpr const char* kExamKind = "examen";
+// An attempt at sending: the keyed text marked against its target.
+inline constexpr const char* kSendingKind = "manipulation";
 
 struct AttemptPart
 {

@@ -1,7 +1,8 @@
 #include "correction/marking.h"
 
 #include "correction/alignment.h"
-#include "engine/settings.h"
+#include "engine/numeric.h"
+#include "engine/settingtable.h"
 
 #include <QChar>
 #include <QRegularExpression>
@@ -168,14 +169,24 @@ bool blank(const TextPart& p)
 
 } // namespace
 
+namespace {
+
+// The error limit's row of the settings table, by its stored key.
+const settings::Field& errorLimitRow()
+{
+    return *settings::find(u"limiteerreurs");
+}
+
+} // namespace
+
 int defaultErrorLimit()
 {
-    return Settings().errorLimit();
+    return readWhole(QString::fromLatin1(errorLimitRow().defaultValue));
 }
 
 int highestErrorLimit()
 {
-    return int(settings::field(Setting::ErrorLimit).high);
+    return int(errorLimitRow().high);
 }
 
 Marking markCopy(const QString& sent, const QString& copy, int errorLimit)

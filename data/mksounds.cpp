@@ -7,6 +7,7 @@
 #include "engine/bandnoise.h"
 #include "engine/codetable.h"
 #include "engine/mixlevels.h"
+#include "engine/charactersound.h"
 #include "engine/morsetiming.h"
 #include "engine/numeric.h"
 #include "engine/settingtable.h"
@@ -76,7 +77,7 @@ void writeCharacterSounds(const CodeTable& table, const QString& folder)
         r.frequency = readNumber(settings::defaultFor("frequence"));
         r.sup = readNumber(settings::defaultFor("sup"));
         r.soundFile = folder + '/' + row.wav;
-        const SoundResult res = buildSound(r, table);
+        const SoundResult res = buildCharacterSound(r, table);
         if (!res.ok)
             fail(res.error);
     }

@@ -206,20 +206,11 @@ namespace {
 // The signal's steps from silence times its gain, in mix units: a gain
 // that goes straight from `from`, by `by` each sample (1 is 1).
 TAVELIN_VECTOR_CLONES
-void fadedSignal(MixSample* __restrict out, const uchar* __restrict in, float from, float by,
-                 int n)
+void keyedSignal(MixSample* __restrict out, const uchar* __restrict in,
+                 const MixSample* __restrict gain, int n)
 {
-    // The gain holds for 16 samples at a time: finer than its own steps of 1/128.
-    constexpr int kGroup = 16;
-    int i = 0;
-    for (; i + kGroup <= n; i += kGroup) {
-        const MixSample gain =
-            MixSample(int((from + by * float(i + kGroup / 2)) * kMixOne + 0.5f));
-        for (int j = i; j < i + kGroup; ++j)
-            out[j] = MixSample((int(in[j]) - 128) * gain);
-    }
-    for (; i < n; ++i)
-        out[i] = MixSample((int(in[i]) - 128) * int((from + by * float(i)) * kMixOne + 0.5f));
+    for (int i = 0; i < n; ++i)
+        out[i] = MixSample((int(in[i]) - 128) * gain[i]);
 }
 
 TAVELIN_VECTOR_CLONES
@@ -275,18 +266,34 @@ void BandMixer::mixPart(char* samples, qsizetype n)
     const float scale = float(m_scale);
     if (m_fading) {
         // The level at each multiple of kFadeStep, drawn straight between.
+        m_gain.resize(size_t(n));
         qsizetype i = 0;
         while (i < n) {
             const qint64 k = m_at + i;
             const qint64 base = k - k % kFadeStep;
-            const float g0 = base == m_fadeTo ? m_fadeNext : float(m_fading->at(base)) * scale;
-            m_fadeTo = base + kFadeStep;
-            m_fadeNext = float(m_fading->at(m_fadeTo)) * scale;
-            const float by = (m_fadeNext - g0) / kFadeStep;
+            // Each step's two ends are asked once, in order, however the
+            // samples come: the envelope only goes forward.
+            if (base != m_fadeAt) {
+                const float g0 =
+                    base == m_fadeTo ? m_fadeNext : float(m_fading->at(base)) * scale;
+                m_fadeAt = base;
+                m_fadeTo = base + kFadeStep;
+                m_fadeNext = float(m_fading->at(m_fadeTo)) * scale;
+                // The gain holds for 16 samples at a time, finer than its own
+                // steps of 1/128.
+                constexpr int kGroup = 16;
+                static_assert(std::tuple_size_v<decltype(m_stepGain)> == kFadeStep);
+                const float by = (m_fadeNext - g0) / kFadeStep;
+                for (int g = 0; g < kFadeStep / kGroup; ++g)
+                    std::fill_n(m_stepGain.data() + g * kGroup, kGroup,
+                                MixSample(int((g0 + by * float(g * kGroup + kGroup / 2)) * kMixOne +
+                                              0.5f)));
+            }
             const int len = int(std::min<qint64>(n - i, base + kFadeStep - k));
-            fadedSignal(v + i, in + i, g0 + by * float(k - base), by, len);
+            std::copy_n(m_stepGain.data() + (k - base), len, m_gain.data() + i);
             i += len;
         }
+        keyedSignal(v, in, m_gain.data(), int(n));
     } else {
         scaledSignal(v, in, MixSample(std::lround(m_scale * kMixOne)), n);
     }

@@ -85,10 +85,12 @@ private:
     void mixPart(char* samples, qsizetype n);
 
     std::vector<MixSample> m_buffer;
+    std::vector<MixSample> m_gain; // the signal's gain at each sample of a part
     qint64 m_at = 0;
-    // The fading's level at m_fadeTo, where the last step ended.
-    qint64 m_fadeTo = -1;
+    // The fading's level at both ends of the current step, scaled.
+    qint64 m_fadeAt = -1, m_fadeTo = -1;
     float m_fadeNext = 0;
+    std::array<MixSample, 128> m_stepGain{}; // the signal's gain over the current step
 };
 
 } // namespace engine

@@ -1,18 +1,25 @@
 #include "engine/charactersound.h"
 
 #include "engine/codetable.h"
+#include "engine/soundformat.h"
+#include "engine/soundsink.h"
+#include "engine/soundwriter.h"
 #include "engine/synthesis.h"
+#include "engine/wavfile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
 QString soundName(const QString& code, const CharacterVoice& v)
 {
     const BlockLengths n = blockLengths(v.timing, 1);
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+    // "gap": the sound ends with its letter gap; files made before it are not reused.
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|gap")
                             .arg(code)
                             .arg(n.dot)
                             .arg(n.dash)
@@ -24,7 +31,34 @@ QString soundName(const QString& code, const CharacterVoice& v)
     return QStringLiteral("car-%1.wav").arg(QString::fromLatin1(hash.toHex().left(16)));
 }
 
+// Passes the samples on, then adds `gap` samples of silence at the end.
+class TrailingGap : public SoundSink
+{
+public:
+    TrailingGap(SoundSink& inner, qint64 gap) : m_inner(inner), m_gap(std::max<qint64>(gap, 0)) {}
+    bool begin(qint64 samples) override { return m_inner.begin(samples + m_gap); }
+    bool write(const char* samples, qint64 count) override { return m_inner.write(samples, count); }
+    bool finish() override
+    {
+        const QByteArray silence(m_gap, char(wav::kSilence));
+        return (m_gap == 0 || m_inner.write(silence.constData(), m_gap)) && m_inner.finish();
+    }
+    QString error() const override { return m_inner.error(); }
+    int systemError() const override { return m_inner.systemError(); }
+
+private:
+    SoundSink& m_inner;
+    qint64 m_gap;
+};
+
 } // namespace
+
+SoundResult buildCharacterSound(const SoundRequest& request, const CodeTable& table)
+{
+    const std::unique_ptr<SoundSink> wave = makeSoundWriter(request.soundFile, SoundFormat{});
+    TrailingGap sink(*wave, blockLengths(request.timing, request.sup).letterGap);
+    return buildSound(request, table, sink);
+}
 
 CharacterSound characterSound(QChar character, const CharacterVoice& voice, const CodeTable& table,
                               const QString& folder)
@@ -47,7 +81,7 @@ CharacterSound characterSound(QChar character, const CharacterVoice& voice, cons
     r.frequency = voice.frequency;
     r.edgeMs = voice.edgeMs;
     r.soundFile = file;
-    const SoundResult built = buildSound(r, table);
+    const SoundResult built = buildCharacterSound(r, table);
     if (built.ok)
         res.file = file;
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/morsetiming.h"
+#include "engine/synthesis.h"
 
 #include <QString>
 
@@ -28,3 +29,8 @@ struct CharacterSound
 // new setting gives new files and the old ones are never played for it.
 CharacterSound characterSound(QChar character, const CharacterVoice& voice, const CodeTable& table,
                               const QString& folder);
+
+// The sound of one character as the replay and the shipped sounds hold it:
+// its signs, then the silence of a letter gap, so that characters played one
+// after the other are heard as separate letters. Written as buildSound writes.
+SoundResult buildCharacterSound(const SoundRequest& request, const CodeTable& table);

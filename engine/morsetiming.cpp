@@ -3,7 +3,6 @@
 #include "engine/codetable.h"
 #include "engine/encoding.h"
 #include "engine/numeric.h"
-#include "engine/settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,9 +89,11 @@ MinuteParts minuteParts(const TimingReport& r)
     return {dot * (r.VP + r.VT + r.VS), dot * (r.VL + r.VM)};
 }
 
+// Relative to the minute at SUP 1, so that SUP 1 gives the speed typed
+// exactly: the dot's rounding to the millisecond is not a change of speed.
 double speedWith(const TimingReport& r, const MinuteParts& m, double sup)
 {
-    return r.speed * 60000 / (m.fixed + sup * m.gaps);
+    return r.speed * (m.fixed + m.gaps) / (m.fixed + sup * m.gaps);
 }
 
 } // namespace
@@ -133,7 +134,8 @@ SupForSpeed supForEffectiveSpeed(const TimingReport& report, const QString& type
                                    "espace entre lettres ni entre mots.");
         return res;
     }
-    const double sup = (report.speed * 60000 / wanted - m.fixed) / m.gaps;
+    // speedWith solved for SUP.
+    const double sup = (report.speed * (m.fixed + m.gaps) / wanted - m.fixed) / m.gaps;
     double rounded = sup;
     for (int decimals = 0; decimals <= 4; ++decimals) {
         const double scale = std::pow(10.0, decimals);
@@ -143,44 +145,4 @@ SupForSpeed supForEffectiveSpeed(const TimingReport& report, const QString& type
     }
     res.sup = numberText(rounded);
     return res;
-}
-
-// The limits are the settings table's.
-std::optional<QString> clampSpeedText(const QString& text)
-{
-    return settings::clamped(settings::field(Setting::Speed), text);
-}
-
-std::optional<QString> clampFrequencyText(const QString& text)
-{
-    return settings::clamped(settings::field(Setting::Frequency), text);
-}
-
-std::optional<QString> clampVolumeText(const QString& text)
-{
-    return settings::clamped(settings::field(Setting::Volume), text);
-}
-
-std::optional<QString> clampPortText(const QString& text)
-{
-    if (text.startsWith(u'/'))
-        return std::nullopt;
-    const settings::Field& f = settings::field(Setting::Port);
-    QString t = text;
-    bool changed = false;
-    if (readNumber(t) < f.low) {
-        t = numberText(f.low);
-        changed = true;
-    }
-    // Above the last port, the one before it.
-    if (readNumber(t) > f.high) {
-        t = numberText(f.high - 1);
-        changed = true;
-    }
-    return changed ? std::optional<QString>(t) : std::nullopt;
-}
-
-std::optional<QString> clampGroupLengthText(const QString& text)
-{
-    return settings::clamped(settings::field(Setting::ShortestGroup), text);
 }

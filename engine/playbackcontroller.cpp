@@ -132,6 +132,8 @@ void PlaybackController::statusUpdate()
 void PlaybackController::stopPressed()
 {
     m_endPending = false;
+    // A stopped sound is over for the keyboard's queue too.
+    m_window.setPlayerIdle(true);
     keyOff();
     stopInterference();
     m_player.rewind();

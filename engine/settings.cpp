@@ -159,6 +159,14 @@ constexpr Field kFields[] = {
     {Setting::RecognitionLimit, "reconlimite", Kind::Integer, "1500", nullptr, Bound::Clamp, 300,
      10000},
     {Setting::CallsignStartWpm, "coursevitesse", Kind::Integer, "20", nullptr, Bound::Clamp, 5, 60},
+    // Sending practice; set in its window.
+    {Setting::SendingInput, "cleentree", Kind::Text, "espace", nullptr},
+    {Setting::SendingKeyerMode, "clemode", Kind::Text, "iambiqueb", nullptr},
+    {Setting::SendingPort, "cleport", Kind::Text, "1", nullptr},
+    {Setting::SendingKeyLine, "cleligne", Kind::Text, "cts", nullptr},
+    {Setting::SendingDotLine, "clelignepoints", Kind::Text, "dsr", nullptr},
+    {Setting::SendingDashLine, "clelignetraits", Kind::Text, "cts", nullptr},
+    {Setting::SendingTransmitter, "cleptt", Kind::Boolean, "0", nullptr},
 };
 
 constexpr bool rowsFollowTheNames()
@@ -220,6 +228,46 @@ QString settings::defaultFor(const QString& key)
     if (const Field* f = find(key))
         return QString::fromUtf8(f->defaultValue);
     return QString();
+}
+
+// The clamps of the input handlers (engine/morsetiming.h): the rows' limits.
+std::optional<QString> clampSpeedText(const QString& text)
+{
+    return settings::clamped(settings::field(Setting::Speed), text);
+}
+
+std::optional<QString> clampFrequencyText(const QString& text)
+{
+    return settings::clamped(settings::field(Setting::Frequency), text);
+}
+
+std::optional<QString> clampVolumeText(const QString& text)
+{
+    return settings::clamped(settings::field(Setting::Volume), text);
+}
+
+std::optional<QString> clampPortText(const QString& text)
+{
+    if (text.startsWith(u'/'))
+        return std::nullopt;
+    const settings::Field& f = settings::field(Setting::Port);
+    QString t = text;
+    bool changed = false;
+    if (readNumber(t) < f.low) {
+        t = numberText(f.low);
+        changed = true;
+    }
+    // Above the last port, the one before it.
+    if (readNumber(t) > f.high) {
+        t = numberText(f.high - 1);
+        changed = true;
+    }
+    return changed ? std::optional<QString>(t) : std::nullopt;
+}
+
+std::optional<QString> clampGroupLengthText(const QString& text)
+{
+    return settings::clamped(settings::field(Setting::ShortestGroup), text);
 }
 
 Settings::Settings() = default;

@@ -80,6 +80,15 @@ enum class Setting : int {
     RecognitionWpm,
     RecognitionLimit,
     CallsignStartWpm,
+    // Sending practice (ui/sending): the key's input, the keyer's mode, the
+    // serial port and its lines, the transmitter following the key.
+    SendingInput,
+    SendingKeyerMode,
+    SendingPort,
+    SendingKeyLine,
+    SendingDotLine,
+    SendingDashLine,
+    SendingTransmitter,
     Count
 };
 

@@ -423,23 +423,6 @@ sf_count_t fileTell(void* file)
     return static_cast<SafeFile*>(file)->position();
 }
 
-int sndfileFormat(const SoundFormat& f)
-{
-    switch (f.kind) {
-    case SoundFormat::Kind::Wav:
-        return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    case SoundFormat::Kind::Flac:
-        return SF_FORMAT_FLAC | (f.high ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_S8);
-    case SoundFormat::Kind::Vorbis:
-        return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    case SoundFormat::Kind::Opus:
-        return SF_FORMAT_OGG | SF_FORMAT_OPUS;
-    case SoundFormat::Kind::Mp3:
-        break;
-    }
-    return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-}
-
 // Every other format. At 8000 per second the samples go over unchanged as
 // 16-bit values; at 48 000 they are upsampled as floats.
 class SndfileWriter : public FileSink
@@ -473,7 +456,7 @@ public:
         SF_INFO info{};
         info.samplerate = m_format.sampleRate();
         info.channels = 1;
-        info.format = sndfileFormat(m_format);
+        info.format = m_format.sndfileFormat();
         m_io = {fileLength, fileSeek, fileRead, fileWrite, fileTell};
         m_sound = m_api->open_virtual(&m_io, SFM_WRITE, &info, &m_file);
         if (!m_sound)

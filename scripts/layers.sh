@@ -25,8 +25,6 @@ allowed = {
     "engine": ["shell"],
     "engine/io": ["engine", "shell"],
     **{f: ["engine", "shell"] for f in LOGIC_OVER_ENGINE},
-    # The marking applies the exam profiles' pass rules and --noter finds a profile by name.
-    "correction": ["engine", "shell", "exercises"],
     "ui/common": logic,
     **{f: logic + ["ui/common"] for f in UI_SUBSYSTEMS},
     "ui/window": logic + ["ui/common"] + UI_SUBSYSTEMS,

@@ -38,6 +38,7 @@ public:
     // The query run by the next refresh.
     void setRecordSource(const QString& sql, SourceTrust trust = Program);
     QString recordSource() const { return m_source; }
+    SourceTrust recordSourceTrust() const { return m_trust; }
 
     // Runs the query; the current row becomes the first row. On failure the
     // view keeps its previous source, rows and position; *error holds the

@@ -72,12 +72,20 @@ TableDeletion deleteCurrentTable(WordToolsContext& context, const QString& table
     if (table == QLatin1String("mot"))
         return TableDeletion::NotAllowed;
     context.dialogs.message(QString::fromUtf8(kBackupFirst));
+    // The whole table goes, so the whole table is backed up, whatever filter
+    // the view holds; a failed backup gives the filter back.
+    BoundView& view = context.view;
+    const QString shownSource = view.recordSource();
+    const BoundView::SourceTrust shownTrust = view.recordSourceTrust();
+    view.setRecordSource(wordTableQuery(table));
     const worddb::ExportResult backup =
         exportCurrentView(context, table, QStringLiteral("La table n'a pas été supprimée."));
-    if (!backup.ok())
+    if (!backup.ok()) {
+        view.setRecordSource(shownSource, shownTrust);
+        view.refresh(nullptr);
         return TableDeletion::Abandoned;
+    }
 
-    BoundView& view = context.view;
     view.setRecordSource(QString());
     view.refresh(nullptr);
     Database db;

@@ -24,6 +24,7 @@ enum class TableDeletion
     Deleted     // the table is gone and "mot" is current
 };
 
-// supprimetable_Click: backup of the current view, then the table is deleted
+// supprimetable_Click: backup of the whole table (a filter on the view does
+// not narrow it), then the table is deleted
 // and "mot" becomes current (which stores it as the last table).
 TableDeletion deleteCurrentTable(WordToolsContext& context, const QString& table);

@@ -107,6 +107,7 @@ void AudioWaveDevice::open()
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
         m_openError = QStringLiteral("aucun serveur de son");
+        Q_EMIT serverMissing();
         return;
     }
     m_format.setSampleRate(m_info.sampleRate);
@@ -220,12 +221,16 @@ void AudioWaveDevice::startPlaying()
         m_out = nullptr;
         m_usable = false;
         m_openError = QStringLiteral("le serveur de son refuse de jouer");
+        // With no server at all the stream is refused at once (OpenError).
+        if (m_sink->error() == QAudio::OpenError)
+            Q_EMIT serverMissing();
         endAtOnce();
         return;
     }
     m_playing = true;
     m_endedAt = -1;
     m_startAt = m_position;
+    m_playClock.start();
     m_handed = 0;
     m_announced = false;
     pump();
@@ -282,7 +287,10 @@ void AudioWaveDevice::pump()
         Q_EMIT samplesHandedOver();
     }
     const qint64 taken = takenBytes();
-    if (taken >= m_info.dataBytes) {
+    // A loaded server takes the bytes well before it has played them: the
+    // last sample cannot have sounded before the play's own length has passed.
+    if (taken >= m_info.dataBytes &&
+        m_playClock.elapsed() >= toMs(m_info.dataBytes) - toMs(m_startAt)) {
         // The date of the last sample at the server: the stream's played
         // position (what the server read, less its latency) says how far past
         // the sound's end it is now, or how far before; without it, what the

@@ -6,6 +6,7 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -50,6 +51,8 @@ public:
 Q_SIGNALS:
     // The first samples of a play command have been handed to the sound server.
     void samplesHandedOver();
+    // No sound server can be reached: the device plays nothing (each time found).
+    void serverMissing();
 
 private:
     void startPlaying();
@@ -80,6 +83,7 @@ private:
 
     qint64 m_position = 0; // file bytes from the start of the data, while not playing
     qint64 m_startAt = 0;  // file bytes, where the current play began
+    QElapsedTimer m_playClock; // since the current play began
     qint64 m_handed = 0;   // sink bytes handed over since then
     bool m_announced = false;
     int m_latencyMs = 0;

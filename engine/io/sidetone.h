@@ -1,14 +1,12 @@
 #pragma once
 
+#include "engine/keysound.h"
+
 #include <QAudioFormat>
-#include <QElapsedTimer>
-#include <QObject>
-#include <QTimer>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
-
-class QAudioSink;
-class QIODevice;
 
 namespace engine {
 
@@ -39,57 +37,43 @@ private:
     bool m_keyDown = false;
 };
 
+class SidetoneStream;
+
 // The sidetone on the sound server: a stream of its own, kept running with
 // silence between elements, whose buffer is as small as the server accepts,
-// so that a key closing is heard within a few milliseconds. The key is
-// flipped at the key event and the samples handed over at once.
-class Sidetone : public QObject
+// so that a key closing is heard within a few milliseconds. The stream is fed
+// on a thread of its own, so that a busy window never lets it run dry (a gap
+// in a tone would be heard, and read, as two elements). The key is flipped at
+// the key event and its samples handed over at once.
+class Sidetone : public KeySound
 {
     Q_OBJECT
 public:
     // The buffer asked of the server, in milliseconds; the server may give more.
-    static constexpr int kDefaultBufferMs = 10;
+    static constexpr int kDefaultBufferMs = 20;
 
     explicit Sidetone(QObject* parent = nullptr);
     ~Sidetone() override;
 
     // Before open(); 0 leaves the server's own choice.
     void setBufferMs(int ms) { m_bufferMs = ms; }
-    void setTone(double frequency, double volume);
-    // On failure, error receives a French reason; the key then sounds nothing.
-    bool open(QString* error);
-    void close();
-    bool isOpen() const { return m_out != nullptr; }
+    void setTone(double frequency, double volume) override;
+    bool open(QString* error) override;
+    void close() override;
+    bool isOpen() const override { return m_open; }
+    void setKey(bool down) override;
 
-    void setKey(bool down);
-
-    // What the server gave: the stream's buffer, in bytes and milliseconds.
-    qint64 bufferBytes() const;
+    // What the server gave: the stream's buffer in milliseconds (0 when closed).
     double bufferMs() const;
-    // Sound handed over and not yet played: what a new tone waits behind.
-    double queuedMs() const;
-    const QAudioFormat& format() const { return m_format; }
-
-Q_SIGNALS:
-    // The first non-silent samples after a key closing have been handed to
-    // the server; queuedAheadMs is the sound already in the stream before them.
-    void toneHandedOver(double queuedAheadMs);
-    // The server dropped the stream (French reason).
-    void failed(const QString& reason);
 
 private:
-    void pump();
-
     int m_bufferMs = kDefaultBufferMs;
-    SidetoneGenerator m_generator;
     double m_frequency = 700;
     double m_volume = 127;
-    QAudioFormat m_format;
-    std::unique_ptr<QAudioSink> m_sink;
-    QIODevice* m_out = nullptr;
-    QTimer m_feed;
-    bool m_waitingForTone = false;
-    QByteArray m_chunk;
+    bool m_open = false;
+    bool m_keyDown = false;
+    QThread m_thread;
+    SidetoneStream* m_stream = nullptr; // lives on m_thread
 };
 
 } // namespace engine

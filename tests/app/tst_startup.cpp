@@ -259,6 +259,28 @@ private Q_SLOTS:
         QVERIFY(t.w->isVisible());
     }
 
+    // "Quitter + R.A.Z Paramètres" deletes every user's settings only after
+    // one question that says so.
+    void razAsksFirst_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Non") << false;
+        QTest::newRow("Oui") << true;
+    }
+    void razAsksFirst()
+    {
+        QFETCH(bool, answer);
+        TestWindow t;
+        QVERIFY(t.load());
+        t.store->save("autre", "vitesse", "17");
+        t.dialogs.answers.enqueue(answer);
+        t.w->raz->trigger();
+        QCOMPARE(t.dialogs.questions.size(), 1);
+        QVERIFY2(t.dialogs.questions[0].contains("tous les utilisateurs"),
+                 qPrintable(t.dialogs.questions[0]));
+        QCOMPARE(t.store->get("autre", "vitesse", "absent"), answer ? QString("absent") : QString("17"));
+    }
+
     // Ctrl+A is "Ouvrir un fichier texte" even in the exercise text, where a
     // text box would select everything.
     void menuShortcutsWinInTheTextBox()

@@ -309,6 +309,37 @@ private Q_SLOTS:
                  QString("Aucun serveur de club : l'historique reste sur cet ordinateur."));
     }
 
+    void statusSaid_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("connected") << true << ""
+                                   << "Connecté au serveur du club, connexion non chiffrée.";
+        QTest::newRow("connected, copies refused")
+            << true << "ce rôle n'est membre d'aucun club"
+            << "Connecté au serveur du club, connexion non chiffrée, mais les copies en attente "
+               "n'ont pas "
+               "pu être envoyées : ce rôle n'est membre d'aucun club.";
+        QTest::newRow("a sentence as the reason")
+            << false
+            << "Le serveur du club n'est pas prêt. Les copies restent gardées sur cet ordinateur."
+            << "Non connecté au serveur du club : Le serveur du club n'est pas prêt. Les copies "
+               "restent "
+               "gardées sur cet ordinateur.";
+    }
+    void statusSaid()
+    {
+        QFETCH(bool, connected);
+        QFETCH(QString, message);
+        QFETCH(QString, said);
+        ClubStatus s;
+        s.configured = true;
+        s.connected = connected;
+        s.message = message;
+        QCOMPARE(statusText(s), said);
+    }
+
     void csvQuotesWhatItMust()
     {
         LearnerSummary a;

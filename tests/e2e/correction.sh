@@ -26,9 +26,10 @@ spaced=$(echo "$group" | sed 's/./& /g')
 # The character sounds are sent at 12 wpm; a group of zeros holds no dot.
 decode "$WORK/decoded.txt" --dot-hint 97 --expect "$spaced" "$WORK/recording.wav" ||
     fail "the correction does not replay the exercise character by character"
-# Between two characters: the delay, plus the start of the next sound.
+# Between two characters: the letter gap that ends each sound (3 dots of
+# 100 ms at 12 wpm), the delay, and the start of the next sound.
 gap=$(field "$WORK/decoded.txt" word_gap_ms)
-awk -v g="$gap" 'BEGIN { exit !(g >= 495 && g < 700) }' ||
-    fail "$gap ms between characters, the delay is 500 ms"
+awk -v g="$gap" 'BEGIN { exit !(g >= 795 && g < 1000) }' ||
+    fail "$gap ms between characters, the delay is 500 ms after a letter gap of 300 ms"
 quit_program
 pass

@@ -2,6 +2,7 @@
 // read back from the samples (levels, bursts, spectrum, tone runs, zero
 // crossings), and the main signal is copied by the end-to-end decoder.
 #include "engine/bandconditions.h"
+#include "engine/bandmixer.h"
 #include "engine/codetable.h"
 #include "engine/handsending.h"
 #include "engine/settings.h"
@@ -213,6 +214,7 @@ private Q_SLOTS:
     void decoderCopies();
     void badInput_data();
     void badInput();
+    void piecesMixAsAWhole();
     void peakStaysTheVolume_data();
     void peakStaysTheVolume();
     void storedTexts_data();
@@ -695,6 +697,27 @@ void TestBandConditions::badInput()
     QVERIFY(std::any_of(pcm.begin(), pcm.end(), [](char s) { return uchar(s) != 128; }));
     for (qsizetype i = 1; i < pcm.size(); ++i)
         QVERIFY(!(pcm[i] == pcm[i - 1] && (uchar(pcm[i]) <= 1 || uchar(pcm[i]) == 255)));
+}
+
+// The band goes on across the writes: a sound mixed in pieces of any size
+// is the sound mixed at once (stations, crashes and fades cross the joins).
+void TestBandConditions::piecesMixAsAWhole()
+{
+    const BandConditions c = *engine::conditionPreset(QStringLiteral("Difficiles"));
+    const QByteArray keyed = build(request(groups(8), {}));
+    QByteArray whole = keyed;
+    engine::BandMixer(c, 127, 700, m_table, 5).mix(whole.data(), whole.size());
+    QByteArray pieces = keyed;
+    engine::BandMixer mixer(c, 127, 700, m_table, 5);
+    const qsizetype sizes[] = {1, 7, 127, 129, 4095, 4097, 65536, 333};
+    qsizetype at = 0;
+    for (int i = 0; at < pieces.size(); ++i) {
+        const qsizetype n = std::min(sizes[i % 8], pieces.size() - at);
+        mixer.mix(pieces.data() + at, n);
+        at += n;
+    }
+    QVERIFY(whole != keyed);
+    QVERIFY(pieces == whole);
 }
 
 // Whatever the band adds, the sound peaks no higher than the signal alone:

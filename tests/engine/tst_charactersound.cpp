@@ -1,6 +1,8 @@
 #include "engine/charactersound.h"
 #include "engine/codetable.h"
 #include "engine/morsetiming.h"
+#include "engine/synthesis.h"
+#include "engine/wavfile.h"
 #include "morsedecoder.h"
 #include "tst_morsefixture.h"
 
@@ -13,6 +15,8 @@ private Q_SLOTS:
     void heardAtTheVoice_data();
     void heardAtTheVoice();
     void builtOnceAndReused();
+    void endsWithALetterGap_data();
+    void endsWithALetterGap();
     void nothingToSound();
     void missingFolder();
 
@@ -82,6 +86,36 @@ void TestCharacterSound::heardAtTheVoice()
     // Sampled sines miss their crest by up to 5 % at these tones.
     QVERIFY2(peak * 128 <= volume + 1 && peak * 128 > 0.94 * volume,
              qPrintable(QString::number(peak * 128)));
+}
+
+void TestCharacterSound::endsWithALetterGap_data()
+{
+    QTest::addColumn<QString>("file"); // empty: built at the voice
+    QTest::addColumn<QString>("wpm");
+    QTest::newRow("built, 12 wpm") << QString() << "12";
+    QTest::newRow("built, 25 wpm") << QString() << "25";
+    QTest::newRow("shipped e") << QStringLiteral(TAVELIN_APPDIR "/wav/e.wav") << "12";
+    QTest::newRow("shipped t") << QStringLiteral(TAVELIN_APPDIR "/wav/t.wav") << "12";
+}
+
+// Played one after the other, as the correction replay plays them, two
+// characters are a letter gap apart at least: each sound ends with one.
+void TestCharacterSound::endsWithALetterGap()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, wpm);
+    const CharacterVoice v = voice(wpm, 700);
+    if (file.isEmpty())
+        file = characterSound(u'e', v, m_table, m_dir.path()).file;
+    const std::optional<WavData> w = readWav(file);
+    QVERIFY2(w, qPrintable(file));
+    qint64 silent = 0;
+    while (silent < w->pcm.size() && quint8(w->pcm[w->pcm.size() - 1 - silent]) == wav::kSilence)
+        ++silent;
+    const qint64 gap = blockLengths(v.timing, 1).letterGap;
+    QVERIFY(gap > 0);
+    QVERIFY2(silent >= gap && silent < gap + 20,
+             qPrintable(QStringLiteral("%1 silent samples, letter gap %2").arg(silent).arg(gap)));
 }
 
 void TestCharacterSound::builtOnceAndReused()

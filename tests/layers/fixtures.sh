@@ -39,7 +39,7 @@ correction|app/startup.h|fail
 exercises|worddb/boundview.h|fail
 correction|worddb/boundview.h|fail
 exercises|correction/marking.h|fail
-correction|exercises/progression.h|pass
+correction|exercises/progression.h|fail
 ui/correction|ui/engine/playback.h|fail
 # the devices are opened by app only
 ui/engine|engine/io/audiodevice.h|fail

@@ -1,10 +1,16 @@
 #include "engine/codetable.h"
 #include "engine/io/serialkeyinput.h"
+#include "engine/keyinput.h"
 #include "sending/session.h"
 #include "support/shippedtable.h"
 #include "synthetickeying.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 #include <QTest>
 
 using namespace sending;
@@ -82,6 +88,7 @@ private Q_SLOTS:
     void aStraightKeyOnCtsIsDecoded();
     void paddlesOnDsrAndCts();
     void aPortThatGoesAwayKeepsTheAttempt();
+    void theRealPortSaysWhatWentWrong();
 };
 
 void SerialInputTest::readsTheLinesAtTheirMoments()
@@ -147,6 +154,29 @@ void SerialInputTest::aPortThatGoesAwayKeepsTheAttempt()
     QCOMPARE(keys.last()[1].toDouble(), rig.port.goneAt);
     rig.session.finish(rig.port.now);
     QVERIFY2(rig.session.text().startsWith(u"paris pa"_qs), qPrintable(rig.session.text()));
+}
+
+// The QtSerialPort side: a port that does not exist, and a pseudo terminal
+// (no modem lines) that is then taken away.
+void SerialInputTest::theRealPortSaysWhatWentWrong()
+{
+    engine::SerialKeyLinePort port;
+    QString error;
+    QVERIFY(!port.open(u"/dev/ttyS-tavelin-absent"_qs, &error));
+    QVERIFY2(error.contains(u"/dev/ttyS-tavelin-absent"_qs) && error.contains(u"n'existe pas"_qs),
+             qPrintable(error));
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+    const QString slave = QString::fromLocal8Bit(ptsname(master));
+    QVERIFY2(port.open(slave, &error), qPrintable(error));
+    QCOMPARE(port.lines(&error), std::optional<quint8>(0));
+    ::close(master); // the pseudo terminal goes away
+    QCOMPARE(port.lines(&error), std::nullopt);
+    QVERIFY2(error.contains(slave) && error.contains(u"a disparu"_qs), qPrintable(error));
+    port.close();
+    QVERIFY(!port.isOpen());
 }
 
 QTEST_MAIN(SerialInputTest)

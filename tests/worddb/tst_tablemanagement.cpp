@@ -100,10 +100,20 @@ private Q_SLOTS:
         QCOMPARE(f.host.calls, QStringList{"showBanner"});
     }
 
+    // The backup holds the whole table, even when a filter narrows the view.
+    void deleteTable_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("whole table") << QString();
+        QTest::newRow("filtered") << "mot like 'a*'";
+        QTest::newRow("filter matching nothing") << "mot like 'q*'";
+    }
+
     void deleteTable()
     {
+        QFETCH(QString, filter);
         ToolsFixture f({{"mot", {"chat"}}, {"verbes", {"venir", "aller"}}});
-        QVERIFY(f.show("verbes"));
+        QVERIFY(f.show("verbes", filter));
         QCOMPARE(deleteCurrentTable(f.context, "verbes"), TableDeletion::Deleted);
         QCOMPARE(
             f.dialogs.messages,

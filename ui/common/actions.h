@@ -74,6 +74,10 @@ public:
     // Makes the exercise text of a kind (its id) as its menu entry does;
     // false when the text did not change (the generator said why).
     virtual bool makeExercise(const char* id) = 0;
+    // The whole mock exam in `characters`, with no reinforced character, its
+    // words drawn from every word of the default table on a view of their
+    // own: the filter and the view shown stay as they are.
+    virtual bool makeExamText(const QString& characters) = 0;
 };
 
 // The settings panel: ui/engine's panel.

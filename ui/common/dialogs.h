@@ -13,4 +13,10 @@ public:
     virtual std::optional<QColor> chooseColor(const QColor& current) = 0;
     // A question answered "Oui" (true) or "Non".
     virtual bool question(const QString& text, const QString& title = {}) = 0;
+    // The same for what cannot be undone: "Non" is the default button, so
+    // that Enter or a stray key keeps everything.
+    virtual bool confirm(const QString& text, const QString& title = {})
+    {
+        return question(text, title);
+    }
 };

@@ -53,6 +53,7 @@ QString displayTextOf(const QString& text)
 ExerciseTextBox::ExerciseTextBox(QWidget* parent) : QPlainTextEdit(parent)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int position, int, int) { m_changeAt = std::min(m_changeAt, position); });
@@ -174,6 +175,12 @@ void ExerciseTextBox::setSelection(int start, int length)
 
 void ExerciseTextBox::keyPressEvent(QKeyEvent* event)
 {
+    // Tab leaves the box (tabChangesFocus); a tab character is Ctrl+Tab.
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
+        if (!isReadOnly())
+            insertPlainText(QStringLiteral("\t"));
+        return;
+    }
     const QString typed = event->text();
     if (keyFilter && typed.size() == 1 && keyFilter(typed[0]))
         return;

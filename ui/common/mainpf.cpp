@@ -90,7 +90,7 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
     m_examLocked = new QActionGroup(this);
     m_examLocked->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
     for (QAction* a : {ouvrir, raz, motenboucle, motclavier, Preparer, jouer, pstop, pause, textengroupe,
-                       racc, inversion, doubleespace, cjouer, reglager, utilchanger})
+                       racc, inversion, doubleespace, cjouer, reglager, utilchanger, AfExercices})
         lockDuringExam(a);
     auto* central = new QWidget;
     auto* stack = new QVBoxLayout(central);
@@ -98,7 +98,9 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
     stack->addWidget(buildExercisePanel());
     stack->addWidget(buildSettingsPanel());
     settingsFrame->hide();
-    for (QWidget* input : std::initializer_list<QWidget*>{prepareButton, cls, testSettingsButton, fileList})
+    // The exercise view and the "Cache" box would show the exam's text.
+    for (QWidget* input : std::initializer_list<QWidget*>{prepareButton, cls, testSettingsButton, fileList,
+                                                          exerciseViewButton, cacheCheck})
         lockDuringExam(input);
     setCentralWidget(central);
     applyControlNames();
@@ -175,7 +177,7 @@ void MainPF::buildMenus()
     inversion = entry(outils, QStringLiteral("Inverser le texte"), QKeySequence(Qt::CTRL | Qt::Key_S));
     doubleespace = entry(outils, QStringLiteral("Doubler les espaces"), QKeySequence(Qt::CTRL | Qt::Key_T));
 
-    Corrections = menu(QStringLiteral("C&orrections"));
+    Corrections = menu(QStringLiteral("&Corrections"));
     cjouer = entry(Corrections, QStringLiteral("Jouer"), QKeySequence(Qt::CTRL | Qt::Key_F1));
     cpause = entry(Corrections, QStringLiteral("Pause"), QKeySequence(Qt::CTRL | Qt::Key_F2));
     cstop = entry(Corrections, QStringLiteral("Stopper"), QKeySequence(Qt::CTRL | Qt::Key_F3));
@@ -431,6 +433,9 @@ QWidget* MainPF::buildSettingsPanel()
         "et entre les  mots tout en respectant la vitesse pure du caractère."));
     supLabel->setWordWrap(true);
     SUP = editableList();
+    // Wide enough for "3.67" and more.
+    SUP->setMinimumContentsLength(6);
+    SUP->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     auto* supRow = new QHBoxLayout;
     supRow->addWidget(supLabel, 1);
     supRow->addWidget(SUP);

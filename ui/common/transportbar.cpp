@@ -24,6 +24,7 @@ QToolButton* makeButton(QWidget* parent, QStyle::StandardPixmap icon, const QStr
     b->setObjectName(name);
     b->setIcon(parent->style()->standardIcon(icon));
     b->setToolTip(tip);
+    b->setAccessibleName(tip);
     b->setAutoRaise(true);
     return b;
 }

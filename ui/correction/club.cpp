@@ -5,7 +5,6 @@
 #include "correction/history.h"
 #include "correction/progress.h"
 #include "engine/safefile.h"
-#include "engine/settings.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/mainpf.h"
 #include "ui/correction/clubserverwindow.h"
@@ -165,13 +164,15 @@ void ClubPanel::refreshClub()
     struct Read
     {
         QList<LearnerSummary> rows;
+        bool instructor = false;
         ClubError error;
     };
     auto read = std::make_shared<Read>();
     QPointer<ClubWindow> window = m_clubWindow;
     m_client->runInWorker(
         [read](const QString& connection, const ClubError& error) {
-            read->error = error ? error : readClubSummary(connection, &read->rows);
+            read->error =
+                error ? error : readClubSummary(connection, &read->rows, &read->instructor);
         },
         [read, window] {
             if (!window)
@@ -182,9 +183,14 @@ void ClubPanel::refreshClub()
                 return;
             }
             window->showSummary(read->rows);
-            window->setStatus(read->rows.size() == 1
-                                  ? QStringLiteral("1 apprenant.")
-                                  : QStringLiteral("%1 apprenants.").arg(read->rows.size()));
+            QString text = read->rows.size() == 1
+                               ? QStringLiteral("1 apprenant.")
+                               : QStringLiteral("%1 apprenants.").arg(read->rows.size());
+            // The server shows a learner their own row only.
+            if (!read->instructor)
+                text += QStringLiteral(" Vous n'êtes pas instructeur d'un club sur ce serveur : "
+                                       "seules vos propres copies sont lisibles.");
+            window->setStatus(text);
         });
 }
 

@@ -183,5 +183,5 @@ QString ClubServerWindow::waitingText() const
 
 QString ClubServerWindow::problemText() const
 {
-    return m_problem->isVisible() || !m_problem->text().isEmpty() ? m_problem->text() : QString();
+    return m_problem->text();
 }

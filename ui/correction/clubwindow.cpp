@@ -116,8 +116,11 @@ void ClubWindow::showSummary(const QList<LearnerSummary>& rows)
                      ? QStringLiteral("%1 mots/min").arg(french.toString(s.speed, 'f', 1))
                      : QString()));
     }
-    m_table->resizeColumnsToContents();
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    // Measured once: a refresh keeps the widths the instructor may have changed.
+    if (!m_sized && !rows.isEmpty()) {
+        m_table->resizeColumnsToContents();
+        m_sized = true;
+    }
     if (!selected.isEmpty())
         selectLearner(selected);
     else if (!rows.isEmpty())

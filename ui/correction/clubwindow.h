@@ -40,4 +40,5 @@ private:
     QPushButton* m_export;
     QPushButton* m_close;
     QList<correction::LearnerSummary> m_rows;
+    bool m_sized = false;
 };

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace exercises;
@@ -258,10 +259,11 @@ void ExamMode::qso_Click()
     m_window.sound().prepareSound();
 }
 
-// The text of "Examen Blanc", made as its own entry makes it, cut into its parts.
+// The text of "Examen Blanc" in the whole set of the test, cut into its
+// parts: the learner's progression and reinforced character play no part.
 bool ExamMode::composeExam(QStringList* titles)
 {
-    if (!m_window.exercises().makeExercise("examen-blanc"))
+    if (!m_window.exercises().makeExamText(chosenProfile().characters))
         return false; // the generator said why
     const QString exam = m_window.EXO->text();
     addParts(exam, {QStringLiteral("groupes"), QStringLiteral("texte en clair")}, titles);
@@ -279,14 +281,13 @@ bool ExamMode::composeProfileExam(const ExamProfile& profile, double wpm, QStrin
         if (part.kind == PartKind::Words) {
             // The words of "Examen Blanc", drawn from the word table as its entry draws them.
             if (!mockWords) {
-                if (!m_window.exercises().makeExercise("examen-blanc"))
+                if (!m_window.exercises().makeExamText(profile.characters))
                     return false; // the generator said why
                 mockWords = splitParts(m_window.EXO->text()).value(1).text;
             }
             text = *mockWords;
         } else {
-            text = composePart(part, profile, wpm, m_window.renfor->text(), m_window.PROGRESS->currentText(),
-                               m_window.random, nullptr)
+            text = composePart(part, profile, wpm, QString(), profile.characters, m_window.random, nullptr)
                        .text;
         }
         if (text.trimmed().isEmpty()) {
@@ -483,13 +484,42 @@ void ExamMode::handIn()
     m_examWindow->hide();
 }
 
-void ExamMode::abandon()
+bool ExamMode::copyMayBeLost()
+{
+    if (!running() || !m_examWindow)
+        return true;
+    const QStringList copies = m_examWindow->sheet->copies();
+    if (std::all_of(copies.begin(), copies.end(), [](const QString& c) { return c.trimmed().isEmpty(); }))
+        return true;
+    return m_window.dialogs.confirm(
+        QStringLiteral("Votre copie contient déjà du texte. Si vous abandonnez l'examen, elle est "
+                       "perdue et ne sera pas notée.\n\nAbandonner l'examen\u00A0?"),
+        QStringLiteral("Abandonner l'examen"));
+}
+
+bool ExamMode::endBeforeQuit()
 {
     if (!running())
+        return true;
+    if (!copyMayBeLost())
+        return false;
+    abandonNow();
+    return true;
+}
+
+void ExamMode::abandon()
+{
+    if (!running() || !copyMayBeLost())
         return;
+    abandonNow();
+}
+
+void ExamMode::abandonNow()
+{
     m_countdown.stop();
     m_playing = false;
     m_window.playerDevice->stop();
+    m_window.state.playerIdle = true; // what the keyboard queues may go
     for (WaveDevice* q : {m_window.qrm1, m_window.qrm2, m_window.qrm3})
         q->stop();
     m_window.sound().keyOff();

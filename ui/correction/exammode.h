@@ -41,13 +41,19 @@ public:
     void countdownTick(); // one second of the countdown
     void soundPlayed();   // the player reached the end of a part
     void allowanceTick(); // one second of the time left to correct the copy
+    // Abandons the exam; a copy with text is abandoned only after a "Oui".
     void abandon();
+    // The program is about to end: false when the learner keeps a copy with
+    // text; otherwise the exam, if any, is abandoned and the window given back.
+    bool endBeforeQuit();
     void handIn();
     void newProfile_Click();
     void importProfile_Click();
     void exportProfile_Click();
 
     bool running() const;
+    // True unless the copy sheet holds text and the learner answers "Non".
+    bool copyMayBeLost();
     // The part being played or counted down to; -1 for the trial text.
     int currentStep() const { return m_step; }
     int secondsLeft() const { return m_secondsLeft; }
@@ -60,6 +66,7 @@ public:
     QString profileFolder;
 
 private:
+    void abandonNow();
     // One sending: the text put in the exercise box and the selection sounded.
     struct Step
     {

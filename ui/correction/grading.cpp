@@ -1,5 +1,7 @@
 #include "ui/correction/grading.h"
 
+#include "ui/correction/windowkeys.h"
+
 #include "correction/drillhistory.h"
 #include "ui/common/drillsummary.h"
 
@@ -169,6 +171,7 @@ void Grading::markCopy_Click()
         m_copySheet->setWindowTitle(QStringLiteral("Noter ma copie"));
         m_copySheet->resize(560, 420);
         connect(m_copySheet, &CopySheet::handedIn, this, &Grading::handInCopy);
+        closesOnEscape(m_copySheet);
     }
     QStringList titles;
     for (int i = 0; i < m_sheetParts.size(); ++i)
@@ -181,6 +184,10 @@ void Grading::markCopy_Click()
             .arg(m_exerciseCaption, errorCountText(errorLimit())));
     m_copySheet->show();
     m_copySheet->raise();
+    m_copySheet->activateWindow();
+    // The learner types the copy at once.
+    if (!m_copySheet->boxes().isEmpty())
+        m_copySheet->boxes().first()->setFocus();
 }
 
 void Grading::handInCopy()
@@ -215,7 +222,7 @@ void Grading::showProgress(bool tell)
     }
     // A retry that still cannot read leaves the figures shown as they are.
     if (tell || why.isEmpty()) {
-        m_progressWindow->show(progress, user);
+        m_progressWindow->show(progress, user, errorLimit());
         DrillHistory drills(HistoryStore::historyPath(m_window.paths.AppFolder));
         m_progressWindow->showDrills(ui::drillsProgressText(drills, user));
     }

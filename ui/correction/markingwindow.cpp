@@ -1,5 +1,7 @@
 #include "ui/correction/markingwindow.h"
 
+#include "ui/correction/windowkeys.h"
+
 #include "correction/markingtext.h"
 
 #include <QLabel>
@@ -98,6 +100,7 @@ MarkingWindow::MarkingWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addWidget(textView, 1);
     layout->addWidget(legend);
     resize(640, 480);
+    closesOnEscape(this);
 }
 
 void MarkingWindow::show(const Marking& marking, const QString& title)

@@ -18,12 +18,14 @@ class ProgressWindow : public QWidget
 public:
     explicit ProgressWindow(QWidget* parent = nullptr);
 
-    void show(const Progress& progress, const QString& user);
+    // errorLimit: the errors allowed, drawn as a line across the chart.
+    void show(const Progress& progress, const QString& user, int errorLimit = 4);
     const Progress& progress() const { return m_progress; }
 
     QChartView* chartView;
     QLabel* passRateLabel;
     QTableWidget* characterTable;
+    QTableWidget* chartTable; // the chart's figures, one row per copy
     QPushButton* reinforceButton; // sets the weakest character as the reinforced one
     QPushButton* proposeButton;   // proposes the next character of the progression
     QLabel* drillsLabel;          // the drills' figures: reaction times, best scores, head copy
@@ -39,6 +41,7 @@ private:
     void showCharacters();
 
     Progress m_progress;
+    int m_errorLimit = 4;
 };
 
 // "7 examens admis sur les 10 derniers (70 %)."

@@ -164,8 +164,8 @@ ConditionsPanel::ConditionsPanel(MainPF& window)
                     QStringLiteral("Manipulateur de l'expéditeur")));
     field(hand, QStringLiteral("&Glissement (Hz)"),
           numberBox(Setting::Chirp,
-                    QStringLiteral("Glissement de la note à chaque appui, en hertz"),
-                    QStringLiteral("De 0 à 200 Hz au-dessus de la note, qui revient en 15 ms")));
+                    QStringLiteral("Glissement de la tonalité à chaque appui, en hertz"),
+                    QStringLiteral("De 0 à 200 Hz au-dessus de la tonalité, qui revient en 15 ms")));
     field(hand, QStringLiteral("Gr&aine"),
           numberBox(Setting::ConditionsSeed, QStringLiteral("Graine du tirage des conditions"),
                     QStringLiteral("Une autre graine donne d'autres tirages pour le même texte")));

@@ -152,6 +152,8 @@ void Playback::pause_Click()
 void Playback::pstop_Click()
 {
     m_window.playerDevice->stop();
+    // A stopped sound is over for the keyboard's queue too.
+    setPlayerIdle(true);
 }
 
 void Playback::EXO_Change()

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
@@ -67,6 +68,9 @@ void SettingsPanel::clampGroupLength(QComboBox* box, bool leaving)
 void SettingsPanel::restorparamuser()
 {
     const QString& user = m_window.state.currentUser;
+    // The sound is prepared once, at the end, not also for the restored
+    // start and end signals.
+    const QSignalBlocker holdDebfin(m_window.debfin);
     for (const settings::Field& field : settings::fields()) {
         if (!field.control)
             continue; // the colours and the table come below
@@ -89,7 +93,7 @@ void SettingsPanel::restorparamuser()
     m_window.tables().openLastTable();
     m_window.show();
     m_window.sound().calcConfig();
-    m_window.sound().buildSound();
+    m_window.sound().prepareSound();
 }
 
 void SettingsPanel::setMenusVisible(bool visible)

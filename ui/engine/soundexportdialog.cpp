@@ -55,6 +55,15 @@ bool writeAnswerSheet(const QString& file, const QString& text, QString* error)
     return false;
 }
 
+// A message shown alone starts with a capital (the engine's reasons are
+// written to follow a colon on the command line).
+QString sentence(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
 } // namespace
 
 QString answerSheetFor(const QString& soundFile)
@@ -79,12 +88,35 @@ QString SoundExportDialog::askTarget(const QString& proposed)
     const QStringList filters = soundFileFilters();
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(QStringLiteral("wav"));
+    // The export asks itself, naming the answer sheet too.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& f) {
         dialog.setDefaultSuffix(QString::fromLatin1(soundFormats()[filters.indexOf(f)].extension));
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
+}
+
+bool SoundExportDialog::replaceAllowed(const QString& target)
+{
+    const QString sound = QDir::toNativeSeparators(target);
+    const QString sheet = QDir::toNativeSeparators(answerSheetFor(target));
+    const bool soundExists = QFileInfo::exists(target);
+    const bool sheetExists = QFileInfo::exists(answerSheetFor(target));
+    QString text;
+    if (soundExists && sheetExists)
+        text = QStringLiteral("Les fichiers «\u00A0%1\u00A0» et «\u00A0%2\u00A0» existent déjà. "
+                              "Les remplacer par le son exporté et sa feuille de réponses\u00A0?");
+    else if (soundExists)
+        text = QStringLiteral("Le son «\u00A0%1\u00A0» existe déjà. Le remplacer, et écrire sa "
+                              "feuille de réponses «\u00A0%2\u00A0»\u00A0?");
+    else if (sheetExists)
+        text = QStringLiteral("Le fichier «\u00A0%2\u00A0» existe déjà. Le remplacer par la feuille "
+                              "de réponses du son «\u00A0%1\u00A0»\u00A0?");
+    else
+        return true;
+    return m_window.dialogs.question(text.arg(sound, sheet), QStringLiteral("Exporter le son"));
 }
 
 void SoundExportDialog::exportSound()
@@ -95,20 +127,22 @@ void SoundExportDialog::exportSound()
     QString error;
     const std::optional<SoundFormat> format = soundFormatFor(target, std::nullopt, &error);
     if (!format) {
-        m_window.dialogs.message(error);
+        m_window.dialogs.message(sentence(error));
         return;
     }
+    if (!replaceAllowed(target))
+        return;
     static const CodeTable noCodes;
     const CodeTable& table = m_window.codeTable ? *m_window.codeTable : noCodes;
     const Settings shown = m_window.shownSettings();
     // The timing in force, as the exercise sound has; none yet: the reason of the last refusal.
     if (!m_window.timing->hasTiming()) {
-        m_window.dialogs.message(m_window.timing->report().error);
+        m_window.dialogs.message(sentence(m_window.timing->report().error));
         return;
     }
     const std::optional<ExportMix> mix = interferenceMix(m_window, shown, &error);
     if (!mix) {
-        m_window.dialogs.message(error);
+        m_window.dialogs.message(sentence(error));
         return;
     }
     const QString text = m_window.EXO->text();
@@ -153,12 +187,19 @@ void SoundExportDialog::exportSound()
     if (result.cancelled)
         return;
     if (!result.sound.ok) {
-        m_window.dialogs.message(result.sound.error);
+        m_window.dialogs.message(sentence(result.sound.error));
         return;
     }
     // The sheet holds what was sounded, without the start and end signals.
     const QString sheet =
         sourceText(text, request.selStart, request.selLength, false, QString(), QString()).source;
-    if (!writeAnswerSheet(answerSheetFor(target), sheet, &error))
-        m_window.dialogs.message(error);
+    if (!writeAnswerSheet(answerSheetFor(target), sheet, &error)) {
+        m_window.dialogs.message(sentence(error));
+        return;
+    }
+    m_window.dialogs.message(
+        QStringLiteral("Le son est exporté dans «\u00A0%1\u00A0» et sa feuille de réponses dans "
+                       "«\u00A0%2\u00A0».")
+            .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(answerSheetFor(target))),
+        QStringLiteral("Exporter le son"));
 }

@@ -31,6 +31,8 @@ public:
 
 private:
     QString askTarget(const QString& proposed);
+    // Asks once, naming the sound and its answer sheet, when either exists.
+    bool replaceAllowed(const QString& target);
 
     MainPF& m_window;
 };

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolTip>
 
 namespace {
 
@@ -65,6 +66,7 @@ void SoundSettings::optionEdited(Option& option)
     const OptionNumber read = readerFor(option.key)(text);
     if (!read.error.isEmpty()) {
         m_window.timingMessage->setText(read.error);
+        sayBeside(option.box, read.error);
         option.box->setText(option.accepted);
         return;
     }
@@ -73,10 +75,19 @@ void SoundSettings::optionEdited(Option& option)
     m_window.store.save(m_window.state.currentUser, QString::fromLatin1(option.key), text);
 }
 
+void SoundSettings::sayBeside(QWidget* box, const QString& refusal)
+{
+    // The bottom line is far from the box the learner looks at: the refusal
+    // shows beside the box too, and is read by a screen reader with it.
+    QToolTip::showText(box->mapToGlobal(QPoint(box->width(), 0)), refusal, box);
+    box->setAccessibleDescription(refusal);
+}
+
 void SoundSettings::showEffectiveSpeed()
 {
     const std::optional<double> speed = m_window.timing->effectiveSpeed();
-    m_window.effectiveSpeed->setText(speed ? QString::number(*speed, 'f', 1) : QString());
+    // A French decimal comma, as the other numbers of the window.
+    m_window.effectiveSpeed->setText(speed ? QString::number(*speed, 'f', 1).replace(u'.', u',') : QString());
 }
 
 void SoundSettings::effectiveSpeedTyped()
@@ -85,9 +96,12 @@ void SoundSettings::effectiveSpeedTyped()
     if (!box->isModified())
         return;
     box->setModified(false);
-    const SupForSpeed sup = supForEffectiveSpeed(m_window.timing->report(), box->text());
+    QString typed = box->text();
+    typed.replace(u',', u'.');
+    const SupForSpeed sup = supForEffectiveSpeed(m_window.timing->report(), typed);
     if (!sup.sup) {
         m_window.timingMessage->setText(sup.error);
+        sayBeside(box, sup.error);
         showEffectiveSpeed();
         return;
     }

@@ -34,6 +34,7 @@ private:
         QString accepted; // the value in force, shown again after a refusal
     };
     void optionEdited(Option& option);
+    void sayBeside(QWidget* box, const QString& refusal);
 
     MainPF& m_window;
     QList<Option> m_options;

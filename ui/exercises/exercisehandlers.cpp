@@ -16,6 +16,7 @@
 #include "ui/common/mainpf.h"
 #include "shell/appstate.h"
 #include "worddb/boundview.h"
+#include "worddb/sqlquote.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -86,6 +87,47 @@ bool ExerciseHandlers::makeExercise(const char* id)
     const QString before = m_window.EXO->text();
     run(*kind);
     return m_window.EXO->text() != before;
+}
+
+namespace {
+
+// The words of a view of the exam's own.
+class OwnViewWords : public WordSource
+{
+public:
+    explicit OwnViewWords(BoundView& view) : m_view(view) {}
+    int count() override { return m_view.recordCount(); }
+    QString wordAt(int position) override
+    {
+        m_view.setAbsolutePosition(position);
+        return m_view.value(QStringLiteral("mot"));
+    }
+
+private:
+    BoundView& m_view;
+};
+
+} // namespace
+
+bool ExerciseHandlers::makeExamText(const QString& characters)
+{
+    BoundView every;
+    every.setDatabase(m_window.currentView->database());
+    every.setRecordSource(wordTableQuery(kDefaultTable));
+    QString error;
+    if (!every.refresh(&error)) {
+        m_window.dialogs.message(QStringLiteral("La table « %1 » ne peut pas être ouverte : %2")
+                                     .arg(kDefaultTable, error));
+        return false;
+    }
+    OwnViewWords words(every);
+    const WordsResult exam = composeExam(QString(), QString(), characters, m_window.random, words);
+    if (!exam.ok()) {
+        m_window.dialogs.message(exam.error);
+        return false;
+    }
+    m_window.EXO->setText(exam.text);
+    return true;
 }
 
 QAction* ExerciseHandlers::entry(const char* idOrName) const

@@ -25,6 +25,7 @@ public:
 
     // Makes the exercise of a kind as choosing its entry does.
     bool makeExercise(const char* id) override;
+    bool makeExamText(const QString& characters) override;
     // The menu entry of a kind, by id or objectName; null when none.
     QAction* entry(const char* idOrName) const;
 

@@ -1,5 +1,6 @@
 #include "ui/window/keyboardwindow.h"
 
+#include "engine/codetable.h"
 #include "shell/keylayout.h"
 #include "ui/common/actions.h"
 #include "ui/common/exercisetextbox.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace keylayout;
 
 KeyboardWindow::KeyboardWindow(MainPF& window)
@@ -27,6 +30,8 @@ KeyboardWindow::KeyboardWindow(MainPF& window)
     setFont(font);
     // The keys take no focus: the window takes every key typed.
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleDescription(QStringLiteral("Chaque caractère tapé est joué en Morse ; la ligne du "
+                                            "bas montre ce qui attend, celle du haut ce qui est joué."));
     QPalette colours = palette();
     colours.setColor(QPalette::Window, m_window.palette().color(QPalette::Window));
     setPalette(colours);
@@ -96,6 +101,16 @@ void KeyboardWindow::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     if (typed.isEmpty()) {
         QWidget::keyPressEvent(event);
+        return;
+    }
+    // Enter, Tab, Backspace, Escape and every key with no code send nothing
+    // and say nothing; a blank still spaces the characters that wait.
+    const bool coded = m_window.codeTable && std::all_of(typed.begin(), typed.end(), [this](QChar c) {
+                           return c != u' ' && !m_window.codeTable->lookup(c.toLower()).isEmpty();
+                       });
+    const bool spacing = typed == QStringLiteral(" ") && !m_window.state.keyQueue.isEmpty();
+    if (!coded && !spacing) {
+        event->accept();
         return;
     }
     m_queue.typed(typed);

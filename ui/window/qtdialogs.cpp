@@ -41,13 +41,31 @@ std::optional<QColor> QtDialogs::chooseColor(const QColor& current)
     return c;
 }
 
-bool QtDialogs::question(const QString& text, const QString& title)
+namespace {
+
+bool askYesNo(QWidget* parent, const QString& text, const QString& title, bool noByDefault)
 {
     QMessageBox box(QMessageBox::Question, title.isEmpty() ? QApplication::applicationName() : title,
-                    text, QMessageBox::Yes | QMessageBox::No, m_parent);
+                    text, QMessageBox::Yes | QMessageBox::No, parent);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Oui"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Non"));
+    if (noByDefault) {
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+    }
     return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace
+
+bool QtDialogs::question(const QString& text, const QString& title)
+{
+    return askYesNo(m_parent, text, title, false);
+}
+
+bool QtDialogs::confirm(const QString& text, const QString& title)
+{
+    return askYesNo(m_parent, text, title, true);
 }
 
 std::optional<QString> QtDialogs::openFile(const QString& filter, const QString& proposed)

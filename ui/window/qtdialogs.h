@@ -16,6 +16,7 @@ public:
                                  const QString& proposed) override;
     std::optional<QColor> chooseColor(const QColor& current) override;
     bool question(const QString& text, const QString& title) override;
+    bool confirm(const QString& text, const QString& title) override;
     std::optional<QString> openFile(const QString& filter, const QString& proposed) override;
 
 private:

@@ -128,7 +128,9 @@ void Views::cacheToggled()
         m_window.groupNumbers->show();
         m_window.Web->hide();
     }
-    m_window.store.save(m_window.state.currentUser, QStringLiteral("cache"),
+    // The exam hides the text for itself: the learner's choice stays stored.
+    if (!m_window.examLocked())
+        m_window.store.save(m_window.state.currentUser, QStringLiteral("cache"),
                  m_window.cacheCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
@@ -161,7 +163,7 @@ void Views::showAssociationPage()
 {
     const QString page = QString::fromUtf8(notices::AssociationPage);
     const qsizetype hash = page.indexOf('#');
-    QUrl url = QUrl::fromLocalFile(m_window.paths.AppFolder + '/' + page.left(hash));
+    QUrl url = QUrl::fromLocalFile(m_window.paths.DataFolder + '/' + page.left(hash));
     if (hash >= 0)
         url.setFragment(page.mid(hash + 1));
     m_window.Web->setSource(url);

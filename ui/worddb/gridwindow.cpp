@@ -4,6 +4,7 @@
 #include "worddb/database.h"
 #include "worddb/rowidmodel.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // The rows of the table followed by one empty line: typing into it adds a
@@ -146,6 +148,19 @@ GridWindow::GridWindow(Prompts& dialogs, QWidget* parent)
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     connect(grdDataGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &GridWindow::rowChanged);
+    // A word typed on the new-row line becomes a row above it, and the cursor
+    // stays on the new-row line: the typed row has been left, so it is written
+    // once the edit that added it is over.
+    connect(m_rows, &QAbstractItemModel::rowsInserted, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            datPrimaryRS->setText(
+                QStringLiteral("Record: %1").arg(grdDataGrid->currentIndex().row() + 1));
+            if (!m_holdWrites && m_rows->isDirty())
+                writeChanges(QStringLiteral("Data error event hit err:"));
+        });
+    });
+    // The process ends without closing its windows: what is typed is kept.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &GridWindow::writePendingRows);
     resize(520, 480);
 }
 
@@ -284,10 +299,18 @@ void GridWindow::resizeEvent(QResizeEvent* event)
         grdDataGrid->setGeometry(0, 0, width(), gridHeight);
 }
 
+void GridWindow::writePendingRows()
+{
+    // A word still in its editor is taken first.
+    if (QWidget* editor = grdDataGrid->indexWidget(grdDataGrid->currentIndex()))
+        Q_EMIT grdDataGrid->itemDelegate()->commitData(editor);
+    if (!m_readOnly && m_rows->isDirty())
+        writeChanges(QStringLiteral("Data error event hit err:"));
+}
+
 void GridWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_rows->isDirty())
-        writeChanges(QStringLiteral("Data error event hit err:"));
+    writePendingRows();
     Q_EMIT closed();
     event->accept();
 }

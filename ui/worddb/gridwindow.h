@@ -35,6 +35,8 @@ public:
     void cmdUpdate_Click();
     void cmdDelete_Click();
     void cmdRefresh_Click();
+    // Writes what is typed and not yet written, the word in an open editor too.
+    void writePendingRows();
 
     QTableView* grdDataGrid;
     QLabel* datPrimaryRS; // "Record: N"

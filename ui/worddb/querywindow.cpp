@@ -49,6 +49,10 @@ QueryWindow::QueryWindow(MainPF& window) : QWidget(&window, Qt::Window), m_windo
     moins->setObjectName(QStringLiteral("moins"));
     plus = lengthList(QStringLiteral("5"));
     plus->setObjectName(QStringLiteral("plus"));
+    rq->setAccessibleName(QStringLiteral("Requête"));
+    ch->setAccessibleName(QStringLiteral("Lettres ou chaîne des clauses"));
+    moins->setAccessibleName(QStringLiteral("D'au moins, caractères"));
+    plus->setAccessibleName(QStringLiteral("D'au plus, caractères"));
 
     auto button = [this](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);

@@ -203,6 +203,13 @@ private Q_SLOTS:
         for (const QString& copy : {"ABCDE", "XXXXX", "ABXXX"})
             t->handlers.grading->grade({"ABCDE"}, {copy}, QString::fromLatin1(kExamKind));
         QTRY_COMPARE_WITH_TIMEOUT(serverAttempts(), 3, 20000);
+        // The learner's own view: their row, and why only theirs.
+        club()->clubEntry->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            club()->clubWindow()->statusText().startsWith("1 apprenant. Vous n'êtes pas "
+                                                          "instructeur"),
+            20000);
+        club()->clubWindow()->close();
         connectAs("ui_ivo");
         QTRY_VERIFY_WITH_TIMEOUT(club()->client().status().connected, 20000);
         club()->clubEntry->trigger();

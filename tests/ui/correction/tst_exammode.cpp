@@ -1,18 +1,22 @@
 // The exam mode in the real window: its guards while it runs, its parts,
 // the copy sheet and the marking, and what abandoning it gives back.
 
+#include "app/startup.h"
 #include "correction/history.h"
 #include "ui/correction/copysheet.h"
 #include "ui/correction/exammode.h"
 #include "ui/correction/examwindow.h"
 #include "ui/correction/grading.h"
 #include "ui/correction/markingwindow.h"
+#include "ui/correction/progresswindow.h"
 #include "ui/common/exercisetextbox.h"
 #include "ui/exercises/exercisehandlers.h"
 #include "ui/common/transportbar.h"
 #include "support/window.h"
+#include "worddb/boundview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -84,6 +88,162 @@ private Q_SLOTS:
     }
     void cleanup() { t.reset(); }
 
+    // The exam is sent in the whole set of the test: the learner's bar and
+    // reinforced character shape only "Examen Blanc".
+    void examIgnoresTheLearnersBar()
+    {
+        t->w->PROGRESS->setEditText(QStringLiteral("ABCDEF"));
+        t->w->renfor->setText(QStringLiteral("S"));
+        startExam();
+        countDown();
+        const QStringList groups = splitParts(t->w->EXO->text())[0].text.split(u' ', Qt::SkipEmptyParts);
+        QCOMPARE(groups.size(), 36);
+        QString letters;
+        int withS = 0;
+        for (int g = 0; g < 36; ++g) {
+            QCOMPARE(groups[g].size(), 5);
+            for (QChar c : groups[g]) {
+                QVERIFY2(g < 30 ? c.isLetter() : c.isDigit(), qPrintable(groups[g]));
+                letters += c.toUpper();
+            }
+            withS += g < 30 && groups[g].contains(u'S', Qt::CaseInsensitive);
+        }
+        QVERIFY2(std::any_of(letters.begin(), letters.end(),
+                             [](QChar c) { return c.isLetter() && !QStringLiteral("ABCDEFS").contains(c); }),
+                 qPrintable(letters));
+        QVERIFY2(withS < 30, qPrintable(letters));
+    }
+
+    // Every way out of a running exam asks first when the copy holds text;
+    // "Non" keeps the exam and its copy. Once out, the view is the learner's
+    // again, in the window and in the store.
+    void leavingWithACopyAsks_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<bool>("answer");
+        for (const char* how : {"Abandonner", "close box", "Quitter", "main window closed"}) {
+            QTest::addRow("%s, empty copy", how) << how << "  " << false;
+            QTest::addRow("%s, Non", how) << how << "ab" << false;
+            QTest::addRow("%s, Oui", how) << how << "ab" << true;
+        }
+    }
+    void leavingWithACopyAsks()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, copy);
+        QFETCH(bool, answer);
+        const QString user = t->w->state.currentUser;
+        t->store->save(user, QStringLiteral("cache"), QStringLiteral("0"));
+        startExam();
+        QCOMPARE(t->store->get(user, QStringLiteral("cache")), QStringLiteral("0"));
+        examWindow()->sheet->boxes().first()->setPlainText(copy);
+        t->dialogs.answers.enqueue(answer);
+        if (how == "Abandonner") {
+            examWindow()->abandonButton->click();
+        } else if (how == "close box") {
+            examWindow()->close();
+        } else if (how == "Quitter") {
+            t->w->quitter->trigger();
+        } else {
+            bool cancel = false;
+            t->handlers.startup->Form_QueryUnload(&cancel);
+            QCOMPARE(cancel, copy.trimmed().size() > 0 && !answer);
+        }
+        const bool asked = !copy.trimmed().isEmpty();
+        QCOMPARE(t->dialogs.questions.size(), asked ? 1 : 0);
+        const bool left = !asked || answer;
+        QCOMPARE(exam()->running(), !left);
+        if (!left) {
+            QVERIFY(examWindow()->isVisible());
+            QCOMPARE(examWindow()->sheet->boxes().first()->toPlainText(), copy);
+            QVERIFY(!MainPF::isShown(t->w->EXO));
+            return;
+        }
+        QVERIFY(!t->w->cacheCheck->isChecked());
+        QVERIFY(MainPF::isShown(t->w->EXO));
+        QCOMPARE(t->w->EXO->text(), QStringLiteral("texte de l'utilisateur"));
+        QCOMPARE(t->store->get(user, QStringLiteral("cache")), QStringLiteral("0"));
+    }
+
+    // The keyboard alone: Escape closes each of the correction windows (the
+    // running exam as "Abandonner" does), Enter starts the exam from its
+    // introduction, and "Noter ma copie" opens with the keyboard in the copy.
+    void windowKeys_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("key");
+        QTest::newRow("exam introduction, Escape") << "introduction" << int(Qt::Key_Escape);
+        QTest::newRow("exam introduction, Enter") << "introduction" << int(Qt::Key_Return);
+        QTest::newRow("running exam, Escape") << "run" << int(Qt::Key_Escape);
+        QTest::newRow("marking, Escape") << "marking" << int(Qt::Key_Escape);
+        QTest::newRow("progress, Escape") << "progress" << int(Qt::Key_Escape);
+        QTest::newRow("Noter ma copie, Escape") << "copy" << int(Qt::Key_Escape);
+    }
+    void windowKeys()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, key);
+        Grading& grading = *t->handlers.grading;
+        QWidget* w = nullptr;
+        if (window == "introduction") {
+            exam()->examEntry->trigger();
+            w = examWindow();
+        } else if (window == "run") {
+            startExam();
+            w = examWindow();
+        } else if (window == "progress") {
+            grading.progressEntry->trigger();
+            w = grading.progressWindow();
+        } else {
+            t->w->EXO->setText(QStringLiteral("ABCDE"));
+            grading.markCopyEntry->trigger();
+            w = grading.copySheet();
+            if (window == "marking") {
+                grading.copySheet()->boxes().first()->setPlainText(QStringLiteral("ABCDE"));
+                grading.copySheet()->handInButton->click();
+                w = grading.markingWindow();
+            }
+        }
+        QVERIFY(w && w->isVisible());
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        if (window == "copy")
+            QCOMPARE(QApplication::focusWidget(), grading.copySheet()->boxes().first());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key(key));
+        if (key == Qt::Key_Return) {
+            QVERIFY(exam()->running());
+            return;
+        }
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(!exam()->running());
+    }
+
+    // The word filter in force before the exam is in force after it, however it ends.
+    void examKeepsTheFilter_data()
+    {
+        QTest::addColumn<bool>("handedIn");
+        QTest::newRow("abandoned") << false;
+        QTest::newRow("handed in") << true;
+    }
+    void examKeepsTheFilter()
+    {
+        QFETCH(bool, handedIn);
+        t->w->REQ->setEditText(QStringLiteral("mot like 's*'"));
+        QTest::keyClick(t->w->REQ->lineEdit(), Qt::Key_Return);
+        QCOMPARE(t->w->currentView->recordCount(), 1);
+        startExam();
+        if (handedIn) {
+            sendAll();
+            examWindow()->sheet->handInButton->click();
+        } else {
+            examWindow()->abandonButton->click();
+        }
+        QVERIFY(!exam()->running());
+        QCOMPARE(t->w->REQ->currentText(), QStringLiteral("mot like 's*'"));
+        QCOMPARE(t->w->currentView->recordCount(), 1);
+    }
+
     // Each part after its own 5 s countdown, the selection on that part
     // alone, the text hidden; the trial text first and not marked.
     void partsAfterCountdowns()
@@ -123,7 +283,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("what");
         for (const char* what : {"clic dans le texte", "R.A.Z", "Lettres", "Indicatifs", "Sans accents",
                                  "Transforme texte en groupes", "Réglages", "Préparer", "Stop",
-                                 "Jouer la correction", "cls", "Mot au clavier"})
+                                 "Jouer la correction", "cls", "Mot au clavier", "Exercice",
+                                 "Affichage Exercices", "Cache décoché"})
             QTest::newRow(what) << QString::fromUtf8(what);
     }
     void guardsWhileRunning()
@@ -164,6 +325,12 @@ private Q_SLOTS:
             w.cls->click();
         } else if (what == QLatin1String("Mot au clavier")) {
             w.motclavier->trigger();
+        } else if (what == QLatin1String("Exercice")) {
+            w.exerciseViewButton->click();
+        } else if (what == QLatin1String("Affichage Exercices")) {
+            w.AfExercices->trigger();
+        } else if (what == QString::fromUtf8("Cache décoché")) {
+            w.cacheCheck->click();
         }
 
         QCOMPARE(w.EXO->text(), text);
@@ -171,6 +338,7 @@ private Q_SLOTS:
         QCOMPARE(player()->commands, commands);
         QVERIFY(player()->isPlaying());
         QVERIFY(!MainPF::isShown(w.settingsFrame));
+        QVERIFY(!MainPF::isShown(w.EXO)); // the text stays hidden until handed in
         QCOMPARE(t->store->get(w.state.currentUser, QStringLiteral("vitesse")), QStringLiteral("17"));
         QVERIFY(!w.correctionTimer->isActive());
         QVERIFY(exam()->running());
@@ -198,6 +366,7 @@ private Q_SLOTS:
         box->setPlainText(QStringLiteral("cd"));
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(box->textCursor().selectedText(), QStringLiteral("cd"));
+        t->dialogs.answers.enqueue(true); // abandon the copy
         exam()->abandon();
         QVERIFY(w.ouvrir->isEnabled());
     }
@@ -239,6 +408,7 @@ private Q_SLOTS:
         QVERIFY(!exam()->running());
         QVERIFY(!w.state.examRunning);
         QVERIFY(!player()->isPlaying());
+        QVERIFY(w.state.playerIdle); // the keyboard's queue may go
         QCOMPARE(w.EXO->text(), QStringLiteral("texte de l'utilisateur"));
         QCOMPARE(w.EXO->selStart(), 2);
         QCOMPARE(w.EXO->selLength(), 4);

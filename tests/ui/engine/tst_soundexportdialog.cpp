@@ -71,12 +71,61 @@ private Q_SLOTS:
     void soundAndAnswerSheet()
     {
         exportTo(QStringLiteral("exam.flac"));
-        QCOMPARE(t->dialogs.messages, QStringList());
+        // Where both files went.
+        QCOMPARE(t->dialogs.messages.size(), 1);
+        QVERIFY2(t->dialogs.messages[0].startsWith("Le son est exporté dans") &&
+                     t->dialogs.messages[0].contains(out.filePath("exam.flac")) &&
+                     t->dialogs.messages[0].contains(out.filePath("exam.txt")),
+                 qPrintable(t->dialogs.messages[0]));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"exam.flac", "exam.txt"}));
         QFile sheet(out.filePath("exam.txt"));
         QVERIFY(sheet.open(QIODevice::ReadOnly));
         QCOMPARE(sheet.readAll(), textCopyBytes(QStringLiteral("cq cq de f5abc")));
+    }
+
+    // An existing sound or answer sheet is replaced only after one question
+    // naming both files; "Non" leaves both as they were.
+    void replacingAsksOnce_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("nothing there") << QStringList() << false;
+        QTest::newRow("sheet, Non") << QStringList{"qso.txt"} << false;
+        QTest::newRow("sheet, Oui") << QStringList{"qso.txt"} << true;
+        QTest::newRow("sound, Non") << QStringList{"qso.ogg"} << false;
+        QTest::newRow("both, Non") << QStringList{"qso.ogg", "qso.txt"} << false;
+        QTest::newRow("both, Oui") << QStringList{"qso.ogg", "qso.txt"} << true;
+    }
+    void replacingAsksOnce()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(bool, answer);
+        for (const QString& name : existing) {
+            QFile f(out.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("avant");
+        }
+        t->dialogs.answers.enqueue(answer);
+        exportTo(QStringLiteral("qso.ogg"));
+        if (existing.isEmpty()) {
+            QCOMPARE(t->dialogs.questions, QStringList());
+        } else {
+            QCOMPARE(t->dialogs.questions.size(), 1);
+            const QString asked = t->dialogs.questions[0];
+            QVERIFY2(asked.contains(out.filePath("qso.ogg")) && asked.contains(out.filePath("qso.txt")),
+                     qPrintable(asked));
+        }
+        const bool written = existing.isEmpty() || answer;
+        for (const QString& name : {QStringLiteral("qso.ogg"), QStringLiteral("qso.txt")}) {
+            QFile f(out.filePath(name));
+            if (!written && !existing.contains(name)) {
+                QVERIFY(!f.exists());
+                continue;
+            }
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll() == "avant", !written);
+        }
     }
 
     // Ticked interference is in the file, at its level; a missing one is named.
@@ -102,6 +151,7 @@ private Q_SLOTS:
         QCOMPARE(mixed.mid(8000), plain.mid(8000));
 
         QFile::remove(t->paths.QrmFile2);
+        t->dialogs.messages.clear(); // the two exports' reports
         exportTo(QStringLiteral("missing.wav"));
         QVERIFY(!QFile::exists(out.filePath("missing.wav")));
         QCOMPARE(t->dialogs.messages.size(), 1);
@@ -115,6 +165,7 @@ private Q_SLOTS:
         exportTo(QStringLiteral("exam.mp4"));
         QCOMPARE(t->dialogs.messages.size(), 1);
         QVERIFY2(t->dialogs.messages[0].contains(".flac"), qPrintable(t->dialogs.messages[0]));
+        QVERIFY2(t->dialogs.messages[0].startsWith("Le format"), qPrintable(t->dialogs.messages[0]));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
     }
 };

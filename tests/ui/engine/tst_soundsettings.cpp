@@ -75,6 +75,7 @@ private Q_SLOTS:
             QCOMPARE(edit->text(), before);
             QCOMPARE(t.store->get("défaut", key), before);
             QCOMPARE(t.w->shownSettings().text(key.toLatin1().constData()), before);
+            QCOMPARE(edit->accessibleDescription(), t.w->timingMessage->text());
         }
     }
 
@@ -102,6 +103,7 @@ private Q_SLOTS:
         QTest::newRow("25 wpm at SUP 3, to 15") << "25" << "3" << "15" << "" << false;
         QTest::newRow("faster than SUP 1 allows") << "12" << "1.5" << "20" << "1.5" << true;
         QTest::newRow("not a speed") << "12" << "1" << "abc" << "1" << true;
+        QTest::newRow("typed with a comma") << "12" << "1" << "8,5" << "" << false;
     }
     void effectiveSpeedBothWays()
     {
@@ -115,38 +117,43 @@ private Q_SLOTS:
         t.w->show();
         t.w->VITESSE->setEditText(speed);
         t.w->SUP->setEditText(sup);
-        const double before = t.w->effectiveSpeed->text().toDouble();
-        QVERIFY(before > 0);
         const QString beforeText = t.w->effectiveSpeed->text();
-        QCOMPARE(beforeText, QString::number(before, 'f', 1));
+        const double before = QString(beforeText).replace(u',', u'.').toDouble();
+        QVERIFY(before > 0);
+        QCOMPARE(beforeText, QString::number(before, 'f', 1).replace(u'.', u','));
 
         type(t.w->effectiveSpeed, typed);
         if (refused) {
             QCOMPARE(t.w->SUP->currentText(), shownSup);
             QCOMPARE(t.w->effectiveSpeed->text(), beforeText);
             QVERIFY(t.w->timingMessage->text().contains(QStringLiteral("vitesse effective"), Qt::CaseInsensitive));
+            // Said beside the box too.
+            QCOMPARE(t.w->effectiveSpeed->accessibleDescription(), t.w->timingMessage->text());
             return;
         }
         // The SUP chosen gives the typed speed, within the 0.05 of its decimals.
         QVERIFY(t.w->SUP->currentText() != sup);
-        const double heard = t.w->effectiveSpeed->text().toDouble();
-        QVERIFY2(qAbs(heard - typed.toDouble()) <= 0.051, qPrintable(t.w->effectiveSpeed->text()));
+        const double heard = t.w->effectiveSpeed->text().replace(u',', u'.').toDouble();
+        QVERIFY2(qAbs(heard - QString(typed).replace(u',', u'.').toDouble()) <= 0.051, qPrintable(t.w->effectiveSpeed->text()));
     }
 
-    // A word-gap coefficient typed and left: the speed heard follows even when
-    // the dot, and so the sentence of MS, stays as it was.
+    // The speed heard is the speed typed at SUP 1, with a decimal comma;
+    // above 1 it follows a word-gap coefficient typed and left.
     void effectiveSpeedFollowsTheWordGap_data()
     {
         QTest::addColumn<QString>("speed");
+        QTest::addColumn<QString>("sup");
         QTest::addColumn<QString>("cm");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("50 wpm, CM 9 -> 8, same dot") << "50" << "8" << "50.3" << "51.3";
-        QTest::newRow("12 wpm, CM 9 -> 7, new dot") << "12" << "7" << "12.1" << "12.0";
+        QTest::newRow("40 wpm, SUP 1") << "40" << "1" << "8" << "40,0" << "40,0";
+        QTest::newRow("12 wpm, SUP 1") << "12" << "1" << "7" << "12,0" << "12,0";
+        QTest::newRow("12 wpm, SUP 2, CM 9 -> 7") << "12" << "2" << "7" << "8,6" << "8,7";
     }
     void effectiveSpeedFollowsTheWordGap()
     {
         QFETCH(QString, speed);
+        QFETCH(QString, sup);
         QFETCH(QString, cm);
         QFETCH(QString, before);
         QFETCH(QString, after);
@@ -157,6 +164,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
         t.w->reglager->trigger();
         t.w->VITESSE->setEditText(speed);
+        t.w->SUP->setEditText(sup);
         QCOMPARE(t.w->effectiveSpeed->text(), before);
         t.w->CM->setFocus();
         t.w->CM->selectAll();
@@ -164,6 +172,19 @@ private Q_SLOTS:
         t.w->CL->setFocus(); // leaves CM
         QCOMPARE(t.w->wordGapWeightBox->text(), QString::number((speed.toInt() - 1) * cm.toInt()));
         QCOMPARE(t.w->effectiveSpeed->text(), after);
+    }
+
+    // The multiplier box shows a value of two decimals whole.
+    void multiplierBoxWideEnough()
+    {
+        TestWindow t;
+        QVERIFY(t.load());
+        t.w->show();
+        t.w->reglager->trigger();
+        t.w->SUP->setEditText("3.67");
+        const QLineEdit* edit = t.w->SUP->lineEdit();
+        QVERIFY2(edit->width() >= edit->fontMetrics().horizontalAdvance("3.67") + 4,
+                 qPrintable(QString::number(edit->width())));
     }
 
     // Every device's volume times its peak, summed, as the sound server adds them.

@@ -54,7 +54,9 @@ private Q_SLOTS:
              QKeySequence(Qt::CTRL | Qt::Key_F12)},
             {"", "motenboucle", "Mot diffusé en boucle", QKeySequence(Qt::Key_F12)},
             {"", "motclavier", "Mots au clavier", QKeySequence(Qt::Key_F11)},
-            // The drills, after a separator.
+            // The sending practice's window.
+            {"", "manipulationEntry", "Manipulation…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
+            // The drills, after a separator, last.
             {"", "reconnaissance", "Reconnaissance instantanée",
              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
             {"", "courseindicatifs", "Course aux indicatifs",
@@ -88,7 +90,8 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(s.caption), QString::fromUtf8(e.caption));
             QCOMPARE(s.shortcut, e.shortcut);
             // The documented name finds the control (the exam mode's entries are not ones).
-            if (qstrcmp(e.name, "passerexamen") != 0 && qstrcmp(e.name, "qsosimule") != 0)
+            if (qstrcmp(e.name, "passerexamen") != 0 && qstrcmp(e.name, "qsosimule") != 0 &&
+                qstrcmp(e.name, "manipulationEntry") != 0)
                 QVERIFY2(t.w->control(e.name), e.name);
         }
     }

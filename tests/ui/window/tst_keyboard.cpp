@@ -4,6 +4,7 @@
 #include "ui/common/exercisetextbox.h"
 #include "ui/window/keyboardwindow.h"
 #include "support/window.h"
+#include "ui/common/transportbar.h"
 #include "worddb/boundview.h"
 #include "worddb/database.h"
 
@@ -206,12 +207,12 @@ private Q_SLOTS:
         QCOMPARE(t.store->get("défaut", "debfin"), QString("0"));
         QCOMPARE(player->commands.last(), QString("play"));
         QVERIFY(!t.w->state.playerIdle);
-        // Keys typed while it plays, then a click.
+        // Keys typed while it plays, then a click; keys with no code stay out.
         QTest::keyClick(k, Qt::Key_Return);
         QTest::keyClick(k, Qt::Key_Tab);
         QTest::keyClicks(k, "s");
         k->touche[5]->click();
-        QCOMPARE(t.w->state.keyQueue, "\r\ts" + k->touche[5]->text());
+        QCOMPARE(t.w->state.keyQueue, "s" + k->touche[5]->text());
         QTRY_COMPARE_WITH_TIMEOUT(k->Label1->text(), t.w->state.keyQueue, 500);
         // The sound ends: they leave together at the next tick.
         player->setLength(100);
@@ -229,6 +230,71 @@ private Q_SLOTS:
         QVERIFY(t.w->state.keyQueue.isEmpty());
         QVERIFY(t.w->isVisible());
         QCOMPARE(t.store->get("défaut", "debfin"), QString("0"));
+    }
+
+    // A key with no code, at rest or while a sound plays, sends nothing,
+    // shows nothing and does not replay the last character.
+    void uncodedKeysAreIgnored_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("playing");
+        const std::pair<const char*, int> keys[] = {{"Enter", Qt::Key_Return}, {"Tab", Qt::Key_Tab},
+                                                    {"Backspace", Qt::Key_Backspace},
+                                                    {"Escape", Qt::Key_Escape}, {"blank", Qt::Key_Space}};
+        for (const auto& [name, key] : keys) {
+            QTest::addRow("%s at rest", name) << key << false;
+            QTest::addRow("%s while playing", name) << key << true;
+        }
+    }
+    void uncodedKeysAreIgnored()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, playing);
+        TestWindow t;
+        QVERIFY(t.load());
+        t.w->keyboardButton->click();
+        KeyboardWindow* k = t.handlers.keyboard->window();
+        FakeDevice* player = static_cast<FakeDevice*>(t.w->playerDevice);
+        QTest::keyClicks(k, "e");
+        if (!playing) {
+            player->setLength(100);
+            player->setPosition(100);
+            player->raiseStatus();
+            QVERIFY(t.w->state.playerIdle);
+        }
+        player->commands.clear();
+        QTest::keyClick(k, Qt::Key(key));
+        QTest::qWait(250); // two ticks
+        QCOMPARE(t.w->state.keyQueue, QString());
+        QCOMPARE(player->commands, QStringList());
+        QCOMPARE(t.w->EXO->text(), QString("e"));
+        QCOMPARE(t.dialogs.messages, QStringList());
+        QVERIFY(k->isVisible());
+    }
+
+    // Stopped mid-play, by any stop, the sound is over for the keys that wait.
+    void stopLetsTheQueueGo_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("Stop entry") << "pstop";
+        QTest::newRow("transport Stop") << "transport";
+    }
+    void stopLetsTheQueueGo()
+    {
+        QFETCH(QString, stop);
+        TestWindow t;
+        QVERIFY(t.load());
+        t.w->keyboardButton->click();
+        KeyboardWindow* k = t.handlers.keyboard->window();
+        QTest::keyClicks(k, "e");
+        QTest::keyClicks(k, "ab");
+        QCOMPARE(t.w->state.keyQueue, QString("ab"));
+        if (stop == "pstop")
+            t.w->pstop->trigger();
+        else
+            Q_EMIT t.w->PLAYER->stopPressed();
+        QTRY_COMPARE_WITH_TIMEOUT(t.w->EXO->text(), QString("ab"), 500);
+        QVERIFY(t.w->state.keyQueue.isEmpty());
     }
 };
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -55,6 +57,22 @@ private Q_SLOTS:
         QVERIFY(wrapped);
         QVERIFY2(size.width() <= 1024 && size.height() <= 768,
                  qPrintable(QString("%1 × %2").arg(size.width()).arg(size.height())));
+    }
+
+    // A question about what cannot be undone has "Non" as its default and
+    // Escape button; the other questions keep the toolkit's defaults.
+    void confirmDefaultsToNon()
+    {
+        QtDialogs dialogs;
+        QString defaultButton;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QVERIFY(!dialogs.confirm("Tout effacer ?", QString()));
+        QCOMPARE(defaultButton, QString("Non"));
     }
 };
 

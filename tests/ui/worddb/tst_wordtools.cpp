@@ -121,6 +121,50 @@ private Q_SLOTS:
         QTRY_VERIFY(!tools(t).grid());
     }
 
+    // A word typed on the new-row line is written when Enter or Tab leaves
+    // it, and when the program ends with the word still in its editor.
+    void gridWritesTheTypedRow_data()
+    {
+        QTest::addColumn<QString>("leaving");
+        QTest::newRow("Enter") << "enter";
+        QTest::newRow("Tab") << "tab";
+        QTest::newRow("program ends while typing") << "quit";
+        QTest::newRow("program ends after Enter") << "enter, quit";
+    }
+
+    void gridWritesTheTypedRow()
+    {
+        QFETCH(QString, leaving);
+        TestWindow t({{"mot", {"a", "b"}}});
+        QVERIFY(t.load());
+        t.w->fentable->trigger();
+        GridWindow* g = tools(t).grid();
+        QVERIFY(g);
+        QTableView* grid = g->grdDataGrid;
+        grid->setCurrentIndex(cell(g, 2));
+        QCOMPARE(g->datPrimaryRS->text(), QString("Record: 3"));
+        grid->edit(cell(g, 2));
+        QWidget* editor = grid->indexWidget(cell(g, 2));
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "chat");
+        if (leaving.startsWith("enter"))
+            QTest::keyClick(editor, Qt::Key_Return);
+        else if (leaving == "tab")
+            QTest::keyClick(editor, Qt::Key_Tab);
+        if (leaving.endsWith("quit")) {
+            QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+        } else {
+            QTRY_COMPARE(tableWords(t, "mot"), (QStringList{"a", "b", "chat"}));
+            // Enter leaves the cursor on the new-row line below the written
+            // row; "Record:" names the row the cursor is on.
+            if (leaving == "enter")
+                QCOMPARE(grid->currentIndex().row(), 3);
+            QCOMPARE(g->datPrimaryRS->text(),
+                     QString("Record: %1").arg(grid->currentIndex().row() + 1));
+        }
+        QCOMPARE(tableWords(t, "mot"), (QStringList{"a", "b", "chat"}));
+    }
+
     void editReferenceTable()
     {
         TestWindow t;
