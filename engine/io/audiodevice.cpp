@@ -14,10 +14,15 @@ namespace {
 constexpr int kStatusIntervalMs = 250;
 constexpr int kFeedIntervalMs = 10;
 
-qint64 steadyMs()
+qint64 steadyUs()
 {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+qint64 steadyMs()
+{
+    return steadyUs() / 1000;
 }
 } // namespace
 
@@ -229,6 +234,7 @@ void AudioWaveDevice::startPlaying()
     }
     m_playing = true;
     m_endedAt = -1;
+    m_zeroAtUs = kNoZero;
     m_startAt = m_position;
     m_playClock.start();
     m_handed = 0;
@@ -282,6 +288,12 @@ void AudioWaveDevice::pump()
         m_handed += written;
         room -= written;
     }
+    // When the stream's first sample played, on the steady clock: its played
+    // position less the time since. The server's figures go stale between
+    // its timing updates and only ever lag, so the earliest reading is the
+    // truest.
+    if (const qint64 playedUs = m_sink->processedUSecs(); playedUs > 0)
+        m_zeroAtUs = std::min(m_zeroAtUs, steadyUs() - playedUs);
     if (sentSound && !m_announced) {
         m_announced = true;
         Q_EMIT samplesHandedOver();
@@ -297,9 +309,8 @@ void AudioWaveDevice::pump()
         // server has taken past the end.
         const qint64 bps = std::max<qint64>(1, m_info.bytesPerSecond());
         const qint64 soundUs = (m_info.dataBytes - m_startAt) * 1000000 / bps;
-        const qint64 playedUs = m_sink->processedUSecs();
-        m_endedAt = playedUs > 0 ? steadyMs() - (playedUs - soundUs) / 1000
-                                 : steadyMs() - (taken - m_info.dataBytes) * 1000 / bps;
+        m_endedAt = m_zeroAtUs != kNoZero ? (m_zeroAtUs + soundUs) / 1000
+                                          : steadyMs() - (taken - m_info.dataBytes) * 1000 / bps;
         finish();
     }
 }

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 class QAudioSink;
@@ -88,6 +89,8 @@ private:
     bool m_announced = false;
     int m_latencyMs = 0;
     qint64 m_endedAt = -1; // steady clock ms of the last sample at the server
+    static constexpr qint64 kNoZero = std::numeric_limits<qint64>::max();
+    qint64 m_zeroAtUs = kNoZero; // steady clock µs of the stream's first sample played
 
     QTimer m_statusTimer;
     QTimer m_feedTimer;

@@ -53,12 +53,12 @@ for i in 0 1 2 3 4; do
 done
 latency=$(for i in 0 1 2 3 4; do echo $((gaps[i] - reactions[i])); done | sort -n | sed -n 3p)
 log "latency from the key to the next sound: ${latency} ms"
-[ "$latency" -ge 0 ] && [ "$latency" -le 60 ] || fail "the key's latency to the next sound is ${latency} ms"
 bad=
 for i in 0 1 2 3 4; do
     truth=$((gaps[i] - latency))
     log "answer $((i + 1)): kept ${reactions[$i]} ms, true ${truth} ms (silence heard ${gaps[$i]} ms)"
     near "${reactions[$i]}" "$truth" 30 || bad="$bad $((i + 1))"
 done
+[ "$latency" -ge 0 ] && [ "$latency" -le 60 ] || fail "the key's latency to the next sound is ${latency} ms"
 [ -z "$bad" ] || fail "answers$bad: the time kept is more than 30 ms from the true one"
 pass

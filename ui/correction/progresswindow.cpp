@@ -82,8 +82,6 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addWidget(characterTable, 1);
     drillsLabel = new QLabel(this);
     drillsLabel->setObjectName(QStringLiteral("progresExercices"));
-    drillsLabel->setAccessibleName(QStringLiteral("Résultats des exercices rapides"));
-    drillsLabel->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     drillsLabel->setWordWrap(true);
     layout->addWidget(drillsLabel);
     layout->addLayout(buttons);
