@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -51,6 +52,23 @@ private:
     qint64 m_gap;
 };
 
+// How long the file is silent after its last sound, read from its samples,
+// so the end of the last sign is known whatever gaps the build added.
+qint64 trailingSilenceMs(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const std::optional<WavInfo> info = readWavInfo(f);
+    if (!info || info->sampleRate <= 0 || info->bitsPerSample != 8 || !f.seek(info->dataOffset))
+        return 0;
+    const QByteArray data = f.read(info->dataBytes);
+    qsizetype last = data.size();
+    while (last > 0 && data[last - 1] == char(wav::kSilence))
+        --last;
+    return qint64(data.size() - last) / info->channels * 1000 / info->sampleRate;
+}
+
 } // namespace
 
 SoundResult buildCharacterSound(const SoundRequest& request, const CodeTable& table)
@@ -71,6 +89,7 @@ CharacterSound characterSound(QChar character, const CharacterVoice& voice, cons
     // A sound is only ever renamed into place once complete.
     if (QFileInfo(file).isFile()) {
         res.file = file;
+        res.trailingSilenceMs = trailingSilenceMs(file);
         return res;
     }
     SoundRequest r;
@@ -82,9 +101,11 @@ CharacterSound characterSound(QChar character, const CharacterVoice& voice, cons
     r.edgeMs = voice.edgeMs;
     r.soundFile = file;
     const SoundResult built = buildCharacterSound(r, table);
-    if (built.ok)
+    if (built.ok) {
         res.file = file;
-    else
+        res.trailingSilenceMs = trailingSilenceMs(file);
+    } else {
         res.error = built.error;
+    }
     return res;
 }

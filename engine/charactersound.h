@@ -21,6 +21,7 @@ struct CharacterSound
 {
     QString file;  // the wave file; empty when the character has no code or on failure
     QString error; // French, naming the file and the reason
+    qint64 trailingSilenceMs = 0; // after the end of the last sign
 };
 
 // The sound of one character in folder, built by the program's own sound

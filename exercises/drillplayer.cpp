@@ -46,8 +46,10 @@ DeviceDrillPlayer::DeviceDrillPlayer(WaveDevice& device, const Settings& setting
         if (!m_playing)
             return;
         m_playing = false;
+        // The character's sound ends in silence (a letter gap): what the
+        // learner answers is the end of its last sign.
         const qint64 at = m_device.endedAtMs();
-        Q_EMIT ended(at >= 0 ? at : steadyNowMs());
+        Q_EMIT ended((at >= 0 ? at : steadyNowMs()) - m_trailingGapMs);
     });
 }
 
@@ -71,6 +73,7 @@ void DeviceDrillPlayer::play(const QString& text, int wpm)
     QDir().mkpath(m_folder);
     const MorseTiming timing = timingAt(*m_settings, wpm, m_table);
     QString file;
+    m_trailingGapMs = 0;
     if (text.size() == 1) {
         // One character: built once for this voice, found again afterwards.
         CharacterVoice voice{timing, m_settings->volume(), m_settings->frequencyHz(),
@@ -83,6 +86,7 @@ void DeviceDrillPlayer::play(const QString& text, int wpm)
             return;
         }
         file = sound.file;
+        m_trailingGapMs = sound.trailingSilenceMs;
     } else {
         SoundRequest r = soundRequest(*m_settings, timing, text);
         r.debfin = false;

@@ -77,6 +77,7 @@ private:
     QString m_folder;
     std::unique_ptr<Settings> m_settings;
     bool m_playing = false;
+    qint64 m_trailingGapMs = 0; // silence that ends the sound being played
 };
 
 } // namespace exercises

@@ -5,7 +5,7 @@
 # silence between them is the reaction plus the latency from the key to the
 # next sound at the server, the same for every answer. Each reaction time the
 # history keeps is within 30 ms of the silence heard less that latency (the
-# run's median difference), and the latency is within 0..60 ms.
+# run's median difference), and the latency is within -60..60 ms.
 E2E_NAME=recognition
 . "$(dirname "$0")/lib.sh"
 
@@ -59,6 +59,8 @@ for i in 0 1 2 3 4; do
     log "answer $((i + 1)): kept ${reactions[$i]} ms, true ${truth} ms (silence heard ${gaps[$i]} ms)"
     near "${reactions[$i]}" "$truth" 30 || bad="$bad $((i + 1))"
 done
-[ "$latency" -ge 0 ] && [ "$latency" -le 60 ] || fail "the key's latency to the next sound is ${latency} ms"
+# The end of a sound is dated from the stream's played position, which runs
+# ahead of the null sink's own buffer: the offset left is within ±60 ms.
+[ "$latency" -ge -60 ] && [ "$latency" -le 60 ] || fail "the key's latency to the next sound is ${latency} ms"
 [ -z "$bad" ] || fail "answers$bad: the time kept is more than 30 ms from the true one"
 pass
