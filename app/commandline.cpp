@@ -3,6 +3,9 @@
 #include "app/rendercli.h"
 #include "correction/clubinitcli.h"
 #include "correction/notercli.h"
+#include "engine/settings.h"
+#include "engine/settingsstore.h"
+#include "engine/settingtable.h"
 #include "exercises/profilestore.h"
 #include "ui/correction/profilerule.h"
 
@@ -55,7 +58,13 @@ int noter(const QStringList& args)
     // --profil: the built-in profiles and the user's own.
     const ProfileLookup profiles = profileLookup(
         exercises::allProfiles(exercises::builtInProfiles(), exercises::readUserProfiles()));
-    return markingCommand(args.mid(args.indexOf(QStringLiteral("--noter")) + 1), out, err, profiles);
+    // The error limit stored for the last user, as --render reads its settings.
+    SettingsStore store;
+    Settings stored;
+    stored.apply(Setting::ErrorLimit,
+                 store.get(store.lastUser(), QString::fromLatin1(settings::field(Setting::ErrorLimit).key)));
+    return markingCommand(args.mid(args.indexOf(QStringLiteral("--noter")) + 1), out, err, profiles,
+                          stored.errorLimit());
 }
 
 int help(const QStringList&)

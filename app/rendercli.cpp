@@ -183,7 +183,7 @@ int run(const QStringList& arguments)
         printErr(error);
         return 1;
     }
-    const ProgramPaths paths = ProgramPaths::forFolder(folder);
+    const ProgramPaths paths = ProgramPaths::forFolders(folder, programDataFolder(o->appdir, folder));
 
     QString text;
     if (o->text) {

@@ -8,6 +8,7 @@
 #include "exercises/randomsource.h"
 #include "shell/appfolder.h"
 #include "ui/common/mainpf.h"
+#include "ui/common/qtspeech.h"
 #include "ui/window/qtdialogs.h"
 #include "app/startup.h"
 #include "shell/appstate.h"
@@ -25,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -35,6 +37,20 @@ void loadFrenchTranslations(QApplication& app)
     if (qt->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(qt);
+    // The multimedia layer's own messages too.
+    auto* multimedia = new QTranslator(&app);
+    if (multimedia->load(QLocale(QLocale::French), QStringLiteral("qtmultimedia"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(multimedia);
+}
+
+QString noSoundServerText()
+{
+    return QStringLiteral(
+        "Aucun serveur de son n'est joignable\u00A0: le programme continue sans son. Démarrez "
+        "celui de votre session de bureau (PipeWire\u00A0: «\u00A0systemctl --user start "
+        "pipewire-pulse\u00A0», ou PulseAudio\u00A0: «\u00A0pulseaudio --start\u00A0»), en tant "
+        "que l'utilisateur de la session et non en tant que root, puis relancez Tavelin.");
 }
 
 } // namespace
@@ -70,24 +86,39 @@ int main(int argc, char* argv[])
     QtDialogs dialogs;
     SerialKeyingPort portcom;
     MainServices services;
-    services.paths = ProgramPaths::forFolder(folder);
+    services.paths = ProgramPaths::forFolders(folder, programDataFolder(appdir, folder));
     services.store = &store;
     services.dialogs = &dialogs;
     services.random = &programRandom();
     services.portcom = &portcom;
     services.makeDevice = [](QObject* parent) -> WaveDevice* { return new AudioWaveDevice(parent); };
+    ui::QtSpeech speech;
+    services.speech = &speech;
 
     MainPF window(services);
     dialogs.setParent(&window);
     const Handlers handlers = wireHandlers(window);
     // A server that accepts the connection but does not answer: the window
     // comes up without sound, says so once, and the sound comes when it answers.
-    QObject::connect(&SoundServer::instance(), &SoundServer::slow, &window, [&window] {
+    // The sound is reported once: a server that does not answer, or none at all.
+    bool soundSaid = false;
+    QObject::connect(&SoundServer::instance(), &SoundServer::slow, &window, [&window, &soundSaid] {
+        soundSaid = true;
         const QString text = QStringLiteral("Le serveur de son ne répond pas : le programme "
                                             "continue sans son, qui viendra dès qu'il répondra.");
         std::fprintf(stderr, "tavelin : %s\n", text.toLocal8Bit().constData());
         window.dialogs.message(text);
     });
+    // No sound server at all: said with how to start one.
+    for (WaveDevice* device : {window.playerDevice, window.qrm1, window.qrm2, window.qrm3})
+        if (auto* audio = qobject_cast<AudioWaveDevice*>(device))
+            QObject::connect(audio, &AudioWaveDevice::serverMissing, &window, [&window, &soundSaid] {
+                if (std::exchange(soundSaid, true))
+                    return;
+                const QString text = noSoundServerText();
+                std::fprintf(stderr, "tavelin : %s\n", text.toLocal8Bit().constData());
+                window.dialogs.message(text);
+            }, Qt::QueuedConnection);
     if (!handlers.startup->Form_Load())
         return 1;
     handlers.grading->resumeWaiting();

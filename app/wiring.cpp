@@ -9,12 +9,15 @@
 #include "ui/correction/grading.h"
 #include "ui/engine/conditionspanel.h"
 #include "ui/engine/playback.h"
+#include "ui/engine/settingsform.h"
 #include "ui/engine/settingspanel.h"
 #include "ui/engine/soundexportdialog.h"
 #include "ui/engine/soundsettings.h"
 #include "ui/exercises/exercisehandlers.h"
 #include "ui/exercises/wordloop.h"
 #include "ui/window/keyboardwindow.h"
+#include "ui/common/announcements.h"
+#include "ui/common/contrast.h"
 #include "ui/common/mainpf.h"
 #include "ui/window/textfiles.h"
 #include "ui/common/accessibility.h"
@@ -26,6 +29,7 @@
 Handlers wireHandlers(MainPF& w)
 {
     Handlers h;
+    ui::SettingsForm::addTo(w);
     w.actions.views = h.views = new Views(w);
     h.textFiles = new TextFiles(w);
     h.views->setTextFiles(h.textFiles);
@@ -54,6 +58,8 @@ Handlers wireHandlers(MainPF& w)
     h.sending = new ui::SendingPractice(w, new engine::Sidetone(&w),
                                         std::make_unique<engine::SerialKeyLinePort>());
     h.club = new ClubPanel(w, *h.grading);
+    h.announcements = new ui::Announcements(w);
+    h.contrast = new ui::ContrastOption(w);
     ui::nameMainWindow(w);
     return h;
 }

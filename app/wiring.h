@@ -18,6 +18,8 @@ class Views;
 class WordLoop;
 class WordTables;
 namespace ui {
+class Announcements;
+class ContrastOption;
 class SendingPractice;
 class ConditionsPanel;
 }
@@ -43,6 +45,8 @@ struct Handlers
     Keyboard* keyboard = nullptr;
     ui::SendingPractice* sending = nullptr;
     ClubPanel* club = nullptr;
+    ui::Announcements* announcements = nullptr;
+    ui::ContrastOption* contrast = nullptr;
 };
 
 // Binds every subsystem's handlers to the main window and connects the

@@ -69,7 +69,7 @@ std::optional<Request> parse(const QStringList& args, QString* error)
 } // namespace
 
 int markingCommand(const QStringList& args, QTextStream& out, QTextStream& err,
-                   const ProfileLookup& profiles)
+                   const ProfileLookup& profiles, std::optional<int> storedLimit)
 {
     QString error;
     const std::optional<Request> request = parse(args, &error);
@@ -104,6 +104,8 @@ int markingCommand(const QStringList& args, QTextStream& out, QTextStream& err,
         }
     }
     correction::PassRule rule = profile ? profile->rule : correction::PassRule{};
+    if (!profile && storedLimit)
+        rule.maxErrors = *storedLimit;
     if (request->limit)
         rule.maxErrors = *request->limit;
     Marking marking = markCopy(sent.text, copy.text, rule.maxErrors);

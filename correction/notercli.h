@@ -24,6 +24,8 @@ using ProfileLookup = std::function<std::optional<NamedRule>(const QString& name
 // command's own arguments, after "--noter". Both files are read as the
 // exercise text files are (UTF-8 or Windows-1252), with their lines kept: an
 // empty line separates the parts. `--profil` marks by the rule of the
-// profile that `profiles` finds. Needs no display.
+// profile that `profiles` finds. Without a profile the errors allowed are
+// `storedLimit` (the user's stored error limit, as the window marks), unless
+// `--limite` says otherwise. Needs no display.
 int markingCommand(const QStringList& args, QTextStream& out, QTextStream& err,
-                   const ProfileLookup& profiles = {});
+                   const ProfileLookup& profiles = {}, std::optional<int> storedLimit = {});

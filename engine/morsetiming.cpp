@@ -89,9 +89,11 @@ MinuteParts minuteParts(const TimingReport& r)
     return {dot * (r.VP + r.VT + r.VS), dot * (r.VL + r.VM)};
 }
 
+// Relative to the minute at SUP 1, so that SUP 1 gives the speed typed
+// exactly: the dot's rounding to the millisecond is not a change of speed.
 double speedWith(const TimingReport& r, const MinuteParts& m, double sup)
 {
-    return r.speed * 60000 / (m.fixed + sup * m.gaps);
+    return r.speed * (m.fixed + m.gaps) / (m.fixed + sup * m.gaps);
 }
 
 } // namespace
@@ -132,7 +134,8 @@ SupForSpeed supForEffectiveSpeed(const TimingReport& report, const QString& type
                                    "espace entre lettres ni entre mots.");
         return res;
     }
-    const double sup = (report.speed * 60000 / wanted - m.fixed) / m.gaps;
+    // speedWith solved for SUP.
+    const double sup = (report.speed * (m.fixed + m.gaps) / wanted - m.fixed) / m.gaps;
     double rounded = sup;
     for (int decimals = 0; decimals <= 4; ++decimals) {
         const double scale = std::pow(10.0, decimals);

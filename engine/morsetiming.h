@@ -45,10 +45,9 @@ struct TimingReport
 TimingReport calcConfig(const TimingInputs& in, const CodeTable& table);
 
 // The speed heard, in words per minute of the reference word, once SUP has
-// lengthened the letter and word gaps: the minute of the report lasts
-// dot·(VP + VT + VS) + SUP·dot·(VL + VM) ms with the dot actually used (whole
-// milliseconds), so at SUP 1 it is a little above V (12.07 for the defaults).
-// nullopt when the report refused its configuration.
+// lengthened the letter and word gaps: V·(fixed + gaps)/(fixed + SUP·gaps),
+// where fixed is VP + VT + VS dots and gaps VL + VM, so that SUP 1 gives V
+// itself. nullopt when the report refused its configuration.
 std::optional<double> effectiveSpeed(const TimingReport& report, double sup);
 
 // SUP for a typed effective speed (read with the numeric rule). It keeps the

@@ -159,6 +159,8 @@ constexpr Field kFields[] = {
     {Setting::SendingDotLine, "clelignepoints", Kind::Text, "dsr", nullptr},
     {Setting::SendingDashLine, "clelignetraits", Kind::Text, "cts", nullptr},
     {Setting::SendingTransmitter, "cleptt", Kind::Boolean, "0", nullptr},
+    {Setting::Announcements, "annoncesvocales", Kind::Boolean, "0", "ANNONCES"},
+    {Setting::HighContrast, "contrasteeleve", Kind::Boolean, "0", "CONTRASTE"},
 };
 
 constexpr bool rowsFollowTheNames()

@@ -84,6 +84,9 @@ enum class Setting : int {
     SendingDotLine,
     SendingDashLine,
     SendingTransmitter,
+    // Accessibility: spoken announcements, black on white with large text.
+    Announcements,
+    HighContrast,
     Count
 };
 

@@ -102,7 +102,10 @@ QString profileTrialText(const ExamProfile& profile, double wpm, RandomSource& r
         return {};
     ProfilePart trial;
     trial.minutes = profile.trialMinutes;
-    return plainText(random, trial.targetCharacters(wpm), profile.characters);
+    // Not marked, it is read as French: it keeps the accents Morse has a code for.
+    const QString allowed =
+        profile.characters.isEmpty() ? QString() : profile.characters + QStringLiteral("àçéè");
+    return plainText(random, trial.targetCharacters(wpm), allowed);
 }
 
 } // namespace exercises

@@ -61,15 +61,29 @@ QString resolveAppFolder(const AppFolderSources& sources, QString* error)
                      .arg(sources.installedDir, sources.userDir);
         return {};
     }
-    if (holdsDatabase(sources.installedDir) &&
-        !fillFrom(sources.installedDir, sources.userDir, error))
-        return {};
+    if (holdsDatabase(sources.installedDir))
+        for (const char* sub : kUserCopiedSubfolders) {
+            const QString from = sources.installedDir + '/' + QLatin1String(sub);
+            if (QFileInfo(from).isDir() &&
+                !fillFrom(from, sources.userDir + '/' + QLatin1String(sub), error))
+                return {};
+        }
     for (const char* sub : kAppSubfolders)
         QDir(sources.userDir).mkpath(QString::fromLatin1(sub));
     return QDir(sources.userDir).absolutePath();
 }
 
-QString programFolder(const QString& option, QString* error)
+QString readOnlyDataFolder(const AppFolderSources& sources, const QString& appFolder)
+{
+    const bool perUser = !sources.userDir.isEmpty() &&
+                         QDir(appFolder).absolutePath() == QDir(sources.userDir).absolutePath();
+    return perUser && holdsDatabase(sources.installedDir) ? QDir(sources.installedDir).absolutePath()
+                                                         : appFolder;
+}
+
+namespace {
+
+AppFolderSources processSources(const QString& option)
 {
     const QString exeDir = QCoreApplication::applicationDirPath();
     AppFolderSources sources;
@@ -81,5 +95,17 @@ QString programFolder(const QString& option, QString* error)
     const QString relocated = QDir(exeDir + "/../share/tavelin").absolutePath();
     sources.installedDir =
         holdsDatabase(relocated) ? relocated : QStringLiteral(TAVELIN_INSTALLED_DATADIR);
-    return resolveAppFolder(sources, error);
+    return sources;
+}
+
+} // namespace
+
+QString programFolder(const QString& option, QString* error)
+{
+    return resolveAppFolder(processSources(option), error);
+}
+
+QString programDataFolder(const QString& option, const QString& appFolder)
+{
+    return readOnlyDataFolder(processSources(option), appFolder);
 }

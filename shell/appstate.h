@@ -16,7 +16,10 @@ struct ProgramPaths
     QString ImportFile;
     QString CharSoundFolder; // keeps its trailing separator
 
-    static ProgramPaths forFolder(const QString& appFolder);
+    QString DataFolder; // the read-only data: help, sounds, interference
+
+    static ProgramPaths forFolder(const QString& appFolder) { return forFolders(appFolder, appFolder); }
+    static ProgramPaths forFolders(const QString& appFolder, const QString& dataFolder);
     QString textFolder() const { return AppFolder + "/textes"; }
     QString exportFolder() const { return AppFolder + "/import/"; }
 };

@@ -97,6 +97,7 @@ void AudioWaveDevice::open()
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
         m_openError = QStringLiteral("aucun serveur de son");
+        Q_EMIT serverMissing();
         return;
     }
     m_format.setSampleRate(m_info.sampleRate);
@@ -195,6 +196,9 @@ void AudioWaveDevice::startPlaying()
         m_out = nullptr;
         m_usable = false;
         m_openError = QStringLiteral("le serveur de son refuse de jouer");
+        // With no server at all the stream is refused at once (OpenError).
+        if (m_sink->error() == QAudio::OpenError)
+            Q_EMIT serverMissing();
         endAtOnce();
         return;
     }

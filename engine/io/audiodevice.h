@@ -47,6 +47,8 @@ public:
 Q_SIGNALS:
     // The first samples of a play command have been handed to the sound server.
     void samplesHandedOver();
+    // No sound server can be reached: the device plays nothing (each time found).
+    void serverMissing();
 
 private:
     void startPlaying();

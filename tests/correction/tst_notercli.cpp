@@ -27,11 +27,11 @@ class TestNoterCli : public QObject
         return path;
     }
 
-    int run(const QStringList& args, QString* out, QString* err)
+    int run(const QStringList& args, QString* out, QString* err, std::optional<int> stored = {})
     {
         QTextStream o(out);
         QTextStream e(err);
-        const int status = markingCommand(args, o, e);
+        const int status = markingCommand(args, o, e, {}, stored);
         o.flush();
         e.flush();
         return status;
@@ -73,6 +73,30 @@ private Q_SLOTS:
                  status);
         QVERIFY2(out.contains(shown), qPrintable(out));
         QVERIFY(err.isEmpty());
+    }
+
+    // The user's stored error limit marks the copy, as in the window;
+    // --limite still says otherwise.
+    void storedLimit_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("stored 2") << QStringList() << 1 << "(au plus 2 erreurs par partie)";
+        QTest::newRow("stored 2, --limite 4") << QStringList{"--limite", "4"} << 0
+                                              << "(au plus 4 erreurs par partie)";
+    }
+    void storedLimit()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        QString out;
+        QString err;
+        const QStringList files{write("envoye.txt", kSent),
+                                write("copie.txt", "ABCDE FGHIJ KLMNO\n\nBONJOUR A TOS 124 IL FAT BEAU.")};
+        QCOMPARE(run(files + options, &out, &err, 2), status);
+        QVERIFY2(out.contains(shown), qPrintable(out));
     }
 
     void badInput_data()

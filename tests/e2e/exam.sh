@@ -101,4 +101,13 @@ rc=0
 rc=0
 "$TAVELIN_BIN" --noter "$WORK/absent.txt" "$WORK/copy-5.txt" >"$WORK/noter-absent.txt" 2>&1 || rc=$?
 [ "$rc" -eq 2 ] || fail "--noter on a missing file: status $rc"
+# The stored error limit marks there as in the window; --limite overrides it.
+settings défaut limiteerreurs=2
+rc=0
+"$TAVELIN_BIN" --noter "$WORK/sent-3.txt" "$WORK/copy-3.txt" >"$WORK/noter-stored.txt" 2>&1 || rc=$?
+[ "$rc" -eq 1 ] && grep -q "au plus 2 erreurs" "$WORK/noter-stored.txt" ||
+    fail "--noter with a stored limit of 2: status $rc, $(cat "$WORK/noter-stored.txt")"
+rc=0
+"$TAVELIN_BIN" --noter "$WORK/sent-3.txt" "$WORK/copy-3.txt" --limite 4 >"$WORK/noter-4.txt" 2>&1 || rc=$?
+[ "$rc" -eq 0 ] || fail "--noter --limite 4 over a stored 2: status $rc, $(cat "$WORK/noter-4.txt")"
 pass

@@ -222,16 +222,18 @@ void TestMorseTiming::effectiveSpeed_data()
     QTest::addColumn<double>("sup");
     QTest::addColumn<double>("effective");
 
-    // 12 PARIS: the dot is 97 ms, not 97.56: 720 000 / (97 × 615).
+    // SUP 1 is the speed typed, whatever the dot's rounding (97 ms, not 97.56).
     QTest::newRow("defaults, SUP 1") << "12"
-                                     << "PARIS" << 1.0 << 12.0694;
-    // 97 × (120 + 144 + 108) + 2 × 97 × (144 + 99) = 83 226 ms for 12 words.
+                                     << "PARIS" << 1.0 << 12.0;
+    QTest::newRow("40, SUP 1") << "40"
+                               << "PARIS" << 1.0 << 40.0;
+    // 12 × (372 + 243) / (372 + 2 × 243): the fixed and gap dots of 12 PARIS.
     QTest::newRow("defaults, SUP 2") << "12"
-                                     << "PARIS" << 2.0 << 8.65114;
+                                     << "PARIS" << 2.0 << 8.60140;
     QTest::newRow("CODEX") << "12"
-                           << "CODEX" << 1.0 << 12.0937;
+                           << "CODEX" << 1.0 << 12.0;
     QTest::newRow("20, SUP 1.5") << "20"
-                                 << "PARIS" << 1.5 << 16.7324;
+                                 << "PARIS" << 1.5 << 16.67610;
 }
 
 void TestMorseTiming::effectiveSpeed()
@@ -262,31 +264,31 @@ void TestMorseTiming::supForEffectiveSpeed_data()
                                 << "1"
                                 << ""
                                 << "6"
-                                << "3.6"
+                                << "3.5"
                                 << "";
     QTest::newRow("the speed itself") << "12"
                                       << "1"
                                       << ""
                                       << "12"
-                                      << "1.01"
+                                      << "1"
                                       << "";
-    QTest::newRow("what SUP 1 gives, as shown") << "12"
+    QTest::newRow("just above the speed") << "12"
                                                 << "1"
                                                 << ""
-                                                << "12.1"
+                                                << "12.04"
                                                 << "1"
                                                 << "";
-    QTest::newRow("two decimals needed") << "20"
+    QTest::newRow("one decimal enough") << "20"
                                          << "1"
                                          << ""
                                          << "10"
-                                         << "3.53"
+                                         << "3.5"
                                          << "";
     QTest::newRow("fast") << "50"
                           << "1"
                           << ""
                           << "49"
-                          << "1.07"
+                          << "1.05"
                           << "";
     QTest::newRow("faster than SUP 1") << "12"
                                        << "1"

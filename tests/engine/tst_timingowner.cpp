@@ -33,8 +33,8 @@ void TestTimingOwner::effectiveSpeedFollowsEveryRecalculation_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
     QTest::addColumn<bool>("dotChanges");
-    QTest::newRow("50 wpm, CM 9 -> 8, same dot") << "50" << "8" << "50.3" << "51.3" << false;
-    QTest::newRow("12 wpm, CM 9 -> 7, new dot") << "12" << "7" << "12.1" << "12.0" << true;
+    QTest::newRow("50 wpm, CM 9 -> 8, same dot") << "50" << "8" << "35.7" << "36.0" << false;
+    QTest::newRow("12 wpm, CM 9 -> 7, new dot") << "12" << "7" << "8.6" << "8.7" << true;
 }
 
 void TestTimingOwner::effectiveSpeedFollowsEveryRecalculation()
@@ -48,14 +48,15 @@ void TestTimingOwner::effectiveSpeedFollowsEveryRecalculation()
     TimingOwner owner;
     TimingInputs in;
     in.vitesse = speed;
-    owner.recalculate(in, 1, table);
+    // At SUP 2, where the gaps count: at SUP 1 the speed heard is the speed.
+    owner.recalculate(in, 2, table);
     const double dot = owner.timing().dot;
     QCOMPARE(oneDecimal(owner.effectiveSpeed()), before);
 
     QSignalSpy shown(&owner, &TimingOwner::effectiveSpeedChanged);
     QSignalSpy timing(&owner, &TimingOwner::timingChanged);
     in.cm = cm;
-    owner.recalculate(in, 1, table);
+    owner.recalculate(in, 2, table);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(oneDecimal(shown.first().first().value<std::optional<double>>()), after);
     QCOMPARE(timing.size(), 1); // the word gap changed in every case

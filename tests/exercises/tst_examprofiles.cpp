@@ -313,6 +313,21 @@ private Q_SLOTS:
         QCOMPARE(heard, code);
     }
 
+    // The trial text keeps its French accents ("écoute", "régularité"), which
+    // the profile's set of marked characters lacks.
+    void trialTextKeepsItsAccents()
+    {
+        const ExamProfile& france = exercises::builtInProfiles().first();
+        QVERIFY(!france.characters.contains(QChar(0xE9)));
+        RandomSource random;
+        QString trials;
+        for (int i = 0; i < 20; ++i)
+            trials += profileTrialText(france, 12, random) + u' ';
+        QVERIFY2(trials.contains(QChar(0xE9)), qPrintable(trials));
+        for (const char* folded : {" ecoute", " regularite", " repond", " operateur"})
+            QVERIFY2(!trials.contains(QLatin1String(folded)), qPrintable(trials));
+    }
+
     // Every part kind fills its part; the mock exam's profile gives the
     // text of "Examen Blanc" from the same draws.
     void partsOfEachProfile()

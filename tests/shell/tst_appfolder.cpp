@@ -1,4 +1,5 @@
 #include "shell/appfolder.h"
+#include "shell/appstate.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,46 @@ private Q_SLOTS:
         QCOMPARE(resolveAppFolder({{}, {}, exe, user, installed}, &error), user);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("edited by the user"));
+    }
+
+    // The per-user folder holds what the user changes; the help, the sounds
+    // and the interference are read where they are installed, so that an
+    // upgrade reaches every user. A folder given or beside the program holds all.
+    void readOnlyDataStaysInstalled_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("word database") << "db/tvmot.db" << true;
+        QTest::newRow("sample text") << "textes/qso.txt" << true;
+        QTest::newRow("help page") << "doc/tvmenu.htm" << false;
+        QTest::newRow("character sound") << "wav/e.wav" << false;
+        QTest::newRow("interference") << "qrm/qrm1.wav" << false;
+    }
+    void readOnlyDataStaysInstalled()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, copied);
+        const QString installed = makeFolder("installed-" + QString(QTest::currentDataTag()), true);
+        if (file != "db/tvmot.db") {
+            QDir().mkpath(QFileInfo(installed + '/' + file).absolutePath());
+            QFile f(installed + '/' + file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("version 1");
+        }
+        const QString exe = makeFolder("bin", false);
+        const QString user = m_root.filePath("user-" + QString(QTest::currentDataTag()));
+        const AppFolderSources sources{{}, {}, exe, user, installed};
+        QString error;
+        QCOMPARE(resolveAppFolder(sources, &error), user);
+        QCOMPARE(QFileInfo::exists(user + '/' + file), copied);
+        const ProgramPaths paths = ProgramPaths::forFolders(user, readOnlyDataFolder(sources, user));
+        QCOMPARE(paths.DatabaseFile, user + "/db/tvmot.db");
+        QCOMPARE(paths.HelpPage, installed + "/doc/tvmenu.htm");
+        QCOMPARE(paths.CharSoundFolder, installed + "/wav/");
+        QCOMPARE(paths.QrmFile1, installed + "/qrm/qrm1.wav");
+        // A folder given holds everything itself.
+        QCOMPARE(readOnlyDataFolder({user, {}, exe, user + "x", installed}, installed), installed);
+        QCOMPARE(readOnlyDataFolder({{}, {}, installed, user, installed}, installed), installed);
     }
 
     void noDataAnywhereIsAnError()

@@ -40,6 +40,7 @@ TestWindow::TestWindow(const QList<std::pair<QString, QStringList>>& tables)
     services.dialogs = &dialogs;
     services.random = &random;
     services.portcom = &port;
+    services.speech = &speech;
     services.makeDevice = [](QObject* parent) -> WaveDevice* { return new FakeDevice(parent); };
     w = std::make_unique<MainPF>(services);
     handlers = wireHandlers(*w);

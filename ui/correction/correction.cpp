@@ -1,9 +1,12 @@
 #include "ui/correction/correction.h"
+#include "engine/settings.h"
 #include "ui/correction/replaysound.h"
 
 #include "ui/common/actions.h"
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/mainpf.h"
+#include "engine/wavedevice.h"
+#include "shell/announcer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,6 +23,13 @@ Correction::Correction(MainPF& window)
     connect(m_window.cpause, &QAction::triggered, &m_replay, &ReplayController::togglePause);
     connect(m_window.cstop, &QAction::triggered, &m_replay, &ReplayController::stop);
     m_window.EXO->keyFilter = [this](QChar c) { return m_replay.keyPressed(c); };
+    // The character is named after its sound, never over it.
+    connect(m_window.correctionPlayer, &WaveDevice::completed, this, [this] {
+        m_window.announcer->setSoundActive(false);
+        if (!m_sounding.isNull())
+            m_window.announcer->announce(shell::spokenName(m_sounding));
+        m_sounding = QChar();
+    });
 }
 
 void Correction::startCorrection()
@@ -75,12 +85,12 @@ void Correction::setCurrentWordRow(int row)
 
 QString Correction::delayText() const
 {
-    return m_window.cdelai->currentText();
+    return m_window.shownSettings().text(Setting::CorrectionDelay);
 }
 
 bool Correction::keyingEnabled() const
 {
-    return m_window.Activecom->isChecked();
+    return m_window.shownSettings().keyingOn();
 }
 
 void Correction::keyOn()
@@ -114,5 +124,11 @@ void Correction::focusExercise()
 
 QString Correction::soundFileOf(QChar c) const
 {
-    return replaySoundFile(m_window, c);
+    const QString file = replaySoundFile(m_window, c);
+    // The replay plays the file at once.
+    if (!file.isEmpty()) {
+        m_sounding = c;
+        m_window.announcer->setSoundActive(true);
+    }
+    return file;
 }

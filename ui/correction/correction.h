@@ -42,4 +42,5 @@ private:
 
     MainPF& m_window;
     ReplayController m_replay;
+    mutable QChar m_sounding; // the character whose sound plays, said after it
 };

@@ -12,7 +12,9 @@
 #include "exercises/options.h"
 #include "exercises/profilestore.h"
 #include "exercises/qsotext.h"
+#include "shell/announcer.h"
 #include "ui/common/actions.h"
+#include "ui/common/announcements.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/mainpf.h"
@@ -398,6 +400,10 @@ void ExamMode::beginCountdown()
     m_examWindow->stepLabel->setText(m_steps[m_stepIndex].title);
     m_examWindow->countdownLabel->setText(QStringLiteral("Début dans %1 s").arg(m_secondsLeft));
     m_countdown.start();
+    m_window.announcer->announce(QStringLiteral("%1 : début dans %2 secondes")
+                                     .arg(m_steps[m_stepIndex].title)
+                                     .arg(m_secondsLeft));
+    ui::playCountdownBeep(m_window);
 }
 
 void ExamMode::countdownTick()
@@ -406,6 +412,7 @@ void ExamMode::countdownTick()
         return;
     if (--m_secondsLeft > 0) {
         m_examWindow->countdownLabel->setText(QStringLiteral("Début dans %1 s").arg(m_secondsLeft));
+        ui::playCountdownBeep(m_window);
         return;
     }
     m_countdown.stop();

@@ -1,5 +1,7 @@
 #include "ui/correction/examwindow.h"
 
+#include "ui/correction/windowkeys.h"
+
 #include "correction/marking.h"
 #include "ui/correction/copysheet.h"
 
@@ -125,6 +127,14 @@ ExamWindow::ExamWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
     resize(660, 620);
+    // Escape closes (during the run: abandons, asking first for a copy with
+    // text); Enter on the introduction starts the exam.
+    closesOnEscape(this);
+    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* start = new QShortcut(key, m_introduction);
+        start->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(start, &QShortcut::activated, startButton, &QPushButton::click);
+    }
 }
 
 void ExamWindow::showIntroduction()

@@ -1,5 +1,7 @@
 #include "ui/correction/grading.h"
 
+#include "ui/correction/windowkeys.h"
+
 #include "correction/history.h"
 #include "correction/markingtext.h"
 #include "correction/progress.h"
@@ -14,6 +16,7 @@
 #include "ui/common/dialogs.h"
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/mainpf.h"
+#include "shell/announcer.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -145,6 +148,7 @@ Marking Grading::grade(const QStringList& sent, const QStringList& copies, const
     if (!m_markingWindow)
         m_markingWindow = new MarkingWindow(&m_window);
     m_markingWindow->show(marking, QStringLiteral("Copie notée (%1) — %2").arg(caption.isEmpty() ? kind : caption, verdictText(marking.admitted)));
+    m_window.announcer->announce(spokenVerdict(marking));
     if (!why.isEmpty())
         m_window.dialogs.message(why);
     return marking;
@@ -166,6 +170,7 @@ void Grading::markCopy_Click()
         m_copySheet->setWindowTitle(QStringLiteral("Noter ma copie"));
         m_copySheet->resize(560, 420);
         connect(m_copySheet, &CopySheet::handedIn, this, &Grading::handInCopy);
+        closesOnEscape(m_copySheet);
     }
     QStringList titles;
     for (int i = 0; i < m_sheetParts.size(); ++i)
@@ -178,6 +183,10 @@ void Grading::markCopy_Click()
             .arg(m_exerciseCaption, errorCountText(errorLimit())));
     m_copySheet->show();
     m_copySheet->raise();
+    m_copySheet->activateWindow();
+    // The learner types the copy at once.
+    if (!m_copySheet->boxes().isEmpty())
+        m_copySheet->boxes().first()->setFocus();
 }
 
 void Grading::handInCopy()
@@ -212,7 +221,7 @@ void Grading::showProgress(bool tell)
     }
     // A retry that still cannot read leaves the figures shown as they are.
     if (tell || why.isEmpty())
-        m_progressWindow->show(progress, user);
+        m_progressWindow->show(progress, user, errorLimit());
     if (why.isEmpty()) {
         m_progressRetry->stop();
         return;

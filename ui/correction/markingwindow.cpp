@@ -1,8 +1,12 @@
 #include "ui/correction/markingwindow.h"
 
+#include "ui/correction/windowkeys.h"
+
 #include "correction/markingtext.h"
 
 #include <QLabel>
+#include <algorithm>
+#include <QPlainTextEdit>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -73,6 +77,56 @@ QString markedHtml(const MarkedPart& part)
     return html;
 }
 
+QString readableMarking(const MarkedPart& part)
+{
+    using State = MarkedItem::State;
+    QStringList said;
+    QString run; // characters copied right, with the blanks between them
+    int cursor = 0;
+    auto endRun = [&] {
+        if (!run.trimmed().isEmpty())
+            said << run.trimmed();
+        run.clear();
+    };
+    for (const MarkedItem& item : part.items) {
+        // What lies between two characters only separates them.
+        if (item.sentAt > cursor)
+            run += u' ';
+        switch (item.state) {
+        case State::Ok:
+            run += characterText(item.sent);
+            cursor = item.sentAt + int(characterText(item.sent).size());
+            break;
+        case State::Wrong:
+            endRun();
+            said << QStringLiteral("%1 copié %2").arg(characterText(item.sent), characterText(item.copied));
+            cursor = item.sentAt + int(characterText(item.sent).size());
+            break;
+        case State::Missing:
+            endRun();
+            said << QStringLiteral("%1 manquant").arg(characterText(item.sent));
+            cursor = item.sentAt + int(characterText(item.sent).size());
+            break;
+        case State::Extra:
+            endRun();
+            said << QStringLiteral("%1 en trop").arg(characterText(item.copied));
+            break;
+        }
+    }
+    endRun();
+    return said.join(QStringLiteral(", "));
+}
+
+QString spokenVerdict(const Marking& marking)
+{
+    QStringList said{verdictText(marking.admitted)};
+    for (int i = 0; i < marking.parts.size(); ++i)
+        said << QStringLiteral("Partie %1 : %2, %3")
+                    .arg(i + 1)
+                    .arg(errorCountText(marking.parts[i].errors), verdictText(marking.parts[i].admitted));
+    return said.join(QStringLiteral(". "));
+}
+
 MarkingWindow::MarkingWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("markingWindow"));
@@ -97,7 +151,22 @@ MarkingWindow::MarkingWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addWidget(summaryLabel);
     layout->addWidget(textView, 1);
     layout->addWidget(legend);
+    auto* readableLabel = new QLabel(QStringLiteral("Copie notée en &texte :"));
+    readableView = new QPlainTextEdit;
+    readableView->setObjectName(QStringLiteral("markedText"));
+    readableView->setReadOnly(true);
+    // Read-only, it still takes the focus and the caret, for a screen reader.
+    readableView->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    readableView->setTabChangesFocus(true);
+    readableView->setAccessibleName(QStringLiteral("Copie notée en texte"));
+    readableView->setAccessibleDescription(
+        QStringLiteral("Chaque partie, ses erreurs dans l'ordre : copié, manquant ou en trop"));
+    readableView->setMaximumHeight(120);
+    readableLabel->setBuddy(readableView);
+    layout->addWidget(readableLabel);
+    layout->addWidget(readableView);
     resize(640, 480);
+    closesOnEscape(this);
 }
 
 void MarkingWindow::show(const Marking& marking, const QString& title)
@@ -108,16 +177,22 @@ void MarkingWindow::show(const Marking& marking, const QString& title)
                                                  : QStringLiteral("color:#c00000"));
     QStringList summary;
     QStringList parts;
+    QStringList readable;
     for (int i = 0; i < marking.parts.size(); ++i) {
         const MarkedPart& part = marking.parts[i];
         summary << QStringLiteral("Partie %1 : %2 — %3")
                        .arg(i + 1)
                        .arg(errorCountText(part.errors), verdictText(part.admitted));
         parts << QStringLiteral("<p><b>Partie %1</b><br>%2</p>").arg(i + 1).arg(markedHtml(part));
+        readable << QStringLiteral("Partie %1 : %2, %3.\n%4")
+                        .arg(i + 1)
+                        .arg(errorCountText(part.errors), verdictText(part.admitted), readableMarking(part));
     }
     summary << QStringLiteral("Au plus %1 par partie.").arg(errorCountText(marking.errorLimit));
     summaryLabel->setText(summary.join('\n'));
     textView->setHtml(parts.join(QString()));
+    readableView->setPlainText(verdictText(marking.admitted) + QStringLiteral(".\n") +
+                               readable.join(QStringLiteral("\n")));
     QWidget::show();
     raise();
 }

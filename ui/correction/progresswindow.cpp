@@ -1,5 +1,9 @@
 #include "ui/correction/progresswindow.h"
 
+#include "ui/correction/windowkeys.h"
+
+#include "correction/history.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
@@ -12,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <numeric>
 
 QString passRateText(const PassRate& rate)
 {
@@ -52,7 +57,7 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     chartTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     chartTable->setMaximumWidth(320);
     reinforceButton = new QPushButton;
-    proposeButton = new QPushButton(QStringLiteral("Proposer le caractère suivant de la progression"));
+    proposeButton = new QPushButton(QStringLiteral("&Proposer le caractère suivant de la progression"));
     connect(reinforceButton, &QPushButton::clicked, this, [this] {
         if (m_progress.weakest)
             Q_EMIT reinforceRequested(*m_progress.weakest);
@@ -77,19 +82,21 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addWidget(characterTable, 1);
     layout->addLayout(buttons);
     resize(760, 640);
+    closesOnEscape(this);
 }
 
-void ProgressWindow::show(const Progress& progress, const QString& user)
+void ProgressWindow::show(const Progress& progress, const QString& user, int errorLimit)
 {
     m_progress = progress;
+    m_errorLimit = errorLimit;
     setWindowTitle(QStringLiteral("Progrès de %1").arg(user));
     showChart();
     passRateLabel->setText(passRateText(progress.passRate));
     showCharacters();
     reinforceButton->setEnabled(progress.weakest.has_value());
     reinforceButton->setText(progress.weakest
-                                 ? QStringLiteral("Renforcer « %1 »").arg(*progress.weakest)
-                                 : QStringLiteral("Renforcer le caractère le plus faible"));
+                                 ? QStringLiteral("&Renforcer « %1 »").arg(*progress.weakest)
+                                 : QStringLiteral("&Renforcer le caractère le plus faible"));
     QWidget::show();
     raise();
 }
@@ -98,42 +105,72 @@ void ProgressWindow::showChart()
 {
     auto* chart = new QChart;
     chart->setTitle(QStringLiteral("Erreurs par partie"));
+    const auto isExam = [](const ChartPoint& p) { return p.kind == QLatin1String(kExamKind); };
     int parts = 0;
-    int most = 0;
+    int most = m_errorLimit;
     for (const ChartPoint& p : m_progress.chart) {
-        parts = std::max(parts, int(p.errorsPerPart.size()));
+        if (isExam(p))
+            parts = std::max(parts, int(p.errorsPerPart.size()));
         for (int e : p.errorsPerPart)
             most = std::max(most, e);
     }
     auto* time = new QDateTimeAxis;
-    time->setFormat(QStringLiteral("dd/MM/yy"));
-    time->setTitleText(QStringLiteral("Date"));
+    // Several copies a day: each is told apart by its time.
+    time->setFormat(QStringLiteral("dd/MM/yy HH:mm"));
+    time->setTitleText(QStringLiteral("Date et heure"));
     auto* errors = new QValueAxis;
+    // Errors are whole numbers: ticks on whole numbers only, from 0.
+    const int step = std::max(1, (std::max(most, 5) + 9) / 10);
+    const int top = ((std::max(most, 5) + step - 1) / step) * step;
+    errors->setRange(0, top);
+    errors->setTickType(QValueAxis::TicksDynamic);
+    errors->setTickAnchor(0);
+    errors->setTickInterval(step);
     errors->setLabelFormat(QStringLiteral("%d"));
-    errors->setRange(0, std::max(most, 5));
     errors->setTitleText(QStringLiteral("Erreurs"));
     chart->addAxis(time, Qt::AlignBottom);
     chart->addAxis(errors, Qt::AlignLeft);
-    for (int part = 0; part < parts; ++part) {
+    const bool pointsShown = m_progress.chart.size() < 100;
+    auto addSeries = [&](const QString& name, const QList<QPointF>& points) {
         auto* series = new QLineSeries;
-        series->setName(QStringLiteral("Partie %1").arg(part + 1));
-        series->setPointsVisible(m_progress.chart.size() < 100);
-        QList<QPointF> points;
-        points.reserve(m_progress.chart.size());
-        for (const ChartPoint& p : m_progress.chart)
-            if (part < p.errorsPerPart.size())
-                points << QPointF(qreal(p.takenAt.toMSecsSinceEpoch()), p.errorsPerPart[part]);
+        series->setName(name);
+        series->setPointsVisible(pointsShown);
         series->replace(points);
         chart->addSeries(series);
         series->attachAxis(time);
         series->attachAxis(errors);
+        return series;
+    };
+    // The exams, one line per part.
+    for (int part = 0; part < parts; ++part) {
+        QList<QPointF> points;
+        for (const ChartPoint& p : m_progress.chart)
+            if (isExam(p) && part < p.errorsPerPart.size())
+                points << QPointF(qreal(p.takenAt.toMSecsSinceEpoch()), p.errorsPerPart[part]);
+        addSeries(QStringLiteral("Examen, partie %1").arg(part + 1), points);
     }
+    // The other marked copies, in their own series: their errors in all.
+    QList<QPointF> others;
+    for (const ChartPoint& p : m_progress.chart)
+        if (!isExam(p))
+            others << QPointF(qreal(p.takenAt.toMSecsSinceEpoch()),
+                              std::accumulate(p.errorsPerPart.begin(), p.errorsPerPart.end(), 0));
+    if (!others.isEmpty())
+        addSeries(QStringLiteral("Autres copies"), others)->setPointsVisible(true);
     if (!m_progress.chart.isEmpty()) {
         QDateTime first = m_progress.chart.first().takenAt;
         QDateTime last = m_progress.chart.last().takenAt;
         if (first == last)
             last = first.addSecs(60);
         time->setRange(first, last);
+        // The error limit, across the whole span.
+        QLineSeries* limit = addSeries(QStringLiteral("Limite d'erreurs (%1)").arg(m_errorLimit),
+                                       {QPointF(qreal(first.toMSecsSinceEpoch()), m_errorLimit),
+                                        QPointF(qreal(last.toMSecsSinceEpoch()), m_errorLimit)});
+        limit->setPointsVisible(false);
+        QPen pen = limit->pen();
+        pen.setStyle(Qt::DashLine);
+        limit->setPen(pen);
     }
     QStringList header{QStringLiteral("Date")};
     for (int part = 0; part < parts; ++part)

@@ -18,7 +18,8 @@ class ProgressWindow : public QWidget
 public:
     explicit ProgressWindow(QWidget* parent = nullptr);
 
-    void show(const Progress& progress, const QString& user);
+    // errorLimit: the errors allowed, drawn as a line across the chart.
+    void show(const Progress& progress, const QString& user, int errorLimit = 4);
     const Progress& progress() const { return m_progress; }
 
     QChartView* chartView;
@@ -37,6 +38,7 @@ private:
     void showCharacters();
 
     Progress m_progress;
+    int m_errorLimit = 4;
 };
 
 // "7 examens admis sur les 10 derniers (70 %)."

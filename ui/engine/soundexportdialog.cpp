@@ -55,6 +55,15 @@ bool writeAnswerSheet(const QString& file, const QString& text, QString* error)
     return false;
 }
 
+// A message shown alone starts with a capital (the engine's reasons are
+// written to follow a colon on the command line).
+QString sentence(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
 } // namespace
 
 QString answerSheetFor(const QString& soundFile)
@@ -118,7 +127,7 @@ void SoundExportDialog::exportSound()
     QString error;
     const std::optional<SoundFormat> format = soundFormatFor(target, std::nullopt, &error);
     if (!format) {
-        m_window.dialogs.message(error);
+        m_window.dialogs.message(sentence(error));
         return;
     }
     if (!replaceAllowed(target))
@@ -128,12 +137,12 @@ void SoundExportDialog::exportSound()
     const Settings shown = m_window.shownSettings();
     // The timing in force, as the exercise sound has; none yet: the reason of the last refusal.
     if (!m_window.timing->hasTiming()) {
-        m_window.dialogs.message(m_window.timing->report().error);
+        m_window.dialogs.message(sentence(m_window.timing->report().error));
         return;
     }
     const std::optional<ExportMix> mix = interferenceMix(m_window, shown, &error);
     if (!mix) {
-        m_window.dialogs.message(error);
+        m_window.dialogs.message(sentence(error));
         return;
     }
     const QString text = m_window.EXO->text();
@@ -178,12 +187,19 @@ void SoundExportDialog::exportSound()
     if (result.cancelled)
         return;
     if (!result.sound.ok) {
-        m_window.dialogs.message(result.sound.error);
+        m_window.dialogs.message(sentence(result.sound.error));
         return;
     }
     // The sheet holds what was sounded, without the start and end signals.
     const QString sheet =
         sourceText(text, request.selStart, request.selLength, false, QString(), QString()).source;
-    if (!writeAnswerSheet(answerSheetFor(target), sheet, &error))
-        m_window.dialogs.message(error);
+    if (!writeAnswerSheet(answerSheetFor(target), sheet, &error)) {
+        m_window.dialogs.message(sentence(error));
+        return;
+    }
+    m_window.dialogs.message(
+        QStringLiteral("Le son est exporté dans «\u00A0%1\u00A0» et sa feuille de réponses dans "
+                       "«\u00A0%2\u00A0».")
+            .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(answerSheetFor(target))),
+        QStringLiteral("Exporter le son"));
 }

@@ -1,4 +1,5 @@
 #include "ui/exercises/exercisehandlers.h"
+#include "engine/settings.h"
 
 #include "exercises/accents.h"
 #include "exercises/callsigns.h"
@@ -111,6 +112,10 @@ private:
 
 bool ExerciseHandlers::makeExamText(const QString& characters)
 {
+    // What the "Examen Blanc" entry does around its text, as before.
+    const ui::ExerciseKind* mock = ui::findExerciseKind("examen-blanc");
+    if (mock)
+        Q_EMIT exerciseChosen(QString::fromLatin1(mock->id), QString::fromUtf8(mock->caption));
     BoundView every;
     every.setDatabase(m_window.currentView->database());
     every.setRecordSource(wordTableQuery(kDefaultTable));
@@ -127,6 +132,8 @@ bool ExerciseHandlers::makeExamText(const QString& characters)
         return false;
     }
     m_window.EXO->setText(exam.text);
+    if (mock && mock->preparesSound)
+        prepareSound();
     return true;
 }
 
@@ -189,8 +196,9 @@ void ExerciseHandlers::PROGRESS_Click()
 
 bool ExerciseHandlers::groups(int kind)
 {
+    const Settings shown = m_window.shownSettings();
     const GroupOptions options{m_window.ajout->isChecked(), m_window.nbgroup->currentText(), m_window.renfor->text(),
-                               m_window.GRMIN->currentText(), m_window.GRMAX->currentText()};
+                               shown.text(Setting::ShortestGroup), shown.text(Setting::LongestGroup)};
     m_window.EXO->setText(randomGroups(m_window.EXO->text(), GroupKind(kind), options,
                                        m_window.PROGRESS->currentText(), m_window.random));
     return true;

@@ -7,6 +7,7 @@
 #include "ui/common/mainpf.h"
 #include "ui/common/typing.h"
 #include "engine/settingsstore.h"
+#include "shell/announcer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,6 +47,15 @@ WordLoop::WordLoop(MainPF& window)
     connect(m_window.delaimot, &QComboBox::editTextChanged, this, [this] { delaimot_Change(); });
     connect(m_window.delaimot, &QComboBox::activated, this, [this] { delaimot_Click(); });
     connect(m_window.motclavier, &QAction::triggered, this, [this] { motclavier_Click(); });
+    // Before the drill moves on, what became of the word, to be said.
+    connect(m_window.keyboardAnswer, &QLineEdit::textChanged, this, [this](const QString& typed) {
+        if (!typed.isEmpty() && typed == m_shownWord)
+            m_result = QStringLiteral("Juste : %1").arg(typed);
+    });
+    connect(m_window.nextWordButton, &QPushButton::clicked, this, [this] {
+        if (!m_shownWord.isEmpty())
+            m_result = QStringLiteral("Mot passé : %1").arg(m_shownWord);
+    });
     connect(m_window.keyboardAnswer, &QLineEdit::textChanged, &m_drills, &WordLoopController::answer);
     connect(m_window.nextWordButton, &QPushButton::clicked, &m_drills, &WordLoopController::skip);
     connect(m_window.delaimot->lineEdit(), &QLineEdit::editingFinished, this,
@@ -82,6 +92,7 @@ void WordLoop::showWord(const QString& word)
     m_window.EXO->setText(word);
     m_window.playedWords->addItem(word);
     m_window.playedWords->setCurrentRow(m_window.playedWords->count() - 1);
+    m_shownWord = word;
 }
 
 void WordLoop::prepareSound()
@@ -107,6 +118,10 @@ QString WordLoop::currentWord() const
 void WordLoop::clearAnswer()
 {
     m_window.keyboardAnswer->clear();
+    // The next word is already playing: the result is said after it.
+    if (!m_result.isEmpty())
+        m_window.announcer->announce(m_result);
+    m_result.clear();
 }
 
 // --- the delay box ------------------------------------------------------------------

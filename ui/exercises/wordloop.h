@@ -41,4 +41,6 @@ private:
     MainPF& m_window;
     ViewWords m_view;
     WordLoopController m_drills;
+    QString m_shownWord; // the word last played
+    QString m_result;    // what the learner did with it, said once the next word is out
 };

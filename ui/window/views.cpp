@@ -1,5 +1,7 @@
 #include "ui/window/views.h"
 
+#include "ui/engine/interferencebox.h"
+#include "ui/worddb/wordpanel.h"
 #include "engine/settingsstore.h"
 #include "exercises/randomsource.h"
 #include "ui/window/about.h"
@@ -8,6 +10,7 @@
 #include "shell/notices.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/exercisetextbox.h"
+#include "ui/common/contrast.h"
 #include "ui/common/mainpf.h"
 #include "shell/appstate.h"
 
@@ -180,7 +183,7 @@ void Views::showAssociationPage()
 {
     const QString page = QString::fromUtf8(notices::AssociationPage);
     const qsizetype hash = page.indexOf('#');
-    QUrl url = QUrl::fromLocalFile(m_window.paths.AppFolder + '/' + page.left(hash));
+    QUrl url = QUrl::fromLocalFile(m_window.paths.DataFolder + '/' + page.left(hash));
     if (hash >= 0)
         url.setFragment(page.mid(hash + 1));
     m_window.Web->setSource(url);
@@ -221,9 +224,9 @@ void Views::groupNumbersDoubleClicked()
 void Views::applyPanelColor()
 {
     const QColor c = m_dialogColor;
-    const QList<QWidget*> targets = {m_window.exercisePanel,  m_window.tableLabel, m_window.progressionLabel, m_window.callsignLabel, m_window.currentWord,
-                                     m_window.groupCountLabel, m_window.filterLabel, m_window.wordDelayLabel, m_window.countLabel, m_window.keyboardWordLabel,
-                                     m_window.qrm1Check,      m_window.qrm2Check,      m_window.qrm3Check,      m_window.reinforcedLabel, m_window.cacheCheck,
+    const QList<QWidget*> targets = {m_window.exercisePanel,  m_window.progressionLabel, m_window.callsignLabel, m_window.currentWord,
+                                     m_window.groupCountLabel, m_window.wordDelayLabel, m_window.keyboardWordLabel,
+                                     m_window.reinforcedLabel, m_window.cacheCheck,
                                      m_window.Fcorrection, m_window.debfin};
     // The panel paints itself; the controls on it show its colour through.
     m_window.exercisePanel->setAutoFillBackground(true);
@@ -235,6 +238,8 @@ void Views::applyPanelColor()
     for (QWidget* t : targets)
         if (t != m_window.exercisePanel)
             paint(t, QPalette::WindowText, text);
+    m_window.wordPanel->paintCaptions(c, text);
+    m_window.interference->paint(c, text);
 }
 
 void Views::paintTextBoxes(QPalette::ColorRole role, const QColor& c, bool withLists)
@@ -258,10 +263,13 @@ void Views::applyTextColor(const QColor& c, bool withLists)
 
 void Views::applyUserColors(const QColor& panel, const QColor& background, const QColor& text)
 {
-    setDialogColor(panel);
+    // A high-contrast system theme wins over the stored colours.
+    const QPalette& theme = ui::startPalette();
+    const bool themed = ui::isHighContrast(theme);
+    setDialogColor(themed ? theme.color(QPalette::Window) : panel);
     applyPanelColor();
-    applyTextBackground(background, true);
-    applyTextColor(text, true);
+    applyTextBackground(themed ? theme.color(QPalette::Base) : background, true);
+    applyTextColor(themed ? theme.color(QPalette::Text) : text, true);
 }
 
 void Views::setProposedFile(const QString& file)

@@ -8,6 +8,7 @@
 #include "ui/correction/examwindow.h"
 #include "ui/correction/grading.h"
 #include "ui/correction/markingwindow.h"
+#include "ui/correction/progresswindow.h"
 #include "ui/common/exercisetextbox.h"
 #include "ui/exercises/exercisehandlers.h"
 #include "ui/common/transportbar.h"
@@ -15,6 +16,7 @@
 #include "worddb/boundview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -164,6 +166,59 @@ private Q_SLOTS:
         QCOMPARE(t->store->get(user, QStringLiteral("cache")), QStringLiteral("0"));
     }
 
+    // The keyboard alone: Escape closes each of the correction windows (the
+    // running exam as "Abandonner" does), Enter starts the exam from its
+    // introduction, and "Noter ma copie" opens with the keyboard in the copy.
+    void windowKeys_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("key");
+        QTest::newRow("exam introduction, Escape") << "introduction" << int(Qt::Key_Escape);
+        QTest::newRow("exam introduction, Enter") << "introduction" << int(Qt::Key_Return);
+        QTest::newRow("running exam, Escape") << "run" << int(Qt::Key_Escape);
+        QTest::newRow("marking, Escape") << "marking" << int(Qt::Key_Escape);
+        QTest::newRow("progress, Escape") << "progress" << int(Qt::Key_Escape);
+        QTest::newRow("Noter ma copie, Escape") << "copy" << int(Qt::Key_Escape);
+    }
+    void windowKeys()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, key);
+        Grading& grading = *t->handlers.grading;
+        QWidget* w = nullptr;
+        if (window == "introduction") {
+            exam()->examEntry->trigger();
+            w = examWindow();
+        } else if (window == "run") {
+            startExam();
+            w = examWindow();
+        } else if (window == "progress") {
+            grading.progressEntry->trigger();
+            w = grading.progressWindow();
+        } else {
+            t->w->EXO->setText(QStringLiteral("ABCDE"));
+            grading.markCopyEntry->trigger();
+            w = grading.copySheet();
+            if (window == "marking") {
+                grading.copySheet()->boxes().first()->setPlainText(QStringLiteral("ABCDE"));
+                grading.copySheet()->handInButton->click();
+                w = grading.markingWindow();
+            }
+        }
+        QVERIFY(w && w->isVisible());
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        if (window == "copy")
+            QCOMPARE(QApplication::focusWidget(), grading.copySheet()->boxes().first());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key(key));
+        if (key == Qt::Key_Return) {
+            QVERIFY(exam()->running());
+            return;
+        }
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(!exam()->running());
+    }
+
     // The word filter in force before the exam is in force after it, however it ends.
     void examKeepsTheFilter_data()
     {
@@ -174,8 +229,8 @@ private Q_SLOTS:
     void examKeepsTheFilter()
     {
         QFETCH(bool, handedIn);
-        t->w->REQ->setEditText(QStringLiteral("mot like 's*'"));
-        QTest::keyClick(t->w->REQ->lineEdit(), Qt::Key_Return);
+        controlOf<QComboBox>(*t->w, "REQ")->setEditText(QStringLiteral("mot like 's*'"));
+        QTest::keyClick(controlOf<QComboBox>(*t->w, "REQ")->lineEdit(), Qt::Key_Return);
         QCOMPARE(t->w->currentView->recordCount(), 1);
         startExam();
         if (handedIn) {
@@ -185,7 +240,7 @@ private Q_SLOTS:
             examWindow()->abandonButton->click();
         }
         QVERIFY(!exam()->running());
-        QCOMPARE(t->w->REQ->currentText(), QStringLiteral("mot like 's*'"));
+        QCOMPARE(controlOf<QComboBox>(*t->w, "REQ")->currentText(), QStringLiteral("mot like 's*'"));
         QCOMPARE(t->w->currentView->recordCount(), 1);
     }
 
@@ -331,8 +386,8 @@ private Q_SLOTS:
         QFETCH(int, ticks);
         QFETCH(bool, viaCloseBox);
         MainPF& w = *t->w;
-        w.VITESSE->setEditText(QStringLiteral("25"));
-        w.FRE->setEditText(QStringLiteral("550"));
+        controlOf<QComboBox>(w, "VITESSE")->setEditText(QStringLiteral("25"));
+        controlOf<QComboBox>(w, "FRE")->setEditText(QStringLiteral("550"));
         w.EXO->setSelection(2, 4);
         w.prepareButton->click();
         QVERIFY(MainPF::isShown(w.PLAYER));
@@ -342,7 +397,7 @@ private Q_SLOTS:
         examWindow()->trialCheck->setChecked(false);
         examWindow()->examPresetCheck->setChecked(true);
         examWindow()->startButton->click();
-        QCOMPARE(w.VITESSE->currentText(), QStringLiteral("12"));
+        QCOMPARE(controlOf<QComboBox>(w, "VITESSE")->currentText(), QStringLiteral("12"));
         for (int s = 0; s < ticks; ++s)
             exam()->countdownTick();
         if (viaCloseBox)
@@ -357,8 +412,8 @@ private Q_SLOTS:
         QCOMPARE(w.EXO->text(), QStringLiteral("texte de l'utilisateur"));
         QCOMPARE(w.EXO->selStart(), 2);
         QCOMPARE(w.EXO->selLength(), 4);
-        QCOMPARE(w.VITESSE->currentText(), QStringLiteral("25"));
-        QCOMPARE(w.FRE->currentText(), QStringLiteral("550"));
+        QCOMPARE(controlOf<QComboBox>(w, "VITESSE")->currentText(), QStringLiteral("25"));
+        QCOMPARE(controlOf<QComboBox>(w, "FRE")->currentText(), QStringLiteral("550"));
         QCOMPARE(w.PROGRESS->currentText(), QStringLiteral("KMRS"));
         QVERIFY(!w.cacheCheck->isChecked());
         QVERIFY(MainPF::isShown(w.EXO));
@@ -387,7 +442,7 @@ private Q_SLOTS:
     {
         QFETCH(int, errors);
         QFETCH(QString, verdict);
-        t->w->VITESSE->setEditText(QStringLiteral("14"));
+        controlOf<QComboBox>(*t->w, "VITESSE")->setEditText(QStringLiteral("14"));
         startExam();
         const QList<TextPart> parts = splitParts(t->w->EXO->text());
         QList<QPlainTextEdit*> boxes = examWindow()->sheet->boxes();

@@ -71,7 +71,12 @@ private Q_SLOTS:
     void soundAndAnswerSheet()
     {
         exportTo(QStringLiteral("exam.flac"));
-        QCOMPARE(t->dialogs.messages, QStringList());
+        // Where both files went.
+        QCOMPARE(t->dialogs.messages.size(), 1);
+        QVERIFY2(t->dialogs.messages[0].startsWith("Le son est exporté dans") &&
+                     t->dialogs.messages[0].contains(out.filePath("exam.flac")) &&
+                     t->dialogs.messages[0].contains(out.filePath("exam.txt")),
+                 qPrintable(t->dialogs.messages[0]));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"exam.flac", "exam.txt"}));
         QFile sheet(out.filePath("exam.txt"));
@@ -126,7 +131,7 @@ private Q_SLOTS:
     // Ticked interference is in the file, at its level; a missing one is named.
     void interferenceMixedWhenTicked()
     {
-        t->w->VOL->setEditText(QStringLiteral("100"));
+        controlOf<QComboBox>(*t->w, "VOL")->setEditText(QStringLiteral("100"));
         exportTo(QStringLiteral("plain.wav"));
         const QByteArray plain = samplesOf(out.filePath("plain.wav"));
         QVERIFY(!plain.isEmpty());
@@ -135,8 +140,8 @@ private Q_SLOTS:
         QVERIFY(qrm.open(QIODevice::WriteOnly));
         qrm.write(wavHeader(8000) + QByteArray(8000, char(128 + 40)));
         qrm.close();
-        t->w->qrm2Check->setChecked(true);
-        t->w->qrm2Level->setText(QStringLiteral("50"));
+        controlOf<QCheckBox>(*t->w, "Q2")->setChecked(true);
+        controlOf<QLineEdit>(*t->w, "NIVEAU2")->setText(QStringLiteral("50"));
         exportTo(QStringLiteral("mixed.wav"));
         const QByteArray mixed = samplesOf(out.filePath("mixed.wav"));
         QCOMPARE(mixed.size(), plain.size());
@@ -146,6 +151,7 @@ private Q_SLOTS:
         QCOMPARE(mixed.mid(8000), plain.mid(8000));
 
         QFile::remove(t->paths.QrmFile2);
+        t->dialogs.messages.clear(); // the two exports' reports
         exportTo(QStringLiteral("missing.wav"));
         QVERIFY(!QFile::exists(out.filePath("missing.wav")));
         QCOMPARE(t->dialogs.messages.size(), 1);
@@ -159,6 +165,7 @@ private Q_SLOTS:
         exportTo(QStringLiteral("exam.mp4"));
         QCOMPARE(t->dialogs.messages.size(), 1);
         QVERIFY2(t->dialogs.messages[0].contains(".flac"), qPrintable(t->dialogs.messages[0]));
+        QVERIFY2(t->dialogs.messages[0].startsWith("Le format"), qPrintable(t->dialogs.messages[0]));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
     }
 };

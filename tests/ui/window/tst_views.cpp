@@ -12,7 +12,10 @@
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTranslator>
 #include <QTimer>
 #include <QTextBrowser>
 
@@ -76,6 +79,34 @@ private Q_SLOTS:
         QCOMPARE(t.store->get("défaut", "cache"), QString("0"));
     }
 
+    // The help's table of shortcuts writes each as the French menus show it
+    // ("Maj+F4", "Ctrl+Maj+E"), and each is a menu entry's.
+    void helpWritesTheMenusShortcuts()
+    {
+        QTranslator french;
+        QVERIFY(french.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        QCoreApplication::installTranslator(&french);
+        TestWindow t;
+        QVERIFY(t.load());
+        QStringList shown;
+        for (const QAction* a : t.w->findChildren<QAction*>())
+            if (!a->shortcut().isEmpty())
+                shown << a->shortcut().toString(QKeySequence::NativeText);
+        QCoreApplication::removeTranslator(&french);
+        QFile help(QStringLiteral(TAVELIN_SOURCE_DIR "/data/doc/tvmenu.htm"));
+        QVERIFY(help.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(help.readAll());
+        const QRegularExpression cell(QStringLiteral("<td>((?:Ctrl|Maj|Alt)\\+[^<]+|F\\d+)</td>"));
+        int found = 0;
+        for (auto it = cell.globalMatch(page); it.hasNext(); ++found) {
+            const QString written = it.next().captured(1);
+            QVERIFY2(shown.contains(written), qPrintable(written + " : " + shown.join(' ')));
+        }
+        QVERIFY(found > 20);
+        QVERIFY(!page.contains(QStringLiteral("Shift+")));
+    }
+
     void missingHelpPageIsSaid()
     {
         TestWindow t;
@@ -108,7 +139,7 @@ private Q_SLOTS:
         t.dialogs.colors.enqueue(std::nullopt);
         t.handlers.views->exercisePanelDoubleClicked();
         QCOMPARE(t.w->exercisePanel->palette().color(QPalette::Window), QColor(255, 0, 0));
-        QCOMPARE(t.w->filterLabel->palette().color(QPalette::Window), QColor(255, 0, 0));
+        QCOMPARE(controlOf<QLabel>(*t.w, "Label31")->palette().color(QPalette::Window), QColor(255, 0, 0));
         QCOMPARE(t.store->get("défaut", "color1"), QString("255"));
     }
 
