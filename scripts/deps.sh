@@ -18,6 +18,7 @@ PACKAGE=(
 )
 TEST=(
     xvfb xauth x11-utils xdotool imagemagick
+    at-spi2-core python3-gi gir1.2-atspi-2.0 dbus-x11
     pulseaudio sox libsox-fmt-base ebook2cw socat sqlite3 postgresql openssl
 )
 

@@ -9,17 +9,9 @@ E2E_NAME=a11y
 need_program
 need_display
 need_sound
-command -v dbus-launch >/dev/null || skip "dbus-launch not installed (dbus-x11)"
-/usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
-    skip "python3-gi with Atspi not installed"
+need_a11y_bus
 fresh_program_folder
 settings défaut vitesse=400 fcorrection=0 debfin=0
-
-# A private session bus: the accessibility bus is started on it when asked for.
-eval "$(dbus-launch --sh-syntax)"
-E2E_PIDS+=("$DBUS_SESSION_BUS_PID")
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
-WALK="$(dirname "$0")/a11y_walk.py"
 REPORT="$WORK/walk.txt"
 
 # walk WHAT [TITLE]: the program's shown windows (those of that title) walked;
@@ -27,8 +19,7 @@ REPORT="$WORK/walk.txt"
 walk() {
     local out rc=0
     sleep 1
-    out=$(timeout 60 /usr/bin/python3 -W ignore::DeprecationWarning "$WALK" ${2:+--title "$2"} \
-        tavelin-fenetre tavelin Tavelin ${A11Y_DUMP:+--dump} 2>&1) || rc=$?
+    out=$($A11Y ${2:+--title "$2"} tavelin-fenetre tavelin Tavelin ${A11Y_DUMP:+--dump} 2>&1) || rc=$?
     printf '%s\n' "--- $1" "$out" >>"$REPORT"
     printf '%s\n' "$out" | sed "s/^/[$E2E_NAME] $1: /"
     [ $rc -eq 0 ] || FAULTY+=("$1")

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Walks the program's windows as a screen reader sees them (AT-SPI).
 
-a11y_walk.py APP_NAME [--dump] [--report FILE]
+a11y_walk.py APP_NAME... [--title TITLE] [--dump | --names | --focused]
+--names prints every shown node (role, name, text), --focused the focused one.
 Fails (exit 1) on a focusable control without a name or role, on a label
 whose text names a control but is not tied to it, and on two controls of one
 window that answer to the same Alt mnemonic. Prints, per window, the count of
@@ -162,6 +163,27 @@ def main():
         seen = [c.get_name() for c in children(Atspi.get_desktop(0))]
         print("a11y: none of %r on the accessibility bus (%r)" % (names, seen))
         return 2
+    if "--names" in args or "--focused" in args:
+        # What a screen reader can read: every shown name, or where the focus is.
+        for win in children(app):
+            s = states(win)
+            if s is None or not s.contains(Atspi.StateType.SHOWING):
+                continue
+            for node, depth in walk(win):
+                st = states(node)
+                if st is None or not st.contains(Atspi.StateType.SHOWING):
+                    continue
+                if "--focused" in args and not st.contains(Atspi.StateType.FOCUSED):
+                    continue
+                try:
+                    text = node.get_text_iface()
+                    value = text.get_text(0, -1) if text is not None else ""
+                except Exception:
+                    value = ""
+                parent = node.get_parent()
+                print("%s\t%s\t%s\t%s" % (node.get_role_name(), node.get_name() or "", value.replace("\n", " "),
+                                         (parent.get_name() or "") if parent is not None else ""))
+        return 0
     bad = False
     for win in children(app):
         s = states(win)

@@ -82,6 +82,18 @@ need_sound() {
 }
 
 # A program folder and a home of its own, so settings start fresh.
+# need_a11y_bus: a private session bus with the accessibility bus on it, the
+# program's controls on it (Qt's AT-SPI bridge); A11Y runs the walk/reader.
+need_a11y_bus() {
+    command -v dbus-launch >/dev/null || skip "dbus-launch not installed (dbus-x11)"
+    /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
+        skip "python3-gi with Atspi not installed"
+    eval "$(dbus-launch --sh-syntax)"
+    E2E_PIDS+=("$DBUS_SESSION_BUS_PID")
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    A11Y="timeout 60 /usr/bin/python3 -W ignore::DeprecationWarning $(dirname "${BASH_SOURCE[0]}")/a11y_walk.py"
+}
+
 fresh_program_folder() {
     cp -a "$TAVELIN_APPDIR" "$WORK/app"
     mkdir -p "$WORK/home" "$WORK/config" "$WORK/data"
