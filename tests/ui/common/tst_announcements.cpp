@@ -203,8 +203,10 @@ private Q_SLOTS:
         QVERIFY(!exam.running());
         const QStringList said = t->speech.said();
         QVERIFY(!said.join('\n').contains(QStringLiteral("said over the sound")));
-        if (on)
+        if (on) {
+            QVERIFY(said.contains(QStringLiteral("say Fin de l'exercice. Complétez votre copie, puis remettez-la.")));
             QCOMPARE(said.last(), QStringLiteral("say Admis. Partie 1 : 0 erreur, Admis. Partie 2 : 1 erreur, Admis"));
+        }
         else
             QCOMPARE(said, QStringList());
     }
