@@ -87,7 +87,8 @@ private Q_SLOTS:
     }
 
     // A stored "on" is taken back at start; on a machine without a voice it
-    // is refused and stays stored for the day a voice is installed.
+    // is refused, the reason shown after the timing's sentence, and stays
+    // stored for the day a voice is installed.
     void storedOptionAtStart()
     {
         t.reset();
@@ -96,6 +97,7 @@ private Q_SLOTS:
         t->speech.reason = QStringLiteral("pas de voix.");
         QVERIFY(t->load());
         QVERIFY(!w().announceCheck->isChecked());
+        QTRY_VERIFY(w().timingMessage->text().endsWith(QStringLiteral("pas de voix.")));
         QCOMPARE(stored("annoncesvocales"), QStringLiteral("1"));
     }
 
