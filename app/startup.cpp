@@ -49,7 +49,7 @@ QStringList range(int from, int to, int step)
 
 void userCaption(MainPF& window)
 {
-    window.Putilisateur->setTitle(QStringLiteral("Utilisateurs (") + window.state.currentUser + ')');
+    window.Putilisateur->setTitle(QStringLiteral("&Utilisateurs (") + window.state.currentUser + ')');
 }
 
 } // namespace

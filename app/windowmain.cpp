@@ -100,18 +100,20 @@ int main(int argc, char* argv[])
     const Handlers handlers = wireHandlers(window);
     // A server that accepts the connection but does not answer: the window
     // comes up without sound, says so once, and the sound comes when it answers.
-    QObject::connect(&SoundServer::instance(), &SoundServer::slow, &window, [&window] {
+    // The sound is reported once: a server that does not answer, or none at all.
+    bool soundSaid = false;
+    QObject::connect(&SoundServer::instance(), &SoundServer::slow, &window, [&window, &soundSaid] {
+        soundSaid = true;
         const QString text = QStringLiteral("Le serveur de son ne répond pas : le programme "
                                             "continue sans son, qui viendra dès qu'il répondra.");
         std::fprintf(stderr, "tavelin : %s\n", text.toLocal8Bit().constData());
         window.dialogs.message(text);
     });
-    // No sound server at all: said once, with how to start one.
-    bool missingSaid = false;
+    // No sound server at all: said with how to start one.
     for (WaveDevice* device : {window.playerDevice, window.qrm1, window.qrm2, window.qrm3})
         if (auto* audio = qobject_cast<AudioWaveDevice*>(device))
-            QObject::connect(audio, &AudioWaveDevice::serverMissing, &window, [&window, &missingSaid] {
-                if (std::exchange(missingSaid, true))
+            QObject::connect(audio, &AudioWaveDevice::serverMissing, &window, [&window, &soundSaid] {
+                if (std::exchange(soundSaid, true))
                     return;
                 const QString text = noSoundServerText();
                 std::fprintf(stderr, "tavelin : %s\n", text.toLocal8Bit().constData());

@@ -56,7 +56,7 @@ private Q_SLOTS:
         QCOMPARE(t.w->state.currentUser, QString("défaut"));
         QCOMPARE(t.store->lastUser(), QString("défaut"));
         QVERIFY(t.dialogs.prompts.isEmpty());
-        QCOMPARE(t.w->Putilisateur->title(), QString("Utilisateurs (défaut)"));
+        QCOMPARE(t.w->Putilisateur->title(), QString("&Utilisateurs (défaut)"));
         QCOMPARE(t.w->windowTitle(),
                  QString("Tavelin Version 3.2.5, Table : mot (3),   Utilisateur=défaut"));
         QCOMPARE(t.w->EXO->text(), Startup::welcomeText("défaut"));
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QVERIFY(t.dialogs.prompts[0].startsWith("c'est votre première utilisation"));
         QCOMPARE(t.w->state.currentUser, user);
         QCOMPARE(t.store->lastUser(), stored);
-        QCOMPARE(t.w->Putilisateur->title(), "Utilisateurs (" + user + ")");
+        QCOMPARE(t.w->Putilisateur->title(), "&Utilisateurs (" + user + ")");
     }
 
     // The window shows, and takes events, before a slow view is filled; the

@@ -46,7 +46,8 @@ open() {
     local before after
     before=$(other_windows | sort)
     focus_window "$WIN"
-    keys "$1"
+    # shellcheck disable=SC2086 # "alt+a t": a menu, then its entry
+    keys $1
     for _ in $(seq 50); do
         after=$(other_windows | sort)
         NEW=$(comm -13 <(printf '%s\n' "$before") <(printf '%s\n' "$after") | head -n1)
@@ -65,6 +66,14 @@ open() {
 open ctrl+shift+p "progrès" || true
 open ctrl+v "requête" || true
 if open F9 "à propos"; then
+    timeout 5 xdotool key --clearmodifiers Escape
+    sleep 0.5
+fi
+open ctrl+shift+n "noter ma copie" || true
+open ctrl+shift+c "club" || true
+open ctrl+shift+m "manipulation" || true
+open "alt+a t" "grille" || true
+if open "alt+f e" "exporter le son"; then
     timeout 5 xdotool key --clearmodifiers Escape
     sleep 0.5
 fi

@@ -100,7 +100,8 @@ def window_report(win):
             continue
         role = node.get_role()
         name = (node.get_name() or "").strip()
-        if role == Atspi.Role.LABEL:
+        # A label that takes the focus is a control itself, not a caption.
+        if role == Atspi.Role.LABEL and not s.contains(Atspi.StateType.FOCUSABLE):
             labels.append((node, name))
         # Entries inside a menu answer to their letter only while it is open.
         parent = node.get_parent()

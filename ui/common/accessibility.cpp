@@ -3,6 +3,7 @@
 #include "ui/common/mainpf.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
@@ -33,6 +34,18 @@ QString spokenCaption(const QString& caption)
         s = s.chopped(1).trimmed();
     return s;
 }
+
+namespace {
+
+QString labelOf(QWidget* window, const QWidget* control)
+{
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->buddy() == control)
+            return spokenCaption(label->text());
+    return {};
+}
+
+} // namespace
 
 void nameControls(QWidget* window)
 {
@@ -67,14 +80,18 @@ void nameControls(QWidget* window)
     // An editable list's text box is the list for a screen reader.
     for (QComboBox* box : window->findChildren<QComboBox*>())
         if (QLineEdit* edit = box->lineEdit(); edit && edit->accessibleName().isEmpty()) {
-            QString name = box->accessibleName();
-            if (name.isEmpty())
-                for (QLabel* label : window->findChildren<QLabel*>())
-                    if (label->buddy() == box)
-                        name = spokenCaption(label->text());
+            const QString name = box->accessibleName().isEmpty() ? labelOf(window, box) : box->accessibleName();
             if (!name.isEmpty())
                 edit->setAccessibleName(name);
         }
+    // The open list of a list box says whose list it is.
+    for (QComboBox* box : window->findChildren<QComboBox*>()) {
+        QString name = box->lineEdit() ? box->lineEdit()->accessibleName() : box->accessibleName();
+        if (name.isEmpty())
+            name = labelOf(window, box);
+        if (!name.isEmpty() && box->view() && box->view()->accessibleName().isEmpty())
+            box->view()->setAccessibleName(name);
+    }
     // A label that says a control's name is that control's label.
     QHash<QString, QWidget*> byName;
     for (QWidget* w : window->findChildren<QWidget*>())

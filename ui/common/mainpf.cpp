@@ -143,7 +143,7 @@ void MainPF::buildMenus()
 
     fichier = menu(QStringLiteral("&Fichier"));
     ouvrir = entry(fichier, QStringLiteral("Ouvrir un fichier texte"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    menutable = fichier->addMenu(QStringLiteral("Table"));
+    menutable = fichier->addMenu(QStringLiteral("&Table"));
     createtable = entry(menutable, QStringLiteral("Nouvelle"), QKeySequence(Qt::SHIFT | Qt::Key_F1));
     edittablcourante = entry(menutable, QStringLiteral("Editer"), QKeySequence(Qt::SHIFT | Qt::Key_F2));
     importmot1 = entry(menutable, QStringLiteral("Importer des mots dans"), QKeySequence(Qt::SHIFT | Qt::Key_F3));
@@ -160,7 +160,7 @@ void MainPF::buildMenus()
     affichiers = entry(displayMenu, QStringLiteral("Fichiers"), QKeySequence(Qt::CTRL | Qt::Key_F));
     fenreq = entry(displayMenu, QStringLiteral("Requêtte"), QKeySequence(Qt::CTRL | Qt::Key_V));
     fencla = entry(displayMenu, QStringLiteral("Clavier"), QKeySequence(Qt::CTRL | Qt::Key_W));
-    fentable = entry(displayMenu, QStringLiteral("Table"));
+    fentable = entry(displayMenu, QStringLiteral("&Table"));
 
     Exercices = menu(QStringLiteral("&Exercices"));
     // The exercise kinds' entries come before these, built by their handlers.
@@ -182,7 +182,7 @@ void MainPF::buildMenus()
     inversion = entry(outils, QStringLiteral("Inverser le texte"), QKeySequence(Qt::CTRL | Qt::Key_S));
     doubleespace = entry(outils, QStringLiteral("Doubler les espaces"), QKeySequence(Qt::CTRL | Qt::Key_T));
 
-    Corrections = menu(QStringLiteral("&Corrections"));
+    Corrections = menu(QStringLiteral("Correction&s"));
     cjouer = entry(Corrections, QStringLiteral("Jouer"), QKeySequence(Qt::CTRL | Qt::Key_F1));
     cpause = entry(Corrections, QStringLiteral("Pause"), QKeySequence(Qt::CTRL | Qt::Key_F2));
     cstop = entry(Corrections, QStringLiteral("Stopper"), QKeySequence(Qt::CTRL | Qt::Key_F3));
@@ -190,7 +190,7 @@ void MainPF::buildMenus()
     Parametres = menu(QStringLiteral("&Paramètres"));
     reglager = entry(Parametres, QStringLiteral("Réglages"), QKeySequence(Qt::CTRL | Qt::Key_F4));
     Parametres->addSeparator()->setObjectName(QStringLiteral("b1"));
-    Putilisateur = Parametres->addMenu(QStringLiteral("Utilisateur"));
+    Putilisateur = Parametres->addMenu(QStringLiteral("&Utilisateur"));
     utilchanger = entry(Putilisateur, QStringLiteral("Changer"), QKeySequence(Qt::CTRL | Qt::Key_U));
 
     helpMenu = menu(QStringLiteral("&?"));

@@ -156,7 +156,7 @@ void SettingsPanel::utilchanger_Click()
     if (!answer || answer->isEmpty())
         return;
     m_window.state.currentUser = *answer;
-    m_window.Putilisateur->setTitle(QStringLiteral("Utilisateurs (") + m_window.state.currentUser + ')');
+    m_window.Putilisateur->setTitle(QStringLiteral("&Utilisateurs (") + m_window.state.currentUser + ')');
     restorparamuser();
     m_window.store.setLastUser(m_window.state.currentUser);
 }

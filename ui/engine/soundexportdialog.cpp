@@ -75,7 +75,7 @@ QString answerSheetFor(const QString& soundFile)
 SoundExportDialog::SoundExportDialog(MainPF& window) : QObject(&window), m_window(window)
 {
     chooseTarget = [this](const QString& proposed) { return askTarget(proposed); };
-    action = new QAction(QStringLiteral("Exporter le son…"), this);
+    action = new QAction(QStringLiteral("&Exporter le son…"), this);
     action->setObjectName(QStringLiteral("exportson"));
     m_window.fichier->insertAction(m_window.quitter, action);
     connect(action, &QAction::triggered, this, &SoundExportDialog::exportSound);

@@ -111,6 +111,10 @@ private:
 
 bool ExerciseHandlers::makeExamText(const QString& characters)
 {
+    // What the "Examen Blanc" entry does around its text, as before.
+    const ui::ExerciseKind* mock = ui::findExerciseKind("examen-blanc");
+    if (mock)
+        Q_EMIT exerciseChosen(QString::fromLatin1(mock->id), QString::fromUtf8(mock->caption));
     BoundView every;
     every.setDatabase(m_window.currentView->database());
     every.setRecordSource(wordTableQuery(kDefaultTable));
@@ -127,6 +131,8 @@ bool ExerciseHandlers::makeExamText(const QString& characters)
         return false;
     }
     m_window.EXO->setText(exam.text);
+    if (mock && mock->preparesSound)
+        prepareSound();
     return true;
 }
 

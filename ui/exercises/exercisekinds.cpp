@@ -62,7 +62,7 @@ QList<QAction*> buildExerciseEntries(QMenu* exercises, QAction* before, QMenu** 
         if (k.menu != Top) {
             QMenu*& sub = k.menu == Groups ? *groups : *words;
             if (!sub) {
-                sub = new QMenu(k.menu == Groups ? QStringLiteral("Groupes") : QStringLiteral("Mots"),
+                sub = new QMenu(k.menu == Groups ? QStringLiteral("&Groupes") : QStringLiteral("&Mots"),
                                 exercises);
                 sub->setObjectName(k.menu == Groups ? QStringLiteral("groupes") : QStringLiteral("Mots"));
                 exercises->insertMenu(before, sub);

@@ -53,6 +53,23 @@ Views::Views(MainPF& window) : QObject(&window), m_window(window)
     connect(m_window.EXO, &ExerciseTextBox::doubleClicked, this, &Views::EXO_DblClick);
     connect(&m_window, &MainPF::doubleClickedFrame2, this, &Views::exercisePanelDoubleClicked);
     connect(&m_window, &MainPF::doubleClickedText1, this, &Views::groupNumbersDoubleClicked);
+    // The colours that a double click chooses, from the keyboard too.
+    m_window.displayMenu->addSeparator();
+    const struct
+    {
+        const char* name;
+        const char* caption;
+        void (Views::*choose)();
+    } colours[] = {
+        {"couleurfond", "Couleur du &fond de la fenêtre…", &Views::exercisePanelDoubleClicked},
+        {"couleurtexte", "Couleur du fond du te&xte…", &Views::EXO_DblClick},
+        {"couleurcar", "Couleur des &caractères…", &Views::groupNumbersDoubleClicked},
+    };
+    for (const auto& c : colours) {
+        QAction* a = m_window.displayMenu->addAction(QString::fromUtf8(c.caption));
+        m_window.addNamedControl(c.name, a);
+        connect(a, &QAction::triggered, this, c.choose);
+    }
     connect(m_window.Aide, &QAction::triggered, this, &Views::Aide_Click);
     connect(m_window.apropos, &QAction::triggered, this, &Views::apropos_Click);
     connect(m_window.associationButton, &QToolButton::clicked, this, &Views::showAssociationPage);

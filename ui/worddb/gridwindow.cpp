@@ -112,6 +112,7 @@ GridWindow::GridWindow(Prompts& dialogs, QWidget* parent)
 
     grdDataGrid = new QTableView(this);
     grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));
+    grdDataGrid->setAccessibleName(QStringLiteral("Mots de la table"));
     QFont font(QStringLiteral("Courier New"), 10);
     font.setStyleHint(QFont::Monospace);
     grdDataGrid->setFont(font);

@@ -313,7 +313,7 @@ private Q_SLOTS:
         t.w->utilchanger->trigger();
         QCOMPARE(t.w->state.currentUser, user);
         QCOMPARE(t.w->VITESSE->currentText(), speed);
-        QCOMPARE(t.w->Putilisateur->title(), "Utilisateurs (" + user + ")");
+        QCOMPARE(t.w->Putilisateur->title(), "&Utilisateurs (" + user + ")");
         QCOMPARE(t.store->lastUser(), user);
         QVERIFY(t.w->windowTitle().endsWith("Utilisateur=" + user));
         QCOMPARE(t.store->get("défaut", "vitesse"), QString("30"));
