@@ -1,4 +1,7 @@
 #include "app/startup.h"
+#include "engine/settings.h"
+#include "ui/engine/settingsform.h"
+#include "ui/worddb/wordpanel.h"
 
 #include "engine/codetable.h"
 #include "ui/common/actions.h"
@@ -119,10 +122,10 @@ bool Startup::Form_Load()
     m_window.playedWords->addItems({QStringLiteral("Cliquez sur le boutton 'T'"),
                        QStringLiteral("pour passer sur l'ecran exercice"),
                        QStringLiteral("ou 'L' pour revenir ici")});
-    fill(m_window.REQ, exampleFilters());
+    m_window.wordPanel->addFilters(exampleFilters());
     fillChoiceLists();
     m_window.EXO->setText(welcomeText(m_window.state.currentUser));
-    fill(m_window.VITESSE, range(5, 50, 1));
+    m_window.settingsPanel->setChoices(Setting::Speed, range(5, 50, 1));
     // The help page is loaded when it is first shown, and the welcome sound
     // is prepared once, by the restored settings.
     setUpDevices();
@@ -135,28 +138,28 @@ bool Startup::Form_Load()
 void Startup::fillChoiceLists()
 {
     fill(m_window.nbgroup, exercises::countChoices());
-    fill(m_window.VOL, range(0, 125, 5));
-    fill(m_window.GRMIN, exercises::lengthChoices());
-    fill(m_window.GRMAX, exercises::lengthChoices());
-    fill(m_window.NCOM, range(1, 8, 1));
+    m_window.settingsPanel->setChoices(Setting::Volume, range(0, 125, 5));
+    m_window.settingsPanel->setChoices(Setting::ShortestGroup, exercises::lengthChoices());
+    m_window.settingsPanel->setChoices(Setting::LongestGroup, exercises::lengthChoices());
+    m_window.settingsPanel->setChoices(Setting::Port, range(1, 8, 1));
     fill(m_window.delaimot, {QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("500"),
                       QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("3000"),
                       QStringLiteral("4000"), QStringLiteral("5000"), QStringLiteral("6000"),
                       QStringLiteral("7000"), QStringLiteral("8000"), QStringLiteral("9000"),
                       QStringLiteral("10000")});
-    fill(m_window.FRE, range(200, 2000, 25));
+    m_window.settingsPanel->setChoices(Setting::Frequency, range(200, 2000, 25));
     // The tenths are written with ".", the separator the reading expects.
     QStringList sup;
     for (int tenths = 10; tenths <= 19; ++tenths)
         sup << QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
     sup[0] = QStringLiteral("1");
     sup << range(2, 5, 1);
-    fill(m_window.SUP, sup);
-    fill(m_window.cdelai, {QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("100"),
+    m_window.settingsPanel->setChoices(Setting::Reflection, sup);
+    m_window.settingsPanel->setChoices(Setting::CorrectionDelay, {QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("100"),
                     QStringLiteral("500"), QStringLiteral("1000"), QStringLiteral("2000"),
                     QStringLiteral("3000"), QStringLiteral("4000"), QStringLiteral("5000"),
                     QStringLiteral("10000")});
-    fill(m_window.MOT, {QStringLiteral("PARIS"), QStringLiteral("CODEX")});
+    m_window.settingsPanel->setChoices(Setting::ReferenceWord, {QStringLiteral("PARIS"), QStringLiteral("CODEX")});
     QString gutter = m_window.groupNumbers->toPlainText();
     for (const QString& n : exercises::gutterNumbers())
         gutter += n + '\n';

@@ -9,6 +9,7 @@
 #include "ui/correction/grading.h"
 #include "ui/engine/conditionspanel.h"
 #include "ui/engine/playback.h"
+#include "ui/engine/settingsform.h"
 #include "ui/engine/settingspanel.h"
 #include "ui/engine/soundexportdialog.h"
 #include "ui/engine/soundsettings.h"
@@ -28,6 +29,7 @@
 Handlers wireHandlers(MainPF& w)
 {
     Handlers h;
+    ui::SettingsForm::addTo(w);
     w.actions.views = h.views = new Views(w);
     h.textFiles = new TextFiles(w);
     h.views->setTextFiles(h.textFiles);

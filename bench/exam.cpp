@@ -2,6 +2,8 @@
 // unfiltered view, the composition and the sound build.
 
 #include "exercises/exam.h"
+#include "ui/engine/settingsform.h"
+#include "ui/worddb/wordpanel.h"
 #include "ui/exercises/exercisehandlers.h"
 #include "exercises/options.h"
 #include "exercises/progression.h"
@@ -86,13 +88,14 @@ struct Program
             return new QuietDevice(parent);
         };
         w = std::make_unique<MainPF>(services);
+        ui::SettingsForm::addTo(*w);
         w->actions.tables = new WordTables(*w);
         h = new ExerciseHandlers(*w);
         w->nbgroup->addItems(exercises::countChoices());
         w->nbgroup->setEditText("36");
         w->PROGRESS->addItems(exercises::progressionEntries());
-        w->REQ->addItems({"mot like '*'"});
-        w->TABLES->addItems({"mot"});
+        w->wordPanel->addFilters({"mot like '*'"});
+        w->wordPanel->addTables({"mot"});
         w->currentView->setDatabase(folder().paths.DatabaseFile);
         QString error;
         const auto rows = readRefRows(folder().paths.DatabaseFile, &error);

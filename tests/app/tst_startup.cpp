@@ -163,12 +163,12 @@ private Q_SLOTS:
         setSlowDiskDelay(2000);
         QVERIFY(t.handlers.startup->Form_Load());
         QVERIFY(t.w->currentView->isFilling());
-        t.w->REQ->clearEditText();
-        QTest::keyClicks(t.w->REQ, filter);
-        QTest::keyClick(t.w->REQ, Qt::Key_Return);
+        controlOf<QComboBox>(*t.w, "REQ")->clearEditText();
+        QTest::keyClicks(controlOf<QComboBox>(*t.w, "REQ"), filter);
+        QTest::keyClick(controlOf<QComboBox>(*t.w, "REQ"), Qt::Key_Return);
         QCOMPARE(t.w->currentView->recordCount(), count);
         QCOMPARE(t.w->windowTitle(), WordTables::banner("mot", count, "défaut"));
-        QCOMPARE(t.w->countBox->text(), QString::number(count));
+        QCOMPARE(controlOf<QLabel>(*t.w, "Data1Caption")->text(), QString::number(count));
     }
 
     // A last table whose filling fails on the way (here, too slow) gives way
@@ -184,12 +184,12 @@ private Q_SLOTS:
         setSlowDiskDelay(2000);
         BoundView::setReadTimeLimit(100);
         QVERIFY(t.handlers.startup->Form_Load());
-        QCOMPARE(t.w->TABLES->currentText(), QString("noms"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "TABLES")->currentText(), QString("noms"));
         QSignalSpy filled(t.w->currentView, &BoundView::filled);
         QTRY_COMPARE_WITH_TIMEOUT(filled.size(), 2, 20000);
         QCOMPARE(filled.at(0).at(0).toBool(), false);
         QCOMPARE(t.w->state.currentTable, QString("mot"));
-        QCOMPARE(t.w->TABLES->currentText(), QString("mot"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "TABLES")->currentText(), QString("mot"));
         QCOMPARE(t.w->windowTitle(), WordTables::banner("mot", 2, "défaut"));
         for (const QString& title : titles)
             QVERIFY2(!title.contains('(') || title == t.w->windowTitle(), qPrintable(title));
@@ -200,17 +200,17 @@ private Q_SLOTS:
     {
         TestWindow t;
         QVERIFY(t.load());
-        QCOMPARE(t.w->SUP->count(), 14);
-        QCOMPARE(t.w->SUP->itemText(9), QString("1.9"));
-        QCOMPARE(t.w->SUP->itemText(10), QString("2"));
-        QCOMPARE(t.w->SUP->itemText(13), QString("5"));
-        QCOMPARE(t.w->FRE->count(), 73);
-        QCOMPARE(t.w->FRE->itemText(72), QString("2000"));
-        QCOMPARE(t.w->VOL->itemText(t.w->VOL->count() - 1), QString("125"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "SUP")->count(), 14);
+        QCOMPARE(controlOf<QComboBox>(*t.w, "SUP")->itemText(9), QString("1.9"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "SUP")->itemText(10), QString("2"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "SUP")->itemText(13), QString("5"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "FRE")->count(), 73);
+        QCOMPARE(controlOf<QComboBox>(*t.w, "FRE")->itemText(72), QString("2000"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "VOL")->itemText(controlOf<QComboBox>(*t.w, "VOL")->count() - 1), QString("125"));
         QCOMPARE(t.w->nbgroup->count(), 17);
-        QCOMPARE(t.w->VITESSE->count(), 46);
+        QCOMPARE(controlOf<QComboBox>(*t.w, "VITESSE")->count(), 46);
         QCOMPARE(t.w->PROGRESS->count(), 17);
-        QCOMPARE(t.w->REQ->itemText(0), QString("mot like '*'"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "REQ")->itemText(0), QString("mot like '*'"));
         const QStringList gutter = t.w->groupNumbers->toPlainText().split('\n', Qt::SkipEmptyParts);
         QCOMPARE(gutter.size(), 17);
         QCOMPARE(gutter.first(), QString("1"));
@@ -231,7 +231,7 @@ private Q_SLOTS:
     {
         TestWindow t(QList<std::pair<QString, QStringList>>{});
         QVERIFY(t.load());
-        QCOMPARE(t.w->TABLES->count(), 0);
+        QCOMPARE(controlOf<QComboBox>(*t.w, "TABLES")->count(), 0);
     }
 
     void unreadableDatabaseStopsWithItsName()

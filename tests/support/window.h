@@ -33,6 +33,16 @@ struct FakeSpeech : shell::SpeechEngine
 
 // The real main window on a fresh program folder, with fake devices, port
 // and dialogs and a settings store of its own.
+// The window's control of a documented name, of its class; the test stops
+// when there is none.
+template <typename T> T* controlOf(const MainPF& w, const char* name)
+{
+    auto* c = qobject_cast<T*>(w.control(name));
+    if (!c)
+        qFatal("no control %s of that class", name);
+    return c;
+}
+
 struct TestWindow
 {
     // Word tables to create besides `ref`, each with its words.

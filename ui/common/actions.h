@@ -44,6 +44,8 @@ public:
     // (the chooser, the filter box, the view, the count, the title); false
     // with the French reason when the table cannot be read.
     virtual bool showEveryWordOf(const QString& table, QString* error) = 0;
+    // Opens the reference table in the grid ("Editer la table de rérérence").
+    virtual void editReferenceTable() = 0;
 };
 
 // The exercise panel's views and the user colours: ui/window's view handlers.

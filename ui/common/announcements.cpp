@@ -31,10 +31,10 @@ void Announcements::optionToggled(bool on)
     if (!m_window.announcer->setEnabled(on, &why)) {
         const QSignalBlocker blocker(m_window.announceCheck);
         m_window.announceCheck->setChecked(false);
-        m_window.timingMessage->setText(why);
+        m_window.showSettingsMessage(why);
         // At start the timing's sentence follows on the same line: the
         // reason comes back after it.
-        QTimer::singleShot(0, this, [this, why] { m_window.timingMessage->setText(why); });
+        QTimer::singleShot(0, this, [this, why] { m_window.showSettingsMessage(why); });
         return;
     }
     m_window.store.save(m_window.state.currentUser, QStringLiteral("annoncesvocales"),

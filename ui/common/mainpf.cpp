@@ -7,6 +7,7 @@
 #include "shell/announcer.h"
 #include "ui/common/announcements.h"
 #include "ui/common/exercisetextbox.h"
+#include "ui/common/typing.h"
 #include "worddb/boundview.h"
 
 #include <QActionGroup>
@@ -32,24 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QComboBox* editableList()
-{
-    auto* box = new QComboBox;
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    // A typed "20" must stay 20, not be completed to a longer list entry.
-    box->setCompleter(nullptr);
-    return box;
-}
-
-QLineEdit* readOnlyBox()
-{
-    auto* box = new QLineEdit;
-    box->setReadOnly(true);
-    box->setMaximumWidth(90);
-    return box;
-}
 
 QFont exerciseFont()
 {
@@ -98,16 +81,28 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
                        racc, inversion, doubleespace, cjouer, reglager, utilchanger, AfExercices})
         lockDuringExam(a);
     auto* central = new QWidget;
-    auto* stack = new QVBoxLayout(central);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(buildExercisePanel());
-    stack->addWidget(buildSettingsPanel());
-    settingsFrame->hide();
+    m_panels = new QVBoxLayout(central);
+    m_panels->setContentsMargins(0, 0, 0, 0);
+    m_panels->addWidget(buildExercisePanel());
     // The exercise view and the "Cache" box would show the exam's text.
-    for (QWidget* input : std::initializer_list<QWidget*>{prepareButton, cls, testSettingsButton, fileList,
+    for (QWidget* input : std::initializer_list<QWidget*>{prepareButton, cls, fileList,
                                                           exerciseViewButton, cacheCheck})
         lockDuringExam(input);
     setCentralWidget(central);
+    // Shown by the settings panel once it is built (setSettingsPanel).
+    announceCheck = new QCheckBox(QStringLiteral("Annonces &vocales"), this);
+    announceCheck->setAccessibleName(QStringLiteral("Annonces vocales"));
+    announceCheck->setAccessibleDescription(QStringLiteral(
+        "Dit à voix haute le compte à rebours, la fin de l'exercice, le verdict et les "
+        "caractères de la correction, une fois la musique terminée"));
+    announceCheck->setToolTip(announceCheck->accessibleDescription());
+    contrastCheck = new QCheckBox(QStringLiteral("Contraste é&levé"), this);
+    contrastCheck->setAccessibleName(QStringLiteral("Contraste élevé"));
+    contrastCheck->setAccessibleDescription(
+        QStringLiteral("Texte noir sur fond blanc, en grands caractères, dans toutes les fenêtres"));
+    contrastCheck->setToolTip(contrastCheck->accessibleDescription());
+    announceCheck->hide();
+    contrastCheck->hide();
     applyControlNames();
     central->setMouseTracking(true);
     exercisePanel->setMouseTracking(true);
@@ -210,43 +205,7 @@ QWidget* MainPF::buildExercisePanel()
     exercisePanel->setAutoFillBackground(true);
     auto* panel = new QVBoxLayout(exercisePanel);
 
-    // Table, filter and count.
-    auto* top = new QGridLayout;
-    tableLabel = new QLabel(QStringLiteral("Sélection Table"));
-    TABLES = new QComboBox;
-    TABLES->setEditable(true);
-    TABLES->setInsertPolicy(QComboBox::NoInsert);
-    TABLES->setToolTip(QStringLiteral("Sélectionne une Table"));
-    filterLabel = new QLabel(QStringLiteral("Requête sur les mots de la Table mot"));
-    REQ = editableList();
-    REQ->setToolTip(QStringLiteral("Requette sur la Table"));
-    REQ->setEditText(QStringLiteral("mot like '*'"));
-    REQ->setMinimumContentsLength(20);
-    REQ->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    countLabel = new QLabel(QStringLiteral("Elément dans table"));
-    countBox = new QLabel(QStringLiteral("Data1"));
-    countBox->setFrameShape(QFrame::Panel);
-    countBox->setFrameShadow(QFrame::Sunken);
-    countBox->setMinimumWidth(60);
-    countBox->setBackgroundRole(QPalette::Base);
-    countBox->setForegroundRole(QPalette::Text);
-    countBox->setAutoFillBackground(true);
-    top->addWidget(tableLabel, 0, 0);
-    top->addWidget(filterLabel, 0, 1);
-    top->addWidget(countLabel, 0, 2);
-    editTableButton = new QPushButton(QStringLiteral("E"));
-    editTableButton->setToolTip(QStringLiteral("Edition de la table courante"));
-    editTableButton->setFixedWidth(28);
-    auto* tableRow = new QHBoxLayout;
-    tableRow->setSpacing(2);
-    tableRow->addWidget(TABLES, 1);
-    tableRow->addWidget(editTableButton);
-    top->addLayout(tableRow, 1, 0);
-    top->addWidget(REQ, 1, 1);
-    top->addWidget(countBox, 1, 2);
-    top->setColumnStretch(1, 1);
-    panel->addLayout(top);
-
+    // The word panel comes first: see setWordPanel.
     // Progression bar across the panel.
     auto* progression = new QHBoxLayout;
     progressionLabel = new QLabel(QStringLiteral("Barre de progréssion"));
@@ -318,15 +277,9 @@ QWidget* MainPF::buildExercisePanel()
     auto* keyboardRow = new QHBoxLayout;
     keyboardRow->addWidget(keyboardAnswer, 1);
     keyboardRow->addWidget(nextWordButton);
-    const QString qrmTip = QStringLiteral("Démare/arrete le qrm automatiquement en début d'exercice");
-    qrm1Check = new QCheckBox(QStringLiteral("QRM1"));
-    qrm2Check = new QCheckBox(QStringLiteral("QRM2"));
-    qrm3Check = new QCheckBox(QStringLiteral("QRM3"));
-    auto* qrmRow = new QHBoxLayout;
-    for (QCheckBox* q : {qrm1Check, qrm2Check, qrm3Check}) {
-        q->setToolTip(qrmTip);
-        qrmRow->addWidget(q);
-    }
+    // The interference switches: see setInterferenceBox.
+    m_interferenceArea = new QWidget;
+    (new QVBoxLayout(m_interferenceArea))->setContentsMargins(0, 0, 0, 0);
     cacheCheck = new QCheckBox(QStringLiteral("Cache"));
     cacheCheck->setToolTip(QStringLiteral("Cache le texte / Affiche l'aide en ou hors ligne"));
     Fcorrection = new QCheckBox(QStringLiteral("Correction automatique"));
@@ -351,7 +304,7 @@ QWidget* MainPF::buildExercisePanel()
                                                       delaimot, keyboardWordLabel})
         options->addWidget(w);
     options->addLayout(keyboardRow);
-    options->addLayout(qrmRow);
+    options->addWidget(m_interferenceArea);
     for (QWidget* w : std::initializer_list<QWidget*>{cacheCheck, Fcorrection, debfin, currentWord})
         options->addWidget(w);
     // The word maintenance buttons: the word tools put their panel here.
@@ -404,177 +357,37 @@ QWidget* MainPF::buildExercisePanel()
     return exercisePanel;
 }
 
-QWidget* MainPF::buildSettingsPanel()
+void MainPF::setWordPanel(ui::WordPanel* panel, QWidget* widget, const QList<NamedControl>& names)
 {
-    settingsFrame = new QFrame;
-    auto* panel = new QGridLayout(settingsFrame);
+    wordPanel = panel;
+    static_cast<QVBoxLayout*>(exercisePanel->layout())->insertWidget(0, widget);
+    addNamedControls(names);
+}
 
-    auto* sound = new QFormLayout;
-    VITESSE = editableList();
-    FRE = editableList();
-    VOL = editableList();
-    MOT = editableList();
-    sound->addRow(QStringLiteral("Vitesse"), VITESSE);
-    sound->addRow(QStringLiteral("Fréquence"), FRE);
-    sound->addRow(QStringLiteral("Volume"), VOL);
-    sound->addRow(QStringLiteral("Mot de Référence"), MOT);
-    panel->addLayout(sound, 0, 0);
+void MainPF::showSettingsMessage(const QString& text)
+{
+    if (!m_settingsMessage)
+        qFatal("the window has no settings panel to say \"%s\"", qPrintable(text));
+    m_settingsMessage(text);
+}
 
-    auto* timingBox = new QGroupBox(QStringLiteral("Timing"));
-    auto* timing = new QFormLayout(timingBox);
-    CT = new QLineEdit;
-    CS = new QLineEdit;
-    CL = new QLineEdit;
-    CM = new QLineEdit;
-    timing->addRow(QStringLiteral("Nb points pour un trait"), CT);
-    timing->addRow(QStringLiteral("Nb points entre signes"), CS);
-    timing->addRow(QStringLiteral("Nb points entre lettres"), CL);
-    timing->addRow(QStringLiteral("Nb points entre mots"), CM);
-    panel->addWidget(timingBox, 0, 1);
+void MainPF::setInterferenceBox(ui::InterferenceBox* box, QWidget* widget, const QList<NamedControl>& names)
+{
+    interference = box;
+    m_interferenceArea->layout()->addWidget(widget);
+    addNamedControls(names);
+}
 
-    auto* supLabel = new QLabel(QStringLiteral(
-        "Coefficient multiplicateur de temps de réflexion supplémentaire, lorsqu'il est "
-        "supérieure à 1 permet aux débutants de travailler avec plus d'espace entre les lettres "
-        "et entre les  mots tout en respectant la vitesse pure du caractère."));
-    supLabel->setWordWrap(true);
-    SUP = editableList();
-    // Wide enough for "3.67" and more.
-    SUP->setMinimumContentsLength(6);
-    SUP->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    auto* supRow = new QHBoxLayout;
-    supRow->addWidget(supLabel, 1);
-    supRow->addWidget(SUP);
-    panel->addLayout(supRow, 1, 0, 1, 2);
-
-    auto* signalsBox = new QGroupBox(QStringLiteral("Ajout automatique à l'exercice"));
-    auto* signalForm = new QFormLayout(signalsBox);
-    DEB = new QLineEdit;
-    FIN = new QLineEdit;
-    signalForm->addRow(QStringLiteral("Avant"), DEB);
-    signalForm->addRow(QStringLiteral("Après"), FIN);
-    panel->addWidget(signalsBox, 2, 0);
-
-    auto* groupsBox = new QGroupBox(QStringLiteral("Groupes de longueur variable"));
-    auto* groupsForm = new QFormLayout(groupsBox);
-    GRMIN = editableList();
-    GRMAX = editableList();
-    groupsForm->addRow(QStringLiteral("Mini"), GRMIN);
-    groupsForm->addRow(QStringLiteral("Maxi"), GRMAX);
-    panel->addWidget(groupsBox, 2, 1);
-
-    auto* other = new QFormLayout;
-    cdelai = editableList();
-    other->addRow(QStringLiteral("Délai entre caractères en correction"), cdelai);
-    Activecom = new QCheckBox(QStringLiteral("Activer le PTTpar le port COM N°"));
-    NCOM = editableList();
-    NCOM->setToolTip(QStringLiteral("Numéro du port série, ou chemin du périphérique "
-                                    "(par exemple /dev/ttyUSB0)"));
-    other->addRow(Activecom, NCOM);
-    keyingEdge = new QLineEdit;
-    noiseRatio = new QLineEdit;
-    noiseRatio->setPlaceholderText(QStringLiteral("aucun"));
-    auto* shape = new QHBoxLayout;
-    shape->addWidget(keyingEdge);
-    shape->addWidget(new QLabel(QStringLiteral("Bruit S/B (dB)")));
-    shape->addWidget(noiseRatio);
-    other->addRow(QStringLiteral("Flancs (ms)"), shape);
-    auto* levels = new QHBoxLayout;
-    for (QLineEdit** level : {&qrm1Level, &qrm2Level, &qrm3Level}) {
-        *level = new QLineEdit;
-        levels->addWidget(*level);
-    }
-    other->addRow(QStringLiteral("Niveaux QRM 1, 2, 3 (%)"), levels);
-    panel->addLayout(other, 3, 0);
-
-    infoFrame = new QGroupBox(QStringLiteral("Informations calculs"));
-    auto* info = new QGridLayout(infoFrame);
-    info->addWidget(new QLabel(QStringLiteral("Nombre")), 0, 1);
-    info->addWidget(new QLabel(QStringLiteral("eq Points")), 0, 2);
-    const struct
-    {
-        const char* caption;
-        QLineEdit** count;
-        QLineEdit** weighted;
-    } rows[] = {
-        {"Traits", &dashCountBox, &dashWeightBox},
-        {"Points", &dotCountBox, &dotWeightBox},
-        {"Esp signes", &elementGapCountBox, &elementGapWeightBox},
-        {"Esp lettres", &letterGapCountBox, &letterGapWeightBox},
-        {"Esp mots", &wordGapCountBox, &wordGapWeightBox},
-    };
-    int r = 1;
-    for (const auto& row : rows) {
-        *row.count = readOnlyBox();
-        *row.weighted = readOnlyBox();
-        info->addWidget(new QLabel(QString::fromUtf8(row.caption)), r, 0);
-        info->addWidget(*row.count, r, 1);
-        info->addWidget(*row.weighted, r, 2);
-        ++r;
-    }
-    totalWeightBox = readOnlyBox();
-    info->addWidget(totalWeightBox, r++, 2);
-    effectiveSpeed = new QLineEdit;
-    effectiveSpeed->setMaximumWidth(90);
-    effectiveSpeed->setToolTip(QStringLiteral(
-        "Vitesse entendue avec le multiplicateur, en mots par minute ; tapez-en une pour "
-        "calculer le multiplicateur"));
-    info->addWidget(new QLabel(QStringLiteral("Vitesse effective")), r, 0, 1, 2);
-    info->addWidget(effectiveSpeed, r++, 2);
-    panel->addWidget(infoFrame, 3, 1, 2, 1);
-    // The sentence is long: it gets the panel's whole width, read from its start.
-    timingMessage = new QLineEdit;
-    timingMessage->setReadOnly(true);
-    connect(timingMessage, &QLineEdit::textChanged, timingMessage, [this] { timingMessage->setCursorPosition(0); });
-    panel->addWidget(timingMessage, 5, 0, 1, 2);
-
-    auto* buttons = new QGridLayout;
-    validateButton = new QPushButton(QStringLiteral("Valider"));
-    memoriseButton = new QPushButton(QStringLiteral("Mémoriser ces paramètres"));
-    examPresetButton = new QPushButton(QStringLiteral("Paramètres Examen"));
-    disabledPresetButton = new QPushButton(QStringLiteral("♿"));
-    disabledPresetButton->setToolTip(
-        QStringLiteral("Cliquez ici pour valider les paramètres \"handicapé\""));
-    testSettingsButton = new QPushButton(QStringLiteral("Tester les paramètres"));
-    editreftable = new QPushButton(QStringLiteral("Editer la table de rérérence"));
-    settingsNotes = new QPlainTextEdit;
-    settingsNotes->setReadOnly(true);
-    settingsNotes->setPlainText(QStringLiteral(
-        "Résumé pour les personnes handicapées,\n"
-        "12 groupes de 5 caractères au lieu de 36 groupes.\n"
-        "Un texte en clair d’environ 60 caractères au lieu de 180.\n"
-        "Le caractère est passé à la vitesse normale de 12 mts/mn.\n"
-        "L’intervalle entre les caractères est augmenté (environ 2 secondes).\n"
-        "L’intervalle entre les mots est augmenté (environ 5 à 6 secondes).\n"
-        "La durée entre caractères et mots est multipliée approximativement par 3.\n"));
-    settingsNotes->setMaximumHeight(110);
-    buttons->addWidget(validateButton, 0, 0);
-    buttons->addWidget(memoriseButton, 0, 1);
-    buttons->addWidget(examPresetButton, 1, 0);
-    buttons->addWidget(testSettingsButton, 1, 1);
-    buttons->addWidget(editreftable, 2, 0, 1, 2);
-    buttons->addWidget(disabledPresetButton, 3, 0);
-    correctionAtSettings = new QCheckBox(QStringLiteral("Correction à ces réglages"));
-    correctionAtSettings->setToolTip(QStringLiteral(
-        "Les caractères de la correction sont joués avec la vitesse, la fréquence, le volume "
-        "et les flancs réglés ici, au lieu des sons livrés"));
-    buttons->addWidget(correctionAtSettings, 3, 1);
-    buttons->addWidget(settingsNotes, 4, 0, 1, 2);
-    announceCheck = new QCheckBox(QStringLiteral("Annonces &vocales"));
-    announceCheck->setAccessibleName(QStringLiteral("Annonces vocales"));
-    announceCheck->setAccessibleDescription(QStringLiteral(
-        "Dit à voix haute le compte à rebours, la fin de l'exercice, le verdict et les "
-        "caractères de la correction, une fois la musique terminée"));
-    announceCheck->setToolTip(announceCheck->accessibleDescription());
-    contrastCheck = new QCheckBox(QStringLiteral("Contraste é&levé"));
-    contrastCheck->setAccessibleName(QStringLiteral("Contraste élevé"));
-    contrastCheck->setAccessibleDescription(
-        QStringLiteral("Texte noir sur fond blanc, en grands caractères, dans toutes les fenêtres"));
-    contrastCheck->setToolTip(contrastCheck->accessibleDescription());
-    buttons->addWidget(announceCheck, 5, 0);
-    buttons->addWidget(contrastCheck, 5, 1);
-    panel->addLayout(buttons, 4, 0);
-    panel->setRowStretch(6, 1);
-    return settingsFrame;
+void MainPF::setSettingsPanel(ui::SettingsForm* panel, QFrame* frame, const QList<NamedControl>& names,
+                              QWidget* examLocked, std::function<void(const QString&)> showMessage)
+{
+    m_settingsMessage = std::move(showMessage);
+    settingsPanel = panel;
+    settingsFrame = frame;
+    m_panels->addWidget(frame);
+    frame->hide();
+    addNamedControls(names);
+    lockDuringExam(examLocked);
 }
 
 void MainPF::closeEvent(QCloseEvent* event)

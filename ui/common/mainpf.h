@@ -24,6 +24,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTextBrowser;
 class QTimer;
+class QVBoxLayout;
 class QToolButton;
 
 class BoundView;
@@ -36,6 +37,11 @@ class Settings;
 class SettingsStore;
 namespace engine {
 class TimingOwner;
+}
+namespace ui {
+class InterferenceBox;
+class SettingsForm;
+class WordPanel;
 }
 namespace shell {
 class Announcer;
@@ -206,80 +212,32 @@ public:
     QPushButton* sqlButton; // "SQL"
     QPushButton* keyboardButton; // "Clavier"
     QPushButton* cls;
-    QPushButton* editTableButton;  // "E", the current table in the grid
     QWidget* wordMaintenanceArea; // holds the word tools' maintenance panel
     QPushButton* nextWordButton; // "X", next keyboard word
     QToolButton* associationButton;
-    QCheckBox* qrm1Check;
-    QCheckBox* qrm2Check;
-    QCheckBox* qrm3Check;
+    // The interference switches, built by the playback's subsystem.
+    ui::InterferenceBox* interference = nullptr;
     QCheckBox* Fcorrection;
     QCheckBox* debfin;
-    QComboBox* TABLES;
-    QComboBox* REQ;
     QComboBox* nbgroup;
     QComboBox* PROGRESS;
     QComboBox* delaimot;
     QLineEdit* renfor;
     QLineEdit* keyboardAnswer;
-    QLabel* countBox; // shows the caption of currentView
     QLabel* callsignLabel;      // "F5QZX"
-    QLabel* tableLabel;      // "Sélection Table"
     QLabel* reinforcedLabel;      // "Caractère renforcé"
-    QLabel* filterLabel;      // "Requête sur les mots de la Table " + table
-    QLabel* countLabel;      // "Elément dans table"
     QLabel* progressionLabel;      // "Barre de progréssion"
     QLabel* keyboardWordLabel;      // "Saisie pour les mots au clavier"
     QLabel* groupCountLabel;      // "Nombre de groupes ou mots dans les exercices"
     QLabel* wordDelayLabel;      // "Délai en Ms entre les mots en boucle"
 
-    // Settings panel.
-    QFrame* settingsFrame;
-    QComboBox* VITESSE;
-    QComboBox* FRE;
-    QComboBox* VOL;
-    QComboBox* MOT;
-    QLineEdit* CT;
-    QLineEdit* CS;
-    QLineEdit* CL;
-    QLineEdit* CM;
-    QComboBox* SUP;
-    QLineEdit* DEB;
-    QLineEdit* FIN;
-    QComboBox* GRMIN;
-    QComboBox* GRMAX;
-    QComboBox* cdelai;
-    QCheckBox* Activecom;
-    QComboBox* NCOM;
-    QPushButton* validateButton; // "Valider"
-    QPushButton* memoriseButton; // "Mémoriser ces paramètres"
-    QPushButton* examPresetButton; // "Paramètres Examen"
-    QPushButton* disabledPresetButton; // preset for disabled learners
-    QPushButton* testSettingsButton; // "Tester les paramètres"
-    QPushButton* editreftable;
-    QPlainTextEdit* settingsNotes;
-    // "Informations calculs": counts, weighted values, total and sentence.
-    QGroupBox* infoFrame;
-    QLineEdit* dashCountBox;
-    QLineEdit* dotCountBox;
-    QLineEdit* elementGapCountBox;
-    QLineEdit* letterGapCountBox;
-    QLineEdit* wordGapCountBox;
-    QLineEdit* dashWeightBox;
-    QLineEdit* dotWeightBox;
-    QLineEdit* elementGapWeightBox;
-    QLineEdit* letterGapWeightBox;
-    QLineEdit* wordGapWeightBox;
-    QLineEdit* totalWeightBox;
-    QLineEdit* timingMessage;
-    QLineEdit* effectiveSpeed; // words per minute heard with SUP; typing one sets SUP
-    // Extra sound options, stored at once (SoundSettings).
-    QLineEdit* keyingEdge;  // "Flancs (ms)"
-    QLineEdit* noiseRatio;  // band noise, signal-to-noise in dB; empty: none
-    QLineEdit* qrm1Level;   // interference levels, %
-    QLineEdit* qrm2Level;
-    QLineEdit* qrm3Level;
-    QCheckBox* correctionAtSettings; // the replay sounds with the learner's settings
+    // The word panel (table chooser, filter, count), built by the word tables.
+    ui::WordPanel* wordPanel = nullptr;
+    // The settings panel (Frame1), built by its subsystem: see setSettingsPanel.
+    QFrame* settingsFrame = nullptr;
+    ui::SettingsForm* settingsPanel = nullptr;
+    // The settings panel's spoken-announcement and contrast switches: their
+    // handlers are the window's own; the settings panel shows them.
     QCheckBox* announceCheck; // "Annonces vocales"
     QCheckBox* contrastCheck; // "Contraste élevé"
 
@@ -303,6 +261,18 @@ public:
     }
     void addNamedControl(const NamedControl& control);
     void addNamedControls(const QList<NamedControl>& controls);
+    // Puts the settings panel below the exercise panel, hidden, its controls
+    // named and listed, its exam-locked input locked. `frame` is `panel`
+    // itself: this layer does not see the panel's class.
+    // Puts the word panel at the top of the exercise panel, its controls
+    // named and listed; `widget` is `panel` itself.
+    void setWordPanel(ui::WordPanel* panel, QWidget* widget, const QList<NamedControl>& names);
+    // Puts the interference switches in the options column, named and listed.
+    void setInterferenceBox(ui::InterferenceBox* box, QWidget* widget, const QList<NamedControl>& names);
+    void setSettingsPanel(ui::SettingsForm* panel, QFrame* frame, const QList<NamedControl>& names,
+                          QWidget* examLocked, std::function<void(const QString&)> showMessage);
+    // Says why on the settings panel's message line (MS), for the window's own switches.
+    void showSettingsMessage(const QString& text);
 
     // The control of a documented name; null for a name not in the list.
     QObject* control(const char* name) const;
@@ -353,7 +323,9 @@ private:
     std::deque<QByteArray> m_addedNames; // the names of m_addedControls, copied
     void buildMenus();
     QWidget* buildExercisePanel();
-    QWidget* buildSettingsPanel();
+    QVBoxLayout* m_panels;
+    QWidget* m_interferenceArea;
+    std::function<void(const QString&)> m_settingsMessage; // where setInterferenceBox puts the switches // the exercise panel, then the settings panel
     QAction* entry(QMenu* menu, const QString& caption,
                    const QKeySequence& shortcut = {});
 };

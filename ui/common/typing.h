@@ -6,3 +6,6 @@ class QComboBox;
 // ("1" on the way to "12"): a lower bound applied now would make the larger
 // values impossible to type, so it waits for the box to lose the focus.
 bool mayGrow(const QComboBox* box);
+
+// An editable list whose typed text stays as typed: no insertion, no completion.
+QComboBox* editableList();

@@ -1,4 +1,5 @@
 #include "ui/correction/correction.h"
+#include "engine/settings.h"
 #include "ui/correction/replaysound.h"
 
 #include "ui/common/actions.h"
@@ -84,12 +85,12 @@ void Correction::setCurrentWordRow(int row)
 
 QString Correction::delayText() const
 {
-    return m_window.cdelai->currentText();
+    return m_window.shownSettings().text(Setting::CorrectionDelay);
 }
 
 bool Correction::keyingEnabled() const
 {
-    return m_window.Activecom->isChecked();
+    return m_window.shownSettings().keyingOn();
 }
 
 void Correction::keyOn()

@@ -27,7 +27,7 @@ QString replaySoundFile(const MainPF& w, QChar c)
 {
     if (!w.codeTable || c.isNull())
         return {};
-    if (w.correctionAtSettings->isChecked()) {
+    if (w.shownSettings().isOn(Setting::CorrectionAtSettings)) {
         if (const std::optional<CharacterVoice> voice = learnerVoice(w))
             return characterSound(c, *voice, *w.codeTable, QFileInfo(w.paths.SoundFile).path())
                 .file;

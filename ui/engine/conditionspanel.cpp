@@ -5,6 +5,7 @@
 #include "engine/settingsstore.h"
 #include "shell/appstate.h"
 #include "ui/common/mainpf.h"
+#include "ui/engine/settingsform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -187,15 +188,7 @@ ConditionsPanel::ConditionsPanel(MainPF& window)
     m_window.addNamedControls(names);
 
     // Below the rest of the settings panel, over the whole width.
-    QLayout* layout = m_window.settingsFrame->layout();
-    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
-        const int row = grid->rowCount();
-        grid->setRowStretch(row - 1, 0);
-        grid->addWidget(this, row, 0, 1, grid->columnCount());
-        grid->setRowStretch(row + 1, 1);
-    } else if (layout) {
-        layout->addWidget(this);
-    }
+    m_window.settingsPanel->addWideBox(this);
 }
 
 QLineEdit* ConditionsPanel::numberBox(Setting id, const QString& name, const QString& description)
@@ -276,7 +269,7 @@ void ConditionsPanel::edited(const Row& row)
     }
     store(row.id, kept);
     if (!note.isEmpty())
-        m_window.timingMessage->setText(note);
+        m_window.settingsPanel->setMessage(note);
     showNotes();
 }
 
@@ -303,7 +296,7 @@ bool ConditionsPanel::applyPreset(const QString& name)
             m_window.showSetting(settings::field(id).key, text);
         store(id, text); // a preset named for the command line is cleared
     }
-    m_window.timingMessage->setText(
+    m_window.settingsPanel->setMessage(
         QStringLiteral("Conditions de bande : le préréglage « %1 » est appliqué.").arg(name));
     showNotes();
     return true;
@@ -317,7 +310,7 @@ void ConditionsPanel::showNotes()
     const QStringList notes =
         engine::checkConditions(shown, m_window.shownSettings().frequencyHz()).notes;
     if (!notes.isEmpty())
-        m_window.timingMessage->setText(notes.join(u' '));
+        m_window.settingsPanel->setMessage(notes.join(u' '));
 }
 
 } // namespace ui

@@ -15,6 +15,9 @@
 #include "ui/common/exercisetextbox.h"
 #include "ui/common/mainpf.h"
 #include "ui/common/typing.h"
+#include "ui/engine/interferencebox.h"
+#include "ui/engine/settingsform.h"
+#include "engine/settingtable.h"
 #include "shell/announcer.h"
 #include "shell/appstate.h"
 
@@ -45,11 +48,10 @@ Playback::Playback(MainPF& window)
     connect(m_window.EXO, &ExerciseTextBox::clicked, this, [this] { EXO_Click(); });
     connect(m_window.EXO, &ExerciseTextBox::mouseReleased, this,
             [this](Qt::MouseButton b) { EXO_MouseUp(b); });
-    connect(m_window.testSettingsButton, &QPushButton::clicked, this, [this] { testSettings(); });
+    connect(m_window.settingsPanel, &ui::SettingsForm::testRequested, this, [this] { testSettings(); });
     connect(m_window.debfin, &QCheckBox::toggled, this, [this] { debfin_Click(); });
-    connect(m_window.qrm1Check, &QCheckBox::toggled, this, [this] { qrm1Toggled(); });
-    connect(m_window.qrm2Check, &QCheckBox::toggled, this, [this] { qrm2Toggled(); });
-    connect(m_window.qrm3Check, &QCheckBox::toggled, this, [this] { qrm3Toggled(); });
+    connect(ui::InterferenceBox::addTo(m_window), &ui::InterferenceBox::toggled, this,
+            [this](int which, bool on) { interferenceToggled(which, on); });
     m_window.currentWord->installEventFilter(this);
 
     connect(m_window.PLAYER, &TransportBar::playPressed, this, [this] {
@@ -61,25 +63,15 @@ Playback::Playback(MainPF& window)
     // The time shows before the controller handles the status.
     connect(m_window.playerDevice, &WaveDevice::status, this, [this] { showTime(); });
 
-    connect(m_window.VITESSE, &QComboBox::editTextChanged, this, [this] { VITESSE_Change(); });
-    connect(m_window.VITESSE, &QComboBox::activated, this, [this] { VITESSE_Click(); });
-    connect(m_window.MOT, &QComboBox::activated, this, [this] { MOT_Click(); });
-    connect(m_window.FRE, &QComboBox::editTextChanged, this, [this] { FRE_Change(); });
-    connect(m_window.FRE, &QComboBox::activated, this, [this] { FRE_Click(); });
-    connect(m_window.VOL, &QComboBox::editTextChanged, this, [this] { VOL_Change(); });
-    connect(m_window.NCOM, &QComboBox::editTextChanged, this, [this] { NCOM_Change(); });
-    connect(m_window.NCOM, &QComboBox::activated, this, [this] { NCOM_Click(); });
+    ui::SettingsForm* panel = m_window.settingsPanel;
+    connect(panel, &ui::SettingsForm::timingEdited, this, [this] { calcConfig(); });
+    connect(panel, &ui::SettingsForm::portClamping, this, [this] { m_rules.keyOff(); });
+    connect(panel, &ui::SettingsForm::portEdited, this, [this](const QString& port) { m_rules.choosePort(port); });
     // Keying enabled again: a port that failed is worth a new report.
-    connect(m_window.Activecom, &QCheckBox::toggled, this, [this](bool on) {
+    connect(panel, &ui::SettingsForm::keyingToggled, this, [this](bool on) {
         if (on)
             m_rules.keyingEnabledAgain();
     });
-    // Each box's value is checked once the user leaves it (or presses Enter).
-    connect(m_window.VITESSE->lineEdit(), &QLineEdit::editingFinished, this, [this] { VITESSE_LostFocus(); });
-    connect(m_window.MOT->lineEdit(), &QLineEdit::editingFinished, this, [this] { MOT_LostFocus(); });
-    connect(m_window.CS, &QLineEdit::editingFinished, this, [this] { CS_LostFocus(); });
-    connect(m_window.CL, &QLineEdit::editingFinished, this, [this] { CL_LostFocus(); });
-    connect(m_window.CM, &QLineEdit::editingFinished, this, [this] { CM_LostFocus(); });
 }
 
 bool Playback::eventFilter(QObject* watched, QEvent* event)
@@ -104,7 +96,7 @@ void Playback::buildSound()
     // The trimmed text is written back; the selection stays on its characters.
     const QString text = m_window.EXO->text();
     const SourceText st = sourceText(text, m_window.EXO->selStart(), m_window.EXO->selLength(),
-                                     m_window.debfin->isChecked(), m_window.DEB->text(), m_window.FIN->text());
+                                     m_window.debfin->isChecked(), shownText(Setting::StartSignal), shownText(Setting::EndSignal));
     if (st.trimmed != text) {
         m_window.EXO->setText(st.trimmed);
         m_window.EXO->setSelection(int(st.selStart), int(st.selLength));
@@ -199,13 +191,13 @@ void Playback::playCurrentWord()
 void Playback::testSettings()
 {
     m_rules.textChanged();
-    m_window.testSettingsButton->hide();
+    m_window.settingsPanel->setTestRunning(true);
     calcConfig();
-    m_window.EXO->setText(m_window.MOT->currentText());
+    m_window.EXO->setText(shownText(Setting::ReferenceWord));
     m_window.EXO->setSelection(0, int(m_window.EXO->text().size()));
     buildSound();
     m_rules.play();
-    m_window.testSettingsButton->show();
+    m_window.settingsPanel->setTestRunning(false);
 }
 
 void Playback::storeCheck(const char* key, bool checked)
@@ -220,19 +212,10 @@ void Playback::debfin_Click()
     storeCheck("debfin", m_window.debfin->isChecked());
 }
 
-void Playback::qrm1Toggled()
+void Playback::interferenceToggled(int which, bool on)
 {
-    storeCheck("qrm10", m_window.qrm1Check->isChecked());
-}
-
-void Playback::qrm2Toggled()
-{
-    storeCheck("qrm20", m_window.qrm2Check->isChecked());
-}
-
-void Playback::qrm3Toggled()
-{
-    storeCheck("qrm30", m_window.qrm3Check->isChecked());
+    static const char* const keys[] = {"qrm10", "qrm20", "qrm30"};
+    storeCheck(keys[which], on);
 }
 
 // --- notifications -----------------------------------------------------------
@@ -264,7 +247,7 @@ void Playback::PLAYER_PrevClick()
 
 bool Playback::keyingEnabled() const
 {
-    return m_window.Activecom->isChecked();
+    return m_window.shownSettings().keyingOn();
 }
 
 bool Playback::correctionAtEnd() const
@@ -284,8 +267,7 @@ void Playback::stopWordLoop()
 
 bool Playback::interferenceChosen(int which) const
 {
-    const QCheckBox* boxes[] = {m_window.qrm1Check, m_window.qrm2Check, m_window.qrm3Check};
-    return boxes[which]->isChecked();
+    return m_window.interference->isChosen(which);
 }
 
 void Playback::setPlayerIdle(bool idle)
@@ -334,116 +316,13 @@ void Playback::calcConfig()
     const TimingReport& r = m_window.timing->recalculate(in, settings.reflection(),
                                                          m_window.codeTable ? *m_window.codeTable : noCodes);
     if (r.word != in.mot)
-        m_window.MOT->setEditText(r.word);
-    const std::pair<QLineEdit*, double> shown[] = {
-        {m_window.dashCountBox, r.NT},        {m_window.dotCountBox, r.NP},
-        {m_window.elementGapCountBox, r.ES},  {m_window.letterGapCountBox, r.EL},
-        {m_window.wordGapCountBox, r.EM},     {m_window.dashWeightBox, r.VT},
-        {m_window.dotWeightBox, r.VP},        {m_window.elementGapWeightBox, r.VS},
-        {m_window.letterGapWeightBox, r.VL},  {m_window.wordGapWeightBox, r.VM},
-        {m_window.totalWeightBox, r.TT}};
-    for (const auto& [box, value] : shown)
-        box->setText(numberText(value));
+        m_window.showSetting(settings::field(Setting::ReferenceWord).key, r.word);
+    m_window.settingsPanel->showCalculation(r);
     // A refused configuration keeps the timing in force and says why.
-    m_window.timingMessage->setText(r.timing ? r.MS : r.error);
-}
-
-void Playback::clampCombo(QComboBox* box, const std::optional<QString>& kept)
-{
-    if (!kept)
-        return;
-    box->setEditText(*kept);
-    // Selected, so that the next keystroke replaces the clamped value.
-    if (box->lineEdit())
-        box->lineEdit()->selectAll();
-}
-
-void Playback::VITESSE_Change()
-{
-    const std::optional<QString> kept = clampSpeedText(m_window.VITESSE->currentText());
-    if (kept && !mayGrow(m_window.VITESSE)) {
-        clampCombo(m_window.VITESSE, kept); // runs this handling again
-        return;
-    }
-    calcConfig();
-}
-
-void Playback::VITESSE_Click()
-{
-    calcConfig();
-}
-
-void Playback::VITESSE_LostFocus()
-{
-    // A speed left below 3 while typing is raised now.
-    const std::optional<QString> kept = clampSpeedText(m_window.VITESSE->currentText());
-    if (kept)
-        m_window.VITESSE->setEditText(*kept);
-    calcConfig();
-}
-
-void Playback::MOT_Click()
-{
-    calcConfig();
-}
-
-void Playback::MOT_LostFocus()
-{
-    calcConfig();
-}
-
-void Playback::CS_LostFocus()
-{
-    calcConfig();
-}
-
-void Playback::CL_LostFocus()
-{
-    calcConfig();
-}
-
-void Playback::CM_LostFocus()
-{
-    calcConfig();
-}
-
-void Playback::FRE_Change()
-{
-    const std::optional<QString> kept = clampFrequencyText(m_window.FRE->currentText());
-    if (kept) {
-        clampCombo(m_window.FRE, kept);
-        return;
-    }
-    calcConfig();
-}
-
-void Playback::FRE_Click()
-{
-    FRE_Change();
-}
-
-void Playback::VOL_Change()
-{
-    clampCombo(m_window.VOL, clampVolumeText(m_window.VOL->currentText()));
+    m_window.settingsPanel->setMessage(r.timing ? r.MS : r.error);
 }
 
 // --- keying ------------------------------------------------------------------
-
-void Playback::NCOM_Change()
-{
-    const std::optional<QString> kept = clampPortText(m_window.NCOM->currentText());
-    if (kept) {
-        m_rules.keyOff();
-        clampCombo(m_window.NCOM, kept);
-        return;
-    }
-    m_rules.choosePort(m_window.NCOM->currentText());
-}
-
-void Playback::NCOM_Click()
-{
-    NCOM_Change();
-}
 
 void Playback::keyOn()
 {
@@ -453,4 +332,9 @@ void Playback::keyOn()
 void Playback::keyOff()
 {
     m_rules.keyOff();
+}
+
+QString Playback::shownText(Setting id) const
+{
+    return m_window.shownSettings().text(id);
 }

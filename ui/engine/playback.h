@@ -10,6 +10,7 @@
 #include <optional>
 
 class MainPF;
+enum class Setting : int;
 
 // The playback handlers of the main window: they prepare the exercise sound,
 // play, pause and stop it and show its time; the rules of its start and end
@@ -34,9 +35,7 @@ public:
     void playCurrentWord();
     void testSettings(); // parameter test
     void debfin_Click();
-    void qrm1Toggled();
-    void qrm2Toggled();
-    void qrm3Toggled();
+    void interferenceToggled(int which, bool on);
 
     // Notifications of PLAYER.
     void playStart() override; // the learner's play; the word loop runs it after its own "play"
@@ -45,23 +44,10 @@ public:
 
     // Timing.
     void calcConfig() override;
-    void VITESSE_Change();
-    void VITESSE_Click();
-    void VITESSE_LostFocus();
-    void MOT_Click();
-    void MOT_LostFocus();
-    void CS_LostFocus();
-    void CL_LostFocus();
-    void CM_LostFocus();
-    void FRE_Change();
-    void FRE_Click();
-    void VOL_Change();
     // The timing in force (calculated first if it never was).
     MorseTiming timing();
 
     // Keying (the controller's rules).
-    void NCOM_Change();
-    void NCOM_Click();
     void keyOn() override;
     void keyOff() override;
 
@@ -82,7 +68,8 @@ private:
 
     void storeCheck(const char* key, bool checked);
     void showTime();
-    void clampCombo(class QComboBox* box, const std::optional<QString>& kept);
+    // A setting as the settings panel shows it.
+    QString shownText(Setting id) const;
 
     MainPF& m_window;
     PlaybackController m_rules;

@@ -12,6 +12,7 @@
 #include "ui/common/mainpf.h"
 #include "shell/appstate.h"
 #include "ui/common/typing.h"
+#include "ui/engine/settingsform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,31 +39,15 @@ QString checkText(const QCheckBox* box)
 SettingsPanel::SettingsPanel(MainPF& window) : QObject(&window), m_window(window)
 {
     connect(m_window.reglager, &QAction::triggered, this, &SettingsPanel::reglager_Click);
-    connect(m_window.validateButton, &QPushButton::clicked, this, &SettingsPanel::validateSettings);
-    connect(m_window.memoriseButton, &QPushButton::clicked, this, &SettingsPanel::memoriseSettings);
-    connect(m_window.examPresetButton, &QPushButton::clicked, this, &SettingsPanel::applyExamPreset);
-    connect(m_window.disabledPresetButton, &QPushButton::clicked, this, &SettingsPanel::applyDisabledPreset);
+    ui::SettingsForm* panel = m_window.settingsPanel;
+    connect(panel, &ui::SettingsForm::validateRequested, this, &SettingsPanel::validateSettings);
+    connect(panel, &ui::SettingsForm::memoriseRequested, this, &SettingsPanel::memoriseSettings);
+    connect(panel, &ui::SettingsForm::examPresetRequested, this, &SettingsPanel::applyExamPreset);
+    connect(panel, &ui::SettingsForm::disabledPresetRequested, this, &SettingsPanel::applyDisabledPreset);
+    connect(panel, &ui::SettingsForm::editReferenceRequested, this, [this] { m_window.tables().editReferenceTable(); });
     connect(m_window.blinkTimer, &QTimer::timeout, this, &SettingsPanel::blinkTick);
     connect(m_window.utilchanger, &QAction::triggered, this, &SettingsPanel::utilchanger_Click);
     connect(m_window.Fcorrection, &QCheckBox::toggled, this, &SettingsPanel::Fcorrection_Click);
-    for (QComboBox* box : {m_window.GRMIN, m_window.GRMAX}) {
-        connect(box, &QComboBox::editTextChanged, this, [this, box] { clampGroupLength(box, false); });
-        connect(box->lineEdit(), &QLineEdit::editingFinished, this,
-                [this, box] { clampGroupLength(box, true); });
-    }
-}
-
-void SettingsPanel::clampGroupLength(QComboBox* box, bool leaving)
-{
-    const QString text = box->currentText();
-    const std::optional<QString> kept = clampGroupLengthText(text);
-    // "1" on the way to "12" is raised only once the box is left.
-    if (!kept || (!leaving && mayGrow(box) && readNumber(*kept) > readNumber(text)))
-        return;
-    box->setEditText(*kept);
-    // Selected, so that the next keystroke replaces the clamped value.
-    if (!leaving)
-        box->lineEdit()->selectAll();
 }
 
 void SettingsPanel::restorparamuser()
@@ -81,7 +66,7 @@ void SettingsPanel::restorparamuser()
             m_window.views().setProposedFile(
                 m_window.store.get(user, QString::fromLatin1(settings::kLastFile.key)));
         else if (key == QLatin1String("ncom"))
-            m_window.portcom.setPort(m_window.NCOM->currentText());
+            m_window.portcom.setPort(m_window.shownSettings().text(Setting::Port));
         else if (key == QLatin1String("cache"))
             m_window.views().cacheToggled();
     }
@@ -145,7 +130,7 @@ void SettingsPanel::applyDisabledPreset()
 void SettingsPanel::blinkTick()
 {
     m_window.random.churn();
-    m_window.validateButton->setText(m_window.validateButton->text().isEmpty() ? QStringLiteral("Valider") : QString());
+    m_window.settingsPanel->blinkValidate();
 }
 
 void SettingsPanel::utilchanger_Click()

@@ -30,8 +30,6 @@ public:
 
 private:
     void setMenusVisible(bool visible);
-    // GRMIN, GRMAX: kept to their lists' range as they change and when left.
-    void clampGroupLength(class QComboBox* box, bool leaving);
 
     MainPF& m_window;
 };

@@ -1,4 +1,5 @@
 #include "ui/exercises/exercisehandlers.h"
+#include "engine/settings.h"
 
 #include "exercises/accents.h"
 #include "exercises/callsigns.h"
@@ -195,8 +196,9 @@ void ExerciseHandlers::PROGRESS_Click()
 
 bool ExerciseHandlers::groups(int kind)
 {
+    const Settings shown = m_window.shownSettings();
     const GroupOptions options{m_window.ajout->isChecked(), m_window.nbgroup->currentText(), m_window.renfor->text(),
-                               m_window.GRMIN->currentText(), m_window.GRMAX->currentText()};
+                               shown.text(Setting::ShortestGroup), shown.text(Setting::LongestGroup)};
     m_window.EXO->setText(randomGroups(m_window.EXO->text(), GroupKind(kind), options,
                                        m_window.PROGRESS->currentText(), m_window.random));
     return true;

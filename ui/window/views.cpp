@@ -1,5 +1,7 @@
 #include "ui/window/views.h"
 
+#include "ui/engine/interferencebox.h"
+#include "ui/worddb/wordpanel.h"
 #include "engine/settingsstore.h"
 #include "exercises/randomsource.h"
 #include "ui/window/about.h"
@@ -222,9 +224,9 @@ void Views::groupNumbersDoubleClicked()
 void Views::applyPanelColor()
 {
     const QColor c = m_dialogColor;
-    const QList<QWidget*> targets = {m_window.exercisePanel,  m_window.tableLabel, m_window.progressionLabel, m_window.callsignLabel, m_window.currentWord,
-                                     m_window.groupCountLabel, m_window.filterLabel, m_window.wordDelayLabel, m_window.countLabel, m_window.keyboardWordLabel,
-                                     m_window.qrm1Check,      m_window.qrm2Check,      m_window.qrm3Check,      m_window.reinforcedLabel, m_window.cacheCheck,
+    const QList<QWidget*> targets = {m_window.exercisePanel,  m_window.progressionLabel, m_window.callsignLabel, m_window.currentWord,
+                                     m_window.groupCountLabel, m_window.wordDelayLabel, m_window.keyboardWordLabel,
+                                     m_window.reinforcedLabel, m_window.cacheCheck,
                                      m_window.Fcorrection, m_window.debfin};
     // The panel paints itself; the controls on it show its colour through.
     m_window.exercisePanel->setAutoFillBackground(true);
@@ -236,6 +238,8 @@ void Views::applyPanelColor()
     for (QWidget* t : targets)
         if (t != m_window.exercisePanel)
             paint(t, QPalette::WindowText, text);
+    m_window.wordPanel->paintCaptions(c, text);
+    m_window.interference->paint(c, text);
 }
 
 void Views::paintTextBoxes(QPalette::ColorRole role, const QColor& c, bool withLists)

@@ -1,4 +1,5 @@
 #include "ui/worddb/querywindow.h"
+#include "ui/worddb/wordpanel.h"
 
 #include "ui/common/actions.h"
 #include "ui/common/dialogs.h"
@@ -114,7 +115,7 @@ void QueryWindow::preview()
     for (QPushButton* b : clauseButtons)
         b->setEnabled(!b->isEnabled());
     rq->moveCursor(QTextCursor::End);
-    m_window.REQ->setEditText(rq->toPlainText());
+    m_window.wordPanel->setFilter(rq->toPlainText());
     if (rq->toPlainText().isEmpty())
         rq->setPlainText(QString::fromLatin1(kEveryWord));
     applyToView(rq->toPlainText());
@@ -155,7 +156,7 @@ void QueryWindow::reset()
 bool QueryWindow::finish()
 {
     rq->setPlainText(withoutTrailingConnector(rq->toPlainText()));
-    m_window.REQ->setEditText(rq->toPlainText());
+    m_window.wordPanel->setFilter(rq->toPlainText());
     if (rq->toPlainText().isEmpty())
         rq->setPlainText(QString::fromLatin1(kEveryWord));
     applyToView(rq->toPlainText());

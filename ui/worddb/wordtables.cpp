@@ -1,4 +1,5 @@
 #include "ui/worddb/wordtables.h"
+#include "ui/worddb/wordpanel.h"
 
 #include "engine/settingsstore.h"
 #include "ui/common/mainpf.h"
@@ -21,45 +22,14 @@ namespace {
 
 constexpr const char* kAllWords = "mot like '*'";
 
-// Enter in the filter box applies it; the key does not reach the box, so
-// the box does not also report a list choice.
-class EnterFilter : public QObject
-{
-public:
-    EnterFilter(QObject* parent, std::function<void()> onEnter)
-        : QObject(parent), m_onEnter(std::move(onEnter))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_onEnter();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onEnter;
-};
-
 } // namespace
 
 WordTables::WordTables(MainPF& window) : QObject(&window), m_window(window)
 {
-    connect(m_window.TABLES, &QComboBox::activated, this, &WordTables::TABLES_Click);
-    connect(m_window.REQ, &QComboBox::activated, this, &WordTables::REQ_Click);
-    // The window gives typed keys to the combo box, which hands them to its
-    // line edit past any event filter; keys sent to the line edit itself are
-    // seen on the line edit.
-    auto* enter = new EnterFilter(this, [this] { REQ_KeyPress(13); });
-    m_window.REQ->installEventFilter(enter);
-    m_window.REQ->lineEdit()->installEventFilter(enter);
+    m_panel = ui::WordPanel::addTo(m_window);
+    connect(m_panel, &ui::WordPanel::tableChosen, this, &WordTables::TABLES_Click);
+    connect(m_panel, &ui::WordPanel::filterChosen, this, &WordTables::REQ_Click);
+    connect(m_panel, &ui::WordPanel::filterEntered, this, [this] { REQ_KeyPress(13); });
     connect(m_window.currentView, &BoundView::validate, this, &WordTables::validateCurrentRow);
     connect(m_window.currentView, &BoundView::currentChanged, this, [this] {
         m_window.currentWord->setText(m_window.currentView->value(QStringLiteral("mot")));
@@ -92,17 +62,18 @@ bool WordTables::loadTables(QString* error)
     const QList<TableDef> defs = db.tableDefs(error);
     if (defs.isEmpty() && error && !error->isEmpty())
         return false;
-    const QSignalBlocker blocker(m_window.TABLES);
+    QStringList tables;
     for (const TableDef& def : defs)
         if (def.attribute == 0 && def.name != QLatin1String("ref"))
-            m_window.TABLES->addItem(def.name);
+            tables << def.name;
+    m_panel->addTables(tables);
     return true;
 }
 
 void WordTables::showCount(const QString& caption)
 {
     m_window.currentView->setCaption(caption);
-    m_window.countBox->setText(caption);
+    m_panel->setCount(caption);
 }
 
 void WordTables::openLastTable()
@@ -157,12 +128,7 @@ void WordTables::finishOpening()
 
 void WordTables::selectInChooser(const QString& table)
 {
-    const QSignalBlocker blocker(m_window.TABLES);
-    // Table names ignore letter case, as the database does; the text stays as given.
-    const int index = m_window.TABLES->findText(table, Qt::MatchFixedString);
-    if (index >= 0)
-        m_window.TABLES->setCurrentIndex(index);
-    m_window.TABLES->setEditText(table);
+    m_panel->selectTable(table);
 }
 
 void WordTables::showUnfiltered()
@@ -173,11 +139,10 @@ void WordTables::showUnfiltered()
 void WordTables::TABLES_Click()
 {
     finishOpening();
-    m_window.state.currentTable = m_window.TABLES->currentText();
+    m_window.state.currentTable = m_panel->table();
     // The first filter selects every row, as the unfiltered query that
     // replaces it at once: it is shown, not read.
-    if (m_window.REQ->count() > 0)
-        m_window.REQ->setCurrentIndex(0);
+    m_panel->showFirstFilter();
     showUnfiltered();
     longCaptions();
     m_window.store.save(m_window.state.currentUser, QStringLiteral("lasttable"), m_window.state.currentTable);
@@ -190,9 +155,9 @@ void WordTables::REQ_KeyPress(int key)
         return;
     // A rejected filter keeps the table being opened, not the one before.
     finishOpening();
-    if (m_window.REQ->currentText().isEmpty())
-        m_window.REQ->setEditText(QString::fromLatin1(kAllWords));
-    m_window.currentView->setRecordSource(filteredWordTableQuery(m_window.state.currentTable, m_window.REQ->currentText()),
+    if (m_panel->filter().isEmpty())
+        m_panel->setFilter(QString::fromLatin1(kAllWords));
+    m_window.currentView->setRecordSource(filteredWordTableQuery(m_window.state.currentTable, m_panel->filter()),
                              BoundView::UserFilter);
     m_window.currentView->refresh(nullptr); // a rejected filter leaves the view as it was
     showCount(QString::number(m_window.currentView->recordCount()));
@@ -223,13 +188,12 @@ void WordTables::refreshOnActivate()
 
 void WordTables::showFilterCaption()
 {
-    m_window.filterLabel->setText(QStringLiteral("Requête sur les mots de la Table ") +
-                       m_window.state.currentTable);
+    m_panel->setFilterCaption(QStringLiteral("Requête sur les mots de la Table ") + m_window.state.currentTable);
 }
 
 void WordTables::shortCaptions()
 {
-    const QString t = m_window.TABLES->currentText();
+    const QString t = m_panel->table();
     m_window.importmot1->setText(QStringLiteral("Importer des mots dans '%1'").arg(t));
     m_window.exportmot->setText(QStringLiteral("Exporter les mots de '%1'").arg(t));
     m_window.edittablcourante->setText(QStringLiteral("Editer '%1'").arg(t));
@@ -239,7 +203,7 @@ void WordTables::shortCaptions()
 
 void WordTables::longCaptions()
 {
-    const QString t = m_window.TABLES->currentText();
+    const QString t = m_panel->table();
     m_window.importmot1->setText(QStringLiteral("Importer des mots dans la table '%1'").arg(t));
     m_window.exportmot->setText(QStringLiteral("Exporter les mots de la table '%1'").arg(t));
     m_window.edittablcourante->setText(QStringLiteral("Editer la table '%1'").arg(t));
@@ -251,17 +215,20 @@ bool WordTables::showEveryWordOf(const QString& table, QString* error)
 {
     // What choosing the table does to the view, the filter box, the count and
     // the title, and nothing more.
-    m_window.TABLES->setCurrentText(table);
-    m_window.state.currentTable = m_window.TABLES->currentText();
-    if (m_window.REQ->count() > 0)
-        m_window.REQ->setCurrentIndex(0);
-    else
-        m_window.REQ->setEditText(QString::fromLatin1(kAllWords));
+    m_panel->setTable(table);
+    m_window.state.currentTable = m_panel->table();
+    if (!m_panel->showFirstFilter())
+        m_panel->setFilter(QString::fromLatin1(kAllWords));
     // The first filter selects every row: the unfiltered query below gives the
     // same rows, so the view is read once, not twice.
-    m_window.currentView->setRecordSource(wordTableQuery(m_window.TABLES->currentText()));
+    m_window.currentView->setRecordSource(wordTableQuery(m_panel->table()));
     const bool opened = m_window.currentView->refresh(error);
     showCount(QString::number(m_window.currentView->recordCount()));
     rebuildBanner();
     return opened;
+}
+
+void WordTables::editReferenceTable()
+{
+    m_tools->editreftable_Click();
 }

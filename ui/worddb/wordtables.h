@@ -7,6 +7,9 @@
 
 class MainPF;
 class WordTools;
+namespace ui {
+class WordPanel;
+}
 
 // The word tables, the current table and its view `currentView`, the filter box,
 // the banner and the captions that name the current table.
@@ -32,6 +35,7 @@ public:
     void showUnfiltered();
     void showCount(const QString& caption) override;
     bool showEveryWordOf(const QString& table, QString* error) override;
+    void editReferenceTable() override;
 
     static QString banner(const QString& table, int count, const QString& user);
     void shortCaptions();
@@ -64,6 +68,7 @@ private:
 
     MainPF& m_window;
     WordTools* m_tools = nullptr;
+    ui::WordPanel* m_panel = nullptr;
     Opening m_opening = Opening::None;
     bool m_fellBack = false;
 };

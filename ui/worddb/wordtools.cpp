@@ -1,4 +1,5 @@
 #include "ui/worddb/wordtools.h"
+#include "ui/worddb/wordpanel.h"
 
 #include "ui/worddb/maintenancebar.h"
 
@@ -41,11 +42,7 @@ WordTools::WordTools(MainPF& window, WordTables& tables)
     onTrigger(m_window.exportmot, &WordTools::exportmot_Click);
     onTrigger(m_window.videtable, &WordTools::videtable_Click);
     onTrigger(m_window.supprimetable, &WordTools::supprimetable_Click);
-    auto onClick = [this](QPushButton* button, void (WordTools::*handler)()) {
-        connect(button, &QPushButton::clicked, this, handler);
-    };
-    onClick(m_window.editreftable, &WordTools::editreftable_Click);
-    onClick(m_window.editTableButton, &WordTools::showTableGrid);
+    connect(m_window.wordPanel, &ui::WordPanel::editTableRequested, this, &WordTools::showTableGrid);
     m_maintenance = new ui::MaintenanceBar(m_window.wordMaintenanceArea);
     m_window.wordMaintenanceArea->layout()->addWidget(m_maintenance);
     for (QPushButton* b : m_maintenance->buttons())
@@ -68,7 +65,7 @@ void WordTools::createtable_Click()
 
 void WordTools::showTableGrid()
 {
-    showGrid(m_window.state.currentTable, wordTableQuery(m_window.TABLES->currentText()),
+    showGrid(m_window.state.currentTable, wordTableQuery(m_window.wordPanel->table()),
              m_window.currentView->recordCount());
 }
 
@@ -79,7 +76,7 @@ void WordTools::importmot1_Click()
 
 void WordTools::exportmot_Click()
 {
-    exportCurrentView(m_context, m_window.TABLES->currentText());
+    exportCurrentView(m_context, m_window.wordPanel->table());
 }
 
 void WordTools::videtable_Click()
@@ -151,20 +148,20 @@ void WordTools::gridClosed()
 
 void WordTools::reloadTables()
 {
-    m_window.TABLES->clear();
+    m_window.wordPanel->clearTables();
     m_tables.loadTables(nullptr);
 }
 
 void WordTools::chooseTable(const QString& table)
 {
-    m_window.TABLES->setEditText(table);
+    m_window.wordPanel->setTable(table);
     m_tables.TABLES_Click();
 }
 
 void WordTools::showUnfilteredTable(const QString& table)
 {
     m_window.state.currentTable = table;
-    m_window.TABLES->setEditText(table);
+    m_window.wordPanel->setTable(table);
     m_window.currentView->setDatabase(m_window.paths.DatabaseFile);
     m_tables.showUnfiltered();
     m_tables.shortCaptions();

@@ -54,8 +54,8 @@ private Q_SLOTS:
             QFile f(t->paths.CharSoundFolder + row.wav);
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        w().cdelai->setEditText(QStringLiteral("1"));
-        w().Activecom->setChecked(false);
+        controlOf<QComboBox>(w(), "cdelai")->setEditText(QStringLiteral("1"));
+        controlOf<QCheckBox>(w(), "Activecom")->setChecked(false);
         w().motenboucle->setChecked(false);
     }
     void cleanup() { t.reset(); }
@@ -79,10 +79,10 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QVERIFY(!w().announceCheck->isChecked()); // off by default
         t->speech.reason = reason;
-        w().timingMessage->clear();
+        controlOf<QLineEdit>(w(), "MS")->clear();
         w().announceCheck->setChecked(true);
         QCOMPARE(w().announceCheck->isChecked(), on);
-        QCOMPARE(w().timingMessage->text(), message);
+        QCOMPARE(controlOf<QLineEdit>(w(), "MS")->text(), message);
         QCOMPARE(stored("annoncesvocales") == QLatin1String("1"), on);
     }
 
@@ -97,7 +97,7 @@ private Q_SLOTS:
         t->speech.reason = QStringLiteral("pas de voix.");
         QVERIFY(t->load());
         QVERIFY(!w().announceCheck->isChecked());
-        QTRY_VERIFY(w().timingMessage->text().endsWith(QStringLiteral("pas de voix.")));
+        QTRY_VERIFY(controlOf<QLineEdit>(w(), "MS")->text().endsWith(QStringLiteral("pas de voix.")));
         QCOMPARE(stored("annoncesvocales"), QStringLiteral("1"));
     }
 

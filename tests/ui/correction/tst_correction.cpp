@@ -51,8 +51,8 @@ private Q_SLOTS:
         c = &t->handlers.correction->replay();
         pc = t->device(QStringLiteral("playerc"));
         QVERIFY(pc);
-        w().cdelai->setEditText(QStringLiteral("1"));
-        w().Activecom->setChecked(false);
+        controlOf<QComboBox>(w(), "cdelai")->setEditText(QStringLiteral("1"));
+        controlOf<QCheckBox>(w(), "Activecom")->setChecked(false);
         w().motenboucle->setChecked(false);
         w().nextWordTimer->stop();
     }
@@ -120,7 +120,7 @@ private Q_SLOTS:
     // keying reach the replay.
     void entriesAndKeys()
     {
-        w().Activecom->setChecked(true);
+        controlOf<QCheckBox>(w(), "Activecom")->setChecked(true);
         w().show();
         setText("ABC", 0, 0);
         w().cjouer->trigger();

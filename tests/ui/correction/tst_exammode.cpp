@@ -229,8 +229,8 @@ private Q_SLOTS:
     void examKeepsTheFilter()
     {
         QFETCH(bool, handedIn);
-        t->w->REQ->setEditText(QStringLiteral("mot like 's*'"));
-        QTest::keyClick(t->w->REQ->lineEdit(), Qt::Key_Return);
+        controlOf<QComboBox>(*t->w, "REQ")->setEditText(QStringLiteral("mot like 's*'"));
+        QTest::keyClick(controlOf<QComboBox>(*t->w, "REQ")->lineEdit(), Qt::Key_Return);
         QCOMPARE(t->w->currentView->recordCount(), 1);
         startExam();
         if (handedIn) {
@@ -240,7 +240,7 @@ private Q_SLOTS:
             examWindow()->abandonButton->click();
         }
         QVERIFY(!exam()->running());
-        QCOMPARE(t->w->REQ->currentText(), QStringLiteral("mot like 's*'"));
+        QCOMPARE(controlOf<QComboBox>(*t->w, "REQ")->currentText(), QStringLiteral("mot like 's*'"));
         QCOMPARE(t->w->currentView->recordCount(), 1);
     }
 
@@ -386,8 +386,8 @@ private Q_SLOTS:
         QFETCH(int, ticks);
         QFETCH(bool, viaCloseBox);
         MainPF& w = *t->w;
-        w.VITESSE->setEditText(QStringLiteral("25"));
-        w.FRE->setEditText(QStringLiteral("550"));
+        controlOf<QComboBox>(w, "VITESSE")->setEditText(QStringLiteral("25"));
+        controlOf<QComboBox>(w, "FRE")->setEditText(QStringLiteral("550"));
         w.EXO->setSelection(2, 4);
         w.prepareButton->click();
         QVERIFY(MainPF::isShown(w.PLAYER));
@@ -397,7 +397,7 @@ private Q_SLOTS:
         examWindow()->trialCheck->setChecked(false);
         examWindow()->examPresetCheck->setChecked(true);
         examWindow()->startButton->click();
-        QCOMPARE(w.VITESSE->currentText(), QStringLiteral("12"));
+        QCOMPARE(controlOf<QComboBox>(w, "VITESSE")->currentText(), QStringLiteral("12"));
         for (int s = 0; s < ticks; ++s)
             exam()->countdownTick();
         if (viaCloseBox)
@@ -412,8 +412,8 @@ private Q_SLOTS:
         QCOMPARE(w.EXO->text(), QStringLiteral("texte de l'utilisateur"));
         QCOMPARE(w.EXO->selStart(), 2);
         QCOMPARE(w.EXO->selLength(), 4);
-        QCOMPARE(w.VITESSE->currentText(), QStringLiteral("25"));
-        QCOMPARE(w.FRE->currentText(), QStringLiteral("550"));
+        QCOMPARE(controlOf<QComboBox>(w, "VITESSE")->currentText(), QStringLiteral("25"));
+        QCOMPARE(controlOf<QComboBox>(w, "FRE")->currentText(), QStringLiteral("550"));
         QCOMPARE(w.PROGRESS->currentText(), QStringLiteral("KMRS"));
         QVERIFY(!w.cacheCheck->isChecked());
         QVERIFY(MainPF::isShown(w.EXO));
@@ -442,7 +442,7 @@ private Q_SLOTS:
     {
         QFETCH(int, errors);
         QFETCH(QString, verdict);
-        t->w->VITESSE->setEditText(QStringLiteral("14"));
+        controlOf<QComboBox>(*t->w, "VITESSE")->setEditText(QStringLiteral("14"));
         startExam();
         const QList<TextPart> parts = splitParts(t->w->EXO->text());
         QList<QPlainTextEdit*> boxes = examWindow()->sheet->boxes();

@@ -109,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(t->load());
         exam()->profileFolder = t->dir.filePath(QStringLiteral("profils"));
         t->w->EXO->setText(QStringLiteral("texte de l'utilisateur"));
-        t->w->VITESSE->setEditText(QStringLiteral("14"));
+        controlOf<QComboBox>(*t->w, "VITESSE")->setEditText(QStringLiteral("14"));
     }
     void cleanup() { t.reset(); }
 
@@ -160,8 +160,8 @@ private Q_SLOTS:
         QVERIFY(examWindow()->ruleLabel->text().contains(QStringLiteral("au plus 4 erreurs dans chaque partie")));
         examWindow()->startButton->click();
         QVERIFY(exam()->running());
-        QCOMPARE(t->w->VITESSE->currentText(), QStringLiteral("20"));
-        QCOMPARE(t->w->SUP->currentText(), QStringLiteral("1"));
+        QCOMPARE(controlOf<QComboBox>(*t->w, "VITESSE")->currentText(), QStringLiteral("20"));
+        QCOMPARE(controlOf<QComboBox>(*t->w, "SUP")->currentText(), QStringLiteral("1"));
         QCOMPARE(examWindow()->sheet->boxes().size(), 1);
         for (int s = 0; s < ExamMode::kCountdownSeconds; ++s)
             exam()->countdownTick();
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(!exam()->running());
         QCOMPARE(t->handlers.grading->markingWindow()->verdictLabel->text(), verdict);
         QCOMPARE(recordedProfile(), QStringLiteral("suisse-hb9aw"));
-        QCOMPARE(t->w->VITESSE->currentText(), QStringLiteral("14"));
+        QCOMPARE(controlOf<QComboBox>(*t->w, "VITESSE")->currentText(), QStringLiteral("14"));
         QCOMPARE(t->w->EXO->text(), QStringLiteral("texte de l'utilisateur"));
     }
 
@@ -210,13 +210,13 @@ private Q_SLOTS:
         choose(QStringLiteral("allemagne-bnetza"), QStringLiteral("5 mots par minute (caractères à 12)"));
         QVERIFY(examWindow()->errorLimitBox->isEnabled()); // set by the instructor
         examWindow()->startButton->click();
-        QCOMPARE(t->w->VITESSE->currentText(), QStringLiteral("12"));
+        QCOMPARE(controlOf<QComboBox>(*t->w, "VITESSE")->currentText(), QStringLiteral("12"));
         const std::optional<double> heard = t->w->timing->effectiveSpeed();
         QVERIFY(heard);
         QVERIFY2(std::abs(*heard - 5) < 0.1, qPrintable(QString::number(*heard)));
         examWindow()->abandonButton->click();
-        QCOMPARE(t->w->VITESSE->currentText(), QStringLiteral("14"));
-        QCOMPARE(t->w->SUP->currentText(), QStringLiteral("1"));
+        QCOMPARE(controlOf<QComboBox>(*t->w, "VITESSE")->currentText(), QStringLiteral("14"));
+        QCOMPARE(controlOf<QComboBox>(*t->w, "SUP")->currentText(), QStringLiteral("1"));
     }
 
     // The Canadian certificate's 2 minutes to correct: the copy is handed in when they are up.

@@ -46,10 +46,10 @@ private Q_SLOTS:
         QFETCH(QString, edge);
         TestWindow t;
         QVERIFY(t.load());
-        t.w->correctionAtSettings->setChecked(true);
-        t.w->VITESSE->setEditText(speed);
-        t.w->FRE->setEditText(frequency);
-        t.w->keyingEdge->setText(edge);
+        controlOf<QCheckBox>(*t.w, "CORREGLAGES")->setChecked(true);
+        controlOf<QComboBox>(*t.w, "VITESSE")->setEditText(speed);
+        controlOf<QComboBox>(*t.w, "FRE")->setEditText(frequency);
+        controlOf<QLineEdit>(*t.w, "FLANCS")->setText(edge);
 
         const QString file = replayed(t, text);
         QVERIFY2(file.startsWith(t.paths.AppFolder + "/tmp/"), qPrintable(file));

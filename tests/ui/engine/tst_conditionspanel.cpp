@@ -71,7 +71,7 @@ private Q_SLOTS:
     {
         TestWindow t;
         openPanel(t);
-        t.w->validateButton->click();
+        named<QPushButton>(t, "Command2")->click();
         const QByteArray today = readAll(t.w->paths.SoundFile);
         QVERIFY(!today.isEmpty());
         t.w->reglager->trigger();
@@ -90,7 +90,7 @@ private Q_SLOTS:
             QVERIFY2(t.store->get("défaut", settings::field(id).key) == text,
                      settings::field(id).key);
 
-        t.w->validateButton->click();
+        named<QPushButton>(t, "Command2")->click();
         const QByteArray moyennes = readAll(t.w->paths.SoundFile);
         QVERIFY(moyennes != today);
         // The window's sound is the engine's for that set.
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QTest::keyClick(t.w.get(), Qt::Key_C, Qt::AltModifier);
         QTRY_VERIFY(!named<QCheckBox>(t, "CONDITIONS")->isChecked());
         QCOMPARE(t.store->get("défaut", "conditions"), QString("0"));
-        t.w->validateButton->click();
+        named<QPushButton>(t, "Command2")->click();
         QCOMPARE(readAll(t.w->paths.SoundFile), today);
     }
 
@@ -192,7 +192,7 @@ private Q_SLOTS:
         t.store->save("défaut", "correctionreglages", "1");
         openPanel(t);
         QVERIFY(named<ui::ConditionsPanel>(t, "CONDBOX")->applyPreset("Difficiles"));
-        t.w->validateButton->click();
+        named<QPushButton>(t, "Command2")->click();
         const QString replayed = replaySoundFile(*t.w, u'k');
         QVERIFY(!replayed.isEmpty());
         QTemporaryDir clean;

@@ -1,4 +1,5 @@
 #include "engine/codetable.h"
+#include "ui/engine/settingsform.h"
 #include "ui/engine/playback.h"
 #include "engine/settings.h"
 #include "engine/settingsstore.h"
@@ -8,6 +9,7 @@
 #include "ui/common/mainpf.h"
 #include "shell/appstate.h"
 #include "support/fakedialogs.h"
+#include "support/window.h"
 #include "support/fakes.h"
 #include "engine/tst_morsefixture.h"
 
@@ -86,6 +88,7 @@ void TestPlayback::init()
     services.portcom = &port;
     services.makeDevice = [](QObject* parent) -> WaveDevice* { return new FakeDevice(parent); };
     w = std::make_unique<MainPF>(services);
+    ui::SettingsForm::addTo(*w);
     w->state.currentUser = "élève";
     w->codeTable = std::make_unique<CodeTable>(internationalRows());
     w->playerDevice->setFileName(w->paths.SoundFile);
@@ -120,8 +123,8 @@ void TestPlayback::transportWiring()
 {
     w->Fcorrection->setChecked(true);
     w->motenboucle->setChecked(true);
-    w->Activecom->setChecked(true);
-    w->qrm1Check->setChecked(true);
+    controlOf<QCheckBox>(*w, "Activecom")->setChecked(true);
+    controlOf<QCheckBox>(*w, "Q1")->setChecked(true);
     player()->setLength(1000);
     player()->open();
     w->PLAYER->playButton()->click();
@@ -137,12 +140,12 @@ void TestPlayback::transportWiring()
     port.fails = true;
     w->PLAYER->playButton()->click();
     QCOMPARE(dialogs.messages.size(), 1);
-    w->NCOM->setEditText("2");
+    controlOf<QComboBox>(*w, "NCOM")->setEditText("2");
     QCOMPARE(port.port(), QString("2"));
     w->PLAYER->playButton()->click();
     QCOMPARE(dialogs.messages.size(), 2);
-    w->Activecom->setChecked(false);
-    w->Activecom->setChecked(true);
+    controlOf<QCheckBox>(*w, "Activecom")->setChecked(false);
+    controlOf<QCheckBox>(*w, "Activecom")->setChecked(true);
     w->PLAYER->playButton()->click();
     QCOMPARE(dialogs.messages.size(), 3);
 
@@ -152,7 +155,7 @@ void TestPlayback::transportWiring()
 
 void TestPlayback::textChangeMakesSoundStale()
 {
-    w->Activecom->setChecked(true);
+    controlOf<QCheckBox>(*w, "Activecom")->setChecked(true);
     w->EXO->setText("abc");
     p->prepareSound();
     QVERIFY(MainPF::isShown(w->PLAYER));
@@ -256,11 +259,11 @@ void TestPlayback::parameterTest()
     w->showSetting("mot", "e");
     w->showSetting("vitesse", "20");
     w->EXO->setText("long exercise text");
-    w->testSettingsButton->click();
+    controlOf<QPushButton>(*w, "Command6")->click();
     QCOMPARE(w->EXO->text(), QString("e"));
     QCOMPARE(w->EXO->selLength(), 1);
     QCOMPARE(player()->commands.last(), QString("play"));
-    QVERIFY(MainPF::isShown(w->testSettingsButton));
+    QVERIFY(MainPF::isShown(controlOf<QPushButton>(*w, "Command6")));
     // 20 words per minute of "e": dot floor(60000 / (20 + 19 * 9)) = 314 ms.
     QCOMPARE(p->timing().dot, 314.0);
     QCOMPARE(soundDataLength(), qint64(314 * 8));
@@ -278,11 +281,11 @@ void TestPlayback::currentWordDoubleClick()
 
 void TestPlayback::storedChecks()
 {
-    w->qrm2Check->setChecked(true);
+    controlOf<QCheckBox>(*w, "Q2")->setChecked(true);
     w->debfin->setChecked(true);
     QCOMPARE(w->store.get(w->state.currentUser, "qrm20"), QString("1"));
     QCOMPARE(w->store.get(w->state.currentUser, "debfin"), QString("1"));
-    w->qrm2Check->setChecked(false);
+    controlOf<QCheckBox>(*w, "Q2")->setChecked(false);
     QCOMPARE(w->store.get(w->state.currentUser, "qrm20"), QString("0"));
     QCOMPARE(w->store.get(w->state.currentUser, "qrm10"), QString("0"));
 }
@@ -370,35 +373,35 @@ void TestPlayback::timingInputs()
         box->lineEdit()->selectAll();
         QTest::keyClicks(box->lineEdit(), text);
         QCOMPARE(box->currentText(), whileTyping);
-        w->CT->setFocus();
+        controlOf<QLineEdit>(*w, "CT")->setFocus();
     } else {
         box->setEditText(text);
     }
     QCOMPARE(box->currentText(), kept);
-    QCOMPARE(w->wordGapCountBox->text(), em);
-    QCOMPARE(w->letterGapCountBox->text(), el);
+    QCOMPARE(controlOf<QLineEdit>(*w, "EM")->text(), em);
+    QCOMPARE(controlOf<QLineEdit>(*w, "EL")->text(), el);
 }
 
 void TestPlayback::referenceWordWrittenBack()
 {
-    QCOMPARE(w->timingMessage->text(), QString("Soit 97 Millièmes de secondes pour un point (arrondie à "
+    QCOMPARE(controlOf<QLineEdit>(*w, "MS")->text(), QString("Soit 97 Millièmes de secondes pour un point (arrondie à "
                                     "l'unité inférieure)"));
-    w->MOT->setFocus();
-    w->MOT->setEditText("  CODEX ");
-    w->CS->setFocus(); // MOT loses the focus
-    QCOMPARE(w->MOT->currentText(), QString("CODEX"));
-    QCOMPARE(w->totalWeightBox->text(), QString("735"));
+    controlOf<QComboBox>(*w, "MOT")->setFocus();
+    controlOf<QComboBox>(*w, "MOT")->setEditText("  CODEX ");
+    controlOf<QLineEdit>(*w, "CS")->setFocus(); // MOT loses the focus
+    QCOMPARE(controlOf<QComboBox>(*w, "MOT")->currentText(), QString("CODEX"));
+    QCOMPARE(controlOf<QLineEdit>(*w, "TT")->text(), QString("735"));
     QCOMPARE(p->timing().dot, 81.0);
 }
 
 void TestPlayback::dashCoefficientWaits()
 {
-    w->CT->setText("4");
-    QCOMPARE(w->dashWeightBox->text(), QString("144"));
+    controlOf<QLineEdit>(*w, "CT")->setText("4");
+    QCOMPARE(controlOf<QLineEdit>(*w, "VT")->text(), QString("144"));
     QCOMPARE(p->timing().dash, 291.0);
-    w->CL->setFocus();
-    w->CM->setFocus(); // CL loses the focus
-    QCOMPARE(w->dashWeightBox->text(), QString("192"));
+    controlOf<QLineEdit>(*w, "CL")->setFocus();
+    controlOf<QLineEdit>(*w, "CM")->setFocus(); // CL loses the focus
+    QCOMPARE(controlOf<QLineEdit>(*w, "VT")->text(), QString("192"));
     QCOMPARE(p->timing().dash, 4 * p->timing().dot);
 }
 
@@ -408,7 +411,7 @@ void TestPlayback::refusedTimingKeepsThePrevious()
     w->showSetting("mot", "");
     w->showSetting("cm", "0");
     p->calcConfig();
-    QVERIFY(w->timingMessage->text().startsWith("Configuration refusée"));
+    QVERIFY(controlOf<QLineEdit>(*w, "MS")->text().startsWith("Configuration refusée"));
     QCOMPARE(p->timing().dot, before.dot);
     // The sound is still built with the timing in force.
     w->EXO->setText("e");
@@ -440,8 +443,8 @@ void TestPlayback::portNumber()
     QFETCH(QString, typed);
     QFETCH(QString, kept);
     QFETCH(QString, port);
-    w->NCOM->setEditText(typed);
-    QCOMPARE(w->NCOM->currentText(), kept);
+    controlOf<QComboBox>(*w, "NCOM")->setEditText(typed);
+    QCOMPARE(controlOf<QComboBox>(*w, "NCOM")->currentText(), kept);
     QCOMPARE(this->port.port(), port);
 }
 

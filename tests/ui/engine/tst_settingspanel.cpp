@@ -122,7 +122,7 @@ private Q_SLOTS:
             QVERIFY2(shown.text(key) == value, key);
         QVERIFY(w.Fcorrection->isChecked());
         QVERIFY(w.debfin->isChecked());
-        for (QCheckBox* off : {w.qrm1Check, w.qrm2Check, w.qrm3Check, w.Activecom, w.cacheCheck})
+        for (QCheckBox* off : {controlOf<QCheckBox>(w, "Q1"), controlOf<QCheckBox>(w, "Q2"), controlOf<QCheckBox>(w, "Q3"), controlOf<QCheckBox>(w, "Activecom"), w.cacheCheck})
             QVERIFY(!off->isChecked());
         QCOMPARE(t.w->state.currentTable, QString("mot"));
         QCOMPARE(t.port.port(), QString("1"));
@@ -132,10 +132,10 @@ private Q_SLOTS:
     {
         TestWindow t;
         QVERIFY(t.load());
-        t.w->VITESSE->setEditText("20");
-        t.w->CT->setText("4");
-        t.w->Activecom->setChecked(true);
-        t.w->memoriseButton->click();
+        controlOf<QComboBox>(*t.w, "VITESSE")->setEditText("20");
+        controlOf<QLineEdit>(*t.w, "CT")->setText("4");
+        controlOf<QCheckBox>(*t.w, "Activecom")->setChecked(true);
+        controlOf<QPushButton>(*t.w, "Command4")->click();
         const std::pair<QString, QString> stored[] = {
             {"vitesse", "20"}, {"ct", "4"}, {"activecom", "1"}, {"grmin", "5"},
             {"cdelai", "1"},   {"ncom", "1"}, {"deb", "VVV"}};
@@ -152,27 +152,27 @@ private Q_SLOTS:
         t.store->save("défaut", "debfin", "0");
         t.store->save("défaut", "volume", "200");
         QVERIFY(t.load());
-        QCOMPARE(t.w->VITESSE->currentText(), QString("25"));
-        QVERIFY(t.w->qrm1Check->isChecked());
+        QCOMPARE(controlOf<QComboBox>(*t.w, "VITESSE")->currentText(), QString("25"));
+        QVERIFY(controlOf<QCheckBox>(*t.w, "Q1")->isChecked());
         QVERIFY(!t.w->debfin->isChecked());
-        QCOMPARE(t.w->VOL->currentText(), QString("127")); // clamped as typed
+        QCOMPARE(controlOf<QComboBox>(*t.w, "VOL")->currentText(), QString("127")); // clamped as typed
     }
 
     void examPresetLeavesTheStoreAlone()
     {
         TestWindow t;
         QVERIFY(t.load());
-        t.w->VITESSE->setEditText("20");
-        t.w->CT->setText("4");
-        t.w->SUP->setEditText("2");
-        t.w->examPresetButton->click();
-        QCOMPARE(t.w->VITESSE->currentText(), QString("12"));
-        QCOMPARE(t.w->CT->text(), QString("3"));
-        QCOMPARE(t.w->SUP->currentText(), QString("1"));
+        controlOf<QComboBox>(*t.w, "VITESSE")->setEditText("20");
+        controlOf<QLineEdit>(*t.w, "CT")->setText("4");
+        controlOf<QComboBox>(*t.w, "SUP")->setEditText("2");
+        controlOf<QPushButton>(*t.w, "Command3")->click();
+        QCOMPARE(controlOf<QComboBox>(*t.w, "VITESSE")->currentText(), QString("12"));
+        QCOMPARE(controlOf<QLineEdit>(*t.w, "CT")->text(), QString("3"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "SUP")->currentText(), QString("1"));
         QCOMPARE(t.store->get("défaut", "vitesse", "absent"), QString("absent"));
-        t.w->disabledPresetButton->click();
-        QCOMPARE(t.w->SUP->currentText(), QString("3"));
-        QCOMPARE(t.w->VITESSE->currentText(), QString("12"));
+        controlOf<QPushButton>(*t.w, "Command5")->click();
+        QCOMPARE(controlOf<QComboBox>(*t.w, "SUP")->currentText(), QString("3"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "VITESSE")->currentText(), QString("12"));
     }
 
     void panelHidesTheMenusAndValidateBringsThemBack()
@@ -186,7 +186,7 @@ private Q_SLOTS:
         for (QMenu* m : t.w->topMenus())
             QVERIFY(!m->menuAction()->isVisible());
         QCOMPARE(t.store->get("défaut", "fcorrection"), QString("0"));
-        t.w->validateButton->click();
+        controlOf<QPushButton>(*t.w, "Command2")->click();
         QVERIFY(!MainPF::isShown(t.w->settingsFrame));
         for (QMenu* m : t.w->topMenus())
             QVERIFY(m->menuAction()->isVisible());
@@ -201,14 +201,14 @@ private Q_SLOTS:
         t.w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
         t.w->reglager->trigger();
-        t.w->CT->setFocus();
+        controlOf<QLineEdit>(*t.w, "CT")->setFocus();
         const QString before = t.w->EXO->text();
-        QTest::keyClick(t.w->CT, Qt::Key_J, Qt::ControlModifier);
+        QTest::keyClick(controlOf<QLineEdit>(*t.w, "CT"), Qt::Key_J, Qt::ControlModifier);
         QCOMPARE(t.w->EXO->text(), before);
         // The boxes keep their own editing keys there.
-        QTest::keyClick(t.w->CT, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(t.w->CT->selectedText(), QString("3"));
-        t.w->validateButton->click();
+        QTest::keyClick(controlOf<QLineEdit>(*t.w, "CT"), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(controlOf<QLineEdit>(*t.w, "CT")->selectedText(), QString("3"));
+        controlOf<QPushButton>(*t.w, "Command2")->click();
         QTest::keyClick(t.w->EXO, Qt::Key_J, Qt::ControlModifier);
         QVERIFY(t.w->EXO->text() != before);
     }
@@ -222,16 +222,16 @@ private Q_SLOTS:
         t.w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
         t.w->reglager->trigger();
-        for (QComboBox* box : {t.w->VITESSE, t.w->FRE}) {
+        for (QComboBox* box : {controlOf<QComboBox>(*t.w, "VITESSE"), controlOf<QComboBox>(*t.w, "FRE")}) {
             box->lineEdit()->setFocus();
             box->lineEdit()->selectAll();
             QTest::keyClicks(box->lineEdit(), "20");
             QCOMPARE(box->currentText(), QString("20"));
         }
-        t.w->VITESSE->lineEdit()->setFocus();
-        t.w->VITESSE->lineEdit()->selectAll();
-        QTest::keyClicks(t.w->VITESSE->lineEdit(), "12");
-        QCOMPARE(t.w->VITESSE->currentText(), QString("12"));
+        controlOf<QComboBox>(*t.w, "VITESSE")->lineEdit()->setFocus();
+        controlOf<QComboBox>(*t.w, "VITESSE")->lineEdit()->selectAll();
+        QTest::keyClicks(controlOf<QComboBox>(*t.w, "VITESSE")->lineEdit(), "12");
+        QCOMPARE(controlOf<QComboBox>(*t.w, "VITESSE")->currentText(), QString("12"));
     }
 
     // "Mini" and "Maxi" keep to their lists' 2..12 from the store, the keyboard
@@ -242,36 +242,36 @@ private Q_SLOTS:
         t.store->save("défaut", "grmin", "0");
         t.store->save("défaut", "grmax", "2000000000");
         QVERIFY(t.load());
-        QCOMPARE(t.w->GRMIN->currentText(), QString("2"));
-        QCOMPARE(t.w->GRMAX->currentText(), QString("12"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "GRMIN")->currentText(), QString("2"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "GRMAX")->currentText(), QString("12"));
         t.w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
         t.w->reglager->trigger();
 
-        QLineEdit* max = t.w->GRMAX->lineEdit();
+        QLineEdit* max = controlOf<QComboBox>(*t.w, "GRMAX")->lineEdit();
         max->setFocus();
         max->selectAll();
         max->insert("500000"); // pasted
-        QCOMPARE(t.w->GRMAX->currentText(), QString("12"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "GRMAX")->currentText(), QString("12"));
         // 1 on the way to 10 waits; 13 is lowered at once; left at 1, it is raised.
         max->selectAll();
         QTest::keyClicks(max, "10");
-        QCOMPARE(t.w->GRMAX->currentText(), QString("10"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "GRMAX")->currentText(), QString("10"));
         max->selectAll();
         QTest::keyClicks(max, "13");
-        QCOMPARE(t.w->GRMAX->currentText(), QString("12"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "GRMAX")->currentText(), QString("12"));
         max->selectAll();
         QTest::keyClicks(max, "1");
-        QCOMPARE(t.w->GRMAX->currentText(), QString("1"));
-        t.w->GRMIN->lineEdit()->setFocus();
-        QCOMPARE(t.w->GRMAX->currentText(), QString("2"));
-        t.w->GRMIN->lineEdit()->selectAll();
-        QTest::keyClicks(t.w->GRMIN->lineEdit(), "0");
-        QCOMPARE(t.w->GRMIN->currentText(), QString("2"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "GRMAX")->currentText(), QString("1"));
+        controlOf<QComboBox>(*t.w, "GRMIN")->lineEdit()->setFocus();
+        QCOMPARE(controlOf<QComboBox>(*t.w, "GRMAX")->currentText(), QString("2"));
+        controlOf<QComboBox>(*t.w, "GRMIN")->lineEdit()->selectAll();
+        QTest::keyClicks(controlOf<QComboBox>(*t.w, "GRMIN")->lineEdit(), "0");
+        QCOMPARE(controlOf<QComboBox>(*t.w, "GRMIN")->currentText(), QString("2"));
 
-        t.w->GRMIN->setCurrentIndex(t.w->GRMIN->findText("12"));
-        QCOMPARE(t.w->GRMIN->currentText(), QString("12"));
-        t.w->memoriseButton->click();
+        controlOf<QComboBox>(*t.w, "GRMIN")->setCurrentIndex(controlOf<QComboBox>(*t.w, "GRMIN")->findText("12"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "GRMIN")->currentText(), QString("12"));
+        controlOf<QPushButton>(*t.w, "Command4")->click();
         QCOMPARE(t.store->get("défaut", "grmin"), QString("12"));
         QCOMPARE(t.store->get("défaut", "grmax"), QString("2"));
     }
@@ -282,9 +282,9 @@ private Q_SLOTS:
         QVERIFY(t.load());
         const quint64 before = t.random.drawn();
         t.handlers.settingsPanel->blinkTick();
-        const QString first = t.w->validateButton->text();
+        const QString first = controlOf<QPushButton>(*t.w, "Command2")->text();
         t.handlers.settingsPanel->blinkTick();
-        QCOMPARE(QSet<QString>({first, t.w->validateButton->text()}), QSet<QString>({"", "Valider"}));
+        QCOMPARE(QSet<QString>({first, controlOf<QPushButton>(*t.w, "Command2")->text()}), QSet<QString>({"", "Valider"}));
         QCOMPARE(t.random.drawn(), before + 2);
     }
 
@@ -312,7 +312,7 @@ private Q_SLOTS:
         t.dialogs.inputs.enqueue(answer);
         t.w->utilchanger->trigger();
         QCOMPARE(t.w->state.currentUser, user);
-        QCOMPARE(t.w->VITESSE->currentText(), speed);
+        QCOMPARE(controlOf<QComboBox>(*t.w, "VITESSE")->currentText(), speed);
         QCOMPARE(t.w->Putilisateur->title(), "&Utilisateurs (" + user + ")");
         QCOMPARE(t.store->lastUser(), user);
         QVERIFY(t.w->windowTitle().endsWith("Utilisateur=" + user));

@@ -131,7 +131,7 @@ private Q_SLOTS:
     // Ticked interference is in the file, at its level; a missing one is named.
     void interferenceMixedWhenTicked()
     {
-        t->w->VOL->setEditText(QStringLiteral("100"));
+        controlOf<QComboBox>(*t->w, "VOL")->setEditText(QStringLiteral("100"));
         exportTo(QStringLiteral("plain.wav"));
         const QByteArray plain = samplesOf(out.filePath("plain.wav"));
         QVERIFY(!plain.isEmpty());
@@ -140,8 +140,8 @@ private Q_SLOTS:
         QVERIFY(qrm.open(QIODevice::WriteOnly));
         qrm.write(wavHeader(8000) + QByteArray(8000, char(128 + 40)));
         qrm.close();
-        t->w->qrm2Check->setChecked(true);
-        t->w->qrm2Level->setText(QStringLiteral("50"));
+        controlOf<QCheckBox>(*t->w, "Q2")->setChecked(true);
+        controlOf<QLineEdit>(*t->w, "NIVEAU2")->setText(QStringLiteral("50"));
         exportTo(QStringLiteral("mixed.wav"));
         const QByteArray mixed = samplesOf(out.filePath("mixed.wav"));
         QCOMPARE(mixed.size(), plain.size());

@@ -71,11 +71,11 @@ private Q_SLOTS:
             QCOMPARE(edit->text(), typed);
             QCOMPARE(t.store->get("défaut", key), typed);
         } else {
-            QVERIFY2(t.w->timingMessage->text().startsWith(refusal), qPrintable(t.w->timingMessage->text()));
+            QVERIFY2(controlOf<QLineEdit>(*t.w, "MS")->text().startsWith(refusal), qPrintable(controlOf<QLineEdit>(*t.w, "MS")->text()));
             QCOMPARE(edit->text(), before);
             QCOMPARE(t.store->get("défaut", key), before);
             QCOMPARE(t.w->shownSettings().text(key.toLatin1().constData()), before);
-            QCOMPARE(edit->accessibleDescription(), t.w->timingMessage->text());
+            QCOMPARE(edit->accessibleDescription(), controlOf<QLineEdit>(*t.w, "MS")->text());
         }
     }
 
@@ -83,13 +83,13 @@ private Q_SLOTS:
     {
         TestWindow t;
         QVERIFY(t.load());
-        QVERIFY(!t.w->correctionAtSettings->isChecked());
-        t.w->correctionAtSettings->setChecked(true);
+        QVERIFY(!controlOf<QCheckBox>(*t.w, "CORREGLAGES")->isChecked());
+        controlOf<QCheckBox>(*t.w, "CORREGLAGES")->setChecked(true);
         QCOMPARE(t.store->get("défaut", "correctionreglages"), QString("1"));
         TestWindow again;
         again.store->save("défaut", "correctionreglages", "1");
         QVERIFY(again.load());
-        QVERIFY(again.w->correctionAtSettings->isChecked());
+        QVERIFY(controlOf<QCheckBox>(*again.w, "CORREGLAGES")->isChecked());
     }
 
     void effectiveSpeedBothWays_data()
@@ -115,26 +115,26 @@ private Q_SLOTS:
         TestWindow t;
         QVERIFY(t.load());
         t.w->show();
-        t.w->VITESSE->setEditText(speed);
-        t.w->SUP->setEditText(sup);
-        const QString beforeText = t.w->effectiveSpeed->text();
+        controlOf<QComboBox>(*t.w, "VITESSE")->setEditText(speed);
+        controlOf<QComboBox>(*t.w, "SUP")->setEditText(sup);
+        const QString beforeText = controlOf<QLineEdit>(*t.w, "VEFFECTIVE")->text();
         const double before = QString(beforeText).replace(u',', u'.').toDouble();
         QVERIFY(before > 0);
         QCOMPARE(beforeText, QString::number(before, 'f', 1).replace(u'.', u','));
 
-        type(t.w->effectiveSpeed, typed);
+        type(controlOf<QLineEdit>(*t.w, "VEFFECTIVE"), typed);
         if (refused) {
-            QCOMPARE(t.w->SUP->currentText(), shownSup);
-            QCOMPARE(t.w->effectiveSpeed->text(), beforeText);
-            QVERIFY(t.w->timingMessage->text().contains(QStringLiteral("vitesse effective"), Qt::CaseInsensitive));
+            QCOMPARE(controlOf<QComboBox>(*t.w, "SUP")->currentText(), shownSup);
+            QCOMPARE(controlOf<QLineEdit>(*t.w, "VEFFECTIVE")->text(), beforeText);
+            QVERIFY(controlOf<QLineEdit>(*t.w, "MS")->text().contains(QStringLiteral("vitesse effective"), Qt::CaseInsensitive));
             // Said beside the box too.
-            QCOMPARE(t.w->effectiveSpeed->accessibleDescription(), t.w->timingMessage->text());
+            QCOMPARE(controlOf<QLineEdit>(*t.w, "VEFFECTIVE")->accessibleDescription(), controlOf<QLineEdit>(*t.w, "MS")->text());
             return;
         }
         // The SUP chosen gives the typed speed, within the 0.05 of its decimals.
-        QVERIFY(t.w->SUP->currentText() != sup);
-        const double heard = t.w->effectiveSpeed->text().replace(u',', u'.').toDouble();
-        QVERIFY2(qAbs(heard - QString(typed).replace(u',', u'.').toDouble()) <= 0.051, qPrintable(t.w->effectiveSpeed->text()));
+        QVERIFY(controlOf<QComboBox>(*t.w, "SUP")->currentText() != sup);
+        const double heard = controlOf<QLineEdit>(*t.w, "VEFFECTIVE")->text().replace(u',', u'.').toDouble();
+        QVERIFY2(qAbs(heard - QString(typed).replace(u',', u'.').toDouble()) <= 0.051, qPrintable(controlOf<QLineEdit>(*t.w, "VEFFECTIVE")->text()));
     }
 
     // The speed heard is the speed typed at SUP 1, with a decimal comma;
@@ -163,15 +163,15 @@ private Q_SLOTS:
         t.w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(t.w.get()));
         t.w->reglager->trigger();
-        t.w->VITESSE->setEditText(speed);
-        t.w->SUP->setEditText(sup);
-        QCOMPARE(t.w->effectiveSpeed->text(), before);
-        t.w->CM->setFocus();
-        t.w->CM->selectAll();
-        QTest::keyClicks(t.w->CM, cm);
-        t.w->CL->setFocus(); // leaves CM
-        QCOMPARE(t.w->wordGapWeightBox->text(), QString::number((speed.toInt() - 1) * cm.toInt()));
-        QCOMPARE(t.w->effectiveSpeed->text(), after);
+        controlOf<QComboBox>(*t.w, "VITESSE")->setEditText(speed);
+        controlOf<QComboBox>(*t.w, "SUP")->setEditText(sup);
+        QCOMPARE(controlOf<QLineEdit>(*t.w, "VEFFECTIVE")->text(), before);
+        controlOf<QLineEdit>(*t.w, "CM")->setFocus();
+        controlOf<QLineEdit>(*t.w, "CM")->selectAll();
+        QTest::keyClicks(controlOf<QLineEdit>(*t.w, "CM"), cm);
+        controlOf<QLineEdit>(*t.w, "CL")->setFocus(); // leaves CM
+        QCOMPARE(controlOf<QLineEdit>(*t.w, "VM")->text(), QString::number((speed.toInt() - 1) * cm.toInt()));
+        QCOMPARE(controlOf<QLineEdit>(*t.w, "VEFFECTIVE")->text(), after);
     }
 
     // The multiplier box shows a value of two decimals whole.
@@ -181,8 +181,8 @@ private Q_SLOTS:
         QVERIFY(t.load());
         t.w->show();
         t.w->reglager->trigger();
-        t.w->SUP->setEditText("3.67");
-        const QLineEdit* edit = t.w->SUP->lineEdit();
+        controlOf<QComboBox>(*t.w, "SUP")->setEditText("3.67");
+        const QLineEdit* edit = controlOf<QComboBox>(*t.w, "SUP")->lineEdit();
         QVERIFY2(edit->width() >= edit->fontMetrics().horizontalAdvance("3.67") + 4,
                  qPrintable(QString::number(edit->width())));
     }
@@ -209,10 +209,10 @@ private Q_SLOTS:
         QFETCH(QList<bool>, ticked);
         TestWindow t;
         QVERIFY(t.load());
-        t.w->VOL->setEditText(volume);
-        t.w->noiseRatio->setText(noise);
-        QLineEdit* levelBoxes[] = {t.w->qrm1Level, t.w->qrm2Level, t.w->qrm3Level};
-        QCheckBox* checks[] = {t.w->qrm1Check, t.w->qrm2Check, t.w->qrm3Check};
+        controlOf<QComboBox>(*t.w, "VOL")->setEditText(volume);
+        controlOf<QLineEdit>(*t.w, "BRUIT")->setText(noise);
+        QLineEdit* levelBoxes[] = {controlOf<QLineEdit>(*t.w, "NIVEAU1"), controlOf<QLineEdit>(*t.w, "NIVEAU2"), controlOf<QLineEdit>(*t.w, "NIVEAU3")};
+        QCheckBox* checks[] = {controlOf<QCheckBox>(*t.w, "Q1"), controlOf<QCheckBox>(*t.w, "Q2"), controlOf<QCheckBox>(*t.w, "Q3")};
         for (int i = 0; i < 3; ++i) {
             levelBoxes[i]->setText(levels[i]);
             checks[i]->setChecked(ticked[i]);

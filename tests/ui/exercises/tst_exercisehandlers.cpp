@@ -1,4 +1,5 @@
 #include "ui/exercises/exercisehandlers.h"
+#include "ui/engine/settingsform.h"
 #include "exercises/options.h"
 #include "exercises/progression.h"
 #include "exercises/randomsource.h"
@@ -13,6 +14,7 @@
 #include "ui/worddb/wordtables.h"
 
 #include "support/fakedialogs.h"
+#include "support/window.h"
 #include "support/fakes.h"
 
 #include <QAction>
@@ -112,16 +114,17 @@ void TestExerciseHandlers::makeWindow(const QStringList& motWords)
     services.portcom = &port;
     services.makeDevice = [](QObject* parent) -> WaveDevice* { return new FakeDevice(parent); };
     w = std::make_unique<MainPF>(services);
+    ui::SettingsForm::addTo(*w);
     w->actions.tables = new WordTables(*w);
     h = new ExerciseHandlers(*w);
     h->prepareSound = [this] { prepared << w->EXO->text(); };
 
     w->nbgroup->addItems(exercises::countChoices());
     w->PROGRESS->addItems(exercises::progressionEntries());
-    w->REQ->addItems({"mot like '*'", "mot like 'a*'"});
-    w->TABLES->addItems({"mot", "autre"});
+    controlOf<QComboBox>(*w, "REQ")->addItems({"mot like '*'", "mot like 'a*'"});
+    controlOf<QComboBox>(*w, "TABLES")->addItems({"mot", "autre"});
     w->PROGRESS->setEditText(exercises::progressionEntries().first());
-    for (QComboBox* box : {w->GRMIN, w->GRMAX}) {
+    for (QComboBox* box : {controlOf<QComboBox>(*w, "GRMIN"), controlOf<QComboBox>(*w, "GRMAX")}) {
         box->addItems(exercises::lengthChoices());
         box->setCurrentText("5");
     }
@@ -283,9 +286,9 @@ void TestExerciseHandlers::menusAndSound()
 void TestExerciseHandlers::examRestoresState()
 {
     // Another table, filtered, the append mode on, the user's own count.
-    w->TABLES->setCurrentText("autre");
+    controlOf<QComboBox>(*w, "TABLES")->setCurrentText("autre");
     w->state.currentTable = "autre";
-    w->REQ->setCurrentIndex(1);
+    controlOf<QComboBox>(*w, "REQ")->setCurrentIndex(1);
     w->currentView->setRecordSource(filteredWordTableQuery("autre", "mot like 'a*'"),
                               BoundView::UserFilter);
     QVERIFY(w->currentView->refresh());
@@ -303,10 +306,10 @@ void TestExerciseHandlers::examRestoresState()
                                         .arg(kFolded));
     QVERIFY2(layout.match(text).hasMatch(), qPrintable(text));
     QVERIFY(!w->ajout->isChecked());
-    QCOMPARE(w->TABLES->currentText(), QString("mot"));
+    QCOMPARE(controlOf<QComboBox>(*w, "TABLES")->currentText(), QString("mot"));
     QCOMPARE(w->state.currentTable, QString("mot"));
-    QCOMPARE(w->REQ->currentIndex(), 0);
-    QCOMPARE(w->REQ->currentText(), QString("mot like '*'"));
+    QCOMPARE(controlOf<QComboBox>(*w, "REQ")->currentIndex(), 0);
+    QCOMPARE(controlOf<QComboBox>(*w, "REQ")->currentText(), QString("mot like '*'"));
     QCOMPARE(w->currentView->recordCount(), int(kMot.size()));
     QCOMPARE(w->currentView->recordSource(), wordTableQuery("mot"));
     QCOMPARE(w->nbgroup->currentText(), QString("12"));

@@ -43,7 +43,7 @@ class TestWordLoop : public QObject
         player = t->device(QStringLiteral("PLAYER"));
         QVERIFY(player);
         w().Fcorrection->setChecked(false);
-        w().Activecom->setChecked(false);
+        controlOf<QCheckBox>(w(), "Activecom")->setChecked(false);
         t->dialogs.messages.clear();
     }
 

@@ -139,7 +139,7 @@ private Q_SLOTS:
         t.dialogs.colors.enqueue(std::nullopt);
         t.handlers.views->exercisePanelDoubleClicked();
         QCOMPARE(t.w->exercisePanel->palette().color(QPalette::Window), QColor(255, 0, 0));
-        QCOMPARE(t.w->filterLabel->palette().color(QPalette::Window), QColor(255, 0, 0));
+        QCOMPARE(controlOf<QLabel>(*t.w, "Label31")->palette().color(QPalette::Window), QColor(255, 0, 0));
         QCOMPARE(t.store->get("défaut", "color1"), QString("255"));
     }
 

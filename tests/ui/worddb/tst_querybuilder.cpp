@@ -173,7 +173,7 @@ private Q_SLOTS:
         run(t, steps);
         const QueryWindow& fsql = *t.handlers.queryBuilder->window();
         QCOMPARE(fsql.rq->toPlainText(), rq);
-        QCOMPARE(t.w->REQ->currentText(), req);
+        QCOMPARE(controlOf<QComboBox>(*t.w, "REQ")->currentText(), req);
         QCOMPARE(viewWords(*t.w->currentView), sorted(words));
         QCOMPARE(enabledStates(fsql), enabled);
         QCOMPARE(fsql.isVisible(), shown);

@@ -30,8 +30,8 @@ private Q_SLOTS:
         TestWindow t(twoTables());
         QVERIFY(t.load());
         QStringList names;
-        for (int i = 0; i < t.w->TABLES->count(); ++i)
-            names << t.w->TABLES->itemText(i);
+        for (int i = 0; i < controlOf<QComboBox>(*t.w, "TABLES")->count(); ++i)
+            names << controlOf<QComboBox>(*t.w, "TABLES")->itemText(i);
         QCOMPARE(names, (QStringList{"mot", "verbes"}));
     }
 
@@ -42,30 +42,30 @@ private Q_SLOTS:
         QCOMPARE(t.w->importmot1->text(), QString("Importer des mots dans 'mot'"));
         QCOMPARE(t.w->exportmot->text(), QString("Exporter les mots de 'mot'"));
         QCOMPARE(t.w->edittablcourante->text(), QString("Editer 'mot'"));
-        QCOMPARE(t.w->filterLabel->text(), QString("Requête sur les mots de la Table mot"));
+        QCOMPARE(controlOf<QLabel>(*t.w, "Label31")->text(), QString("Requête sur les mots de la Table mot"));
     }
 
     void choosingATable()
     {
         TestWindow t(twoTables());
         QVERIFY(t.load());
-        t.w->REQ->setEditText("mot like 'a*'");
-        enter(t.w->REQ);
+        controlOf<QComboBox>(*t.w, "REQ")->setEditText("mot like 'a*'");
+        enter(controlOf<QComboBox>(*t.w, "REQ"));
         QCOMPARE(t.w->currentView->recordCount(), 2);
-        t.w->TABLES->setCurrentIndex(1);
+        controlOf<QComboBox>(*t.w, "TABLES")->setCurrentIndex(1);
         t.handlers.tables->TABLES_Click();
         QCOMPARE(t.w->state.currentTable, QString("verbes"));
-        QCOMPARE(t.w->REQ->currentText(), QString("mot like '*'"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "REQ")->currentText(), QString("mot like '*'"));
         QCOMPARE(t.w->currentView->recordCount(), 2);
         QCOMPARE(t.w->windowTitle(),
                  QString("Tavelin Version 3.2.5, Table : verbes (2),   Utilisateur=défaut"));
-        QCOMPARE(t.w->filterLabel->text(), QString("Requête sur les mots de la Table verbes"));
+        QCOMPARE(controlOf<QLabel>(*t.w, "Label31")->text(), QString("Requête sur les mots de la Table verbes"));
         QCOMPARE(t.w->importmot1->text(), QString("Importer des mots dans la table 'verbes'"));
         QCOMPARE(t.w->exportmot->text(), QString("Exporter les mots de la table 'verbes'"));
         QCOMPARE(t.w->edittablcourante->text(), QString("Editer la table 'verbes'"));
         QCOMPARE(t.w->videtable->text(), QString("Vider 'verbes'"));
         QCOMPARE(t.store->get("défaut", "lasttable"), QString("verbes"));
-        QCOMPARE(t.w->countBox->text(), QString("2"));
+        QCOMPARE(controlOf<QLabel>(*t.w, "Data1Caption")->text(), QString("2"));
     }
 
     void filters_data()
@@ -89,14 +89,14 @@ private Q_SLOTS:
         QFETCH(int, count);
         TestWindow t(twoTables());
         QVERIFY(t.load());
-        t.w->REQ->setEditText(filter);
-        enter(t.w->REQ);
-        QCOMPARE(t.w->REQ->currentText(), shownFilter);
+        controlOf<QComboBox>(*t.w, "REQ")->setEditText(filter);
+        enter(controlOf<QComboBox>(*t.w, "REQ"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "REQ")->currentText(), shownFilter);
         QCOMPARE(t.w->currentView->recordCount(), count);
         QCOMPARE(t.w->windowTitle(),
                  QString("Tavelin Version 3.2.5, Table : mot (%1),   Utilisateur=défaut").arg(count));
-        t.w->REQ->setEditText("mot like '*'");
-        enter(t.w->REQ);
+        controlOf<QComboBox>(*t.w, "REQ")->setEditText("mot like '*'");
+        enter(controlOf<QComboBox>(*t.w, "REQ"));
         QCOMPARE(t.w->currentView->recordCount(), 4);
     }
 
@@ -104,8 +104,8 @@ private Q_SLOTS:
     {
         TestWindow t(twoTables());
         QVERIFY(t.load());
-        t.w->REQ->setCurrentIndex(3); // "mot like 'ab*'"
-        Q_EMIT t.w->REQ->activated(3);
+        controlOf<QComboBox>(*t.w, "REQ")->setCurrentIndex(3); // "mot like 'ab*'"
+        Q_EMIT controlOf<QComboBox>(*t.w, "REQ")->activated(3);
         QCOMPARE(t.w->currentView->recordCount(), 1);
     }
 
@@ -125,7 +125,7 @@ private Q_SLOTS:
         t.store->save("défaut", "lasttable", "verbes");
         QVERIFY(t.load());
         QCOMPARE(t.w->state.currentTable, QString("verbes"));
-        QCOMPARE(t.w->TABLES->currentText(), QString("verbes"));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "TABLES")->currentText(), QString("verbes"));
         QCOMPARE(t.w->windowTitle(),
                  QString("Tavelin Version 3.2.5, Table : verbes (2),   Utilisateur=défaut"));
     }
@@ -163,11 +163,11 @@ private Q_SLOTS:
             t.w->utilchanger->trigger();
             t.w->currentView->finishFilling();
         }
-        QCOMPARE(t.w->TABLES->itemText(t.w->TABLES->currentIndex()), selected);
-        QCOMPARE(t.w->TABLES->currentText().toLower(), selected);
-        QTest::keyClick(t.w->TABLES, Qt::Key(key));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "TABLES")->itemText(controlOf<QComboBox>(*t.w, "TABLES")->currentIndex()), selected);
+        QCOMPARE(controlOf<QComboBox>(*t.w, "TABLES")->currentText().toLower(), selected);
+        QTest::keyClick(controlOf<QComboBox>(*t.w, "TABLES"), Qt::Key(key));
         QCOMPARE(t.w->state.currentTable, afterKey);
-        QCOMPARE(t.w->TABLES->currentText(), afterKey);
+        QCOMPARE(controlOf<QComboBox>(*t.w, "TABLES")->currentText(), afterKey);
         QCOMPARE(t.w->currentView->value("mot").isEmpty(), false);
     }
 
@@ -191,15 +191,15 @@ private Q_SLOTS:
         QFETCH(int, count);
         TestWindow t(twoTables());
         QVERIFY(t.load());
-        t.w->REQ->clearEditText();
-        QTest::keyClicks(t.w->REQ, typed);
-        QCOMPARE(t.w->REQ->currentText(), typed);
-        QTest::keyClick(t.w->REQ, Qt::Key(key));
-        QCOMPARE(t.w->REQ->currentText(), applied);
+        controlOf<QComboBox>(*t.w, "REQ")->clearEditText();
+        QTest::keyClicks(controlOf<QComboBox>(*t.w, "REQ"), typed);
+        QCOMPARE(controlOf<QComboBox>(*t.w, "REQ")->currentText(), typed);
+        QTest::keyClick(controlOf<QComboBox>(*t.w, "REQ"), Qt::Key(key));
+        QCOMPARE(controlOf<QComboBox>(*t.w, "REQ")->currentText(), applied);
         QCOMPARE(t.w->currentView->recordCount(), count);
         QCOMPARE(t.w->windowTitle(),
                  QString("Tavelin Version 3.2.5, Table : mot (%1),   Utilisateur=défaut").arg(count));
-        QCOMPARE(t.w->countBox->text(), QString::number(count));
+        QCOMPARE(controlOf<QLabel>(*t.w, "Data1Caption")->text(), QString::number(count));
     }
 
     void movingTheViewShowsThePositionLeft()
@@ -208,7 +208,7 @@ private Q_SLOTS:
         QVERIFY(t.load());
         t.w->currentView->moveFirst();
         t.w->currentView->moveNext();
-        QCOMPARE(t.w->countBox->text(), QString("0"));
+        QCOMPARE(controlOf<QLabel>(*t.w, "Data1Caption")->text(), QString("0"));
         QCOMPARE(t.w->currentWord->text(), QString("arbre"));
     }
 };

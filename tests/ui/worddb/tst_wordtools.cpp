@@ -46,7 +46,7 @@ class TestWordTools : public QObject
 
     static void choose(TestWindow& t, const QString& table)
     {
-        t.w->TABLES->setEditText(table);
+        controlOf<QComboBox>(*t.w, "TABLES")->setEditText(table);
         t.handlers.tables->TABLES_Click();
     }
 
@@ -73,7 +73,7 @@ private Q_SLOTS:
         TestWindow t({{"mot", {"a"}}, {"vide", {}}});
         QVERIFY(t.load());
         choose(t, "vide");
-        t.w->editTableButton->click();
+        controlOf<QPushButton>(*t.w, "Command13")->click();
         GridWindow* g = tools(t).grid();
         QVERIFY(g && g->isVisible());
         QCOMPARE(g->windowTitle(), QString("Tavelin Version 3.2.5 Table : vide (0)"));
@@ -169,7 +169,7 @@ private Q_SLOTS:
     {
         TestWindow t;
         QVERIFY(t.load());
-        t.w->editreftable->click();
+        controlOf<QPushButton>(*t.w, "editreftable")->click();
         QVERIFY(MainPF::isShown(t.w->settingsFrame));
         GridWindow* g = tools(t).grid();
         QVERIFY(g);
@@ -215,10 +215,10 @@ private Q_SLOTS:
         QCOMPARE(t.w->state.currentTable, current);
         if (current == "mot") {
             QVERIFY(!tools(t).grid());
-            QCOMPARE(t.w->TABLES->count(), 2);
+            QCOMPARE(controlOf<QComboBox>(*t.w, "TABLES")->count(), 2);
             return;
         }
-        QVERIFY(t.w->TABLES->findText(current) >= 0);
+        QVERIFY(controlOf<QComboBox>(*t.w, "TABLES")->findText(current) >= 0);
         QCOMPARE(t.store->get("défaut", "lasttable"), current);
         QCOMPARE(
             t.w->windowTitle(),
@@ -338,7 +338,7 @@ private Q_SLOTS:
             a->trigger();
             QVERIFY2(t.dialogs.messages.join('\n').contains(readOnly), qPrintable(a->text()));
         }
-        t.w->editTableButton->click();
+        controlOf<QPushButton>(*t.w, "Command13")->click();
         GridWindow* g = tools(t).grid();
         QVERIFY(g);
         QVERIFY(g->readOnlyNote->text().contains(readOnly));
