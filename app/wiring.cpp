@@ -14,6 +14,7 @@
 #include "ui/engine/soundexportdialog.h"
 #include "ui/engine/soundsettings.h"
 #include "ui/exercises/exercisehandlers.h"
+#include "ui/exercises/drills.h"
 #include "ui/exercises/wordloop.h"
 #include "ui/window/keyboardwindow.h"
 #include "ui/common/announcements.h"
@@ -60,6 +61,7 @@ Handlers wireHandlers(MainPF& w)
     h.club = new ClubPanel(w, *h.grading);
     h.announcements = new ui::Announcements(w);
     h.contrast = new ui::ContrastOption(w);
+    h.drills = new ui::Drills(w);
     ui::nameMainWindow(w);
     return h;
 }

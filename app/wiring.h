@@ -22,6 +22,7 @@ class Announcements;
 class ContrastOption;
 class SendingPractice;
 class ConditionsPanel;
+class Drills;
 }
 
 // Every subsystem's handlers, children of the main window.
@@ -47,6 +48,7 @@ struct Handlers
     ClubPanel* club = nullptr;
     ui::Announcements* announcements = nullptr;
     ui::ContrastOption* contrast = nullptr;
+    ui::Drills* drills = nullptr;
 };
 
 // Binds every subsystem's handlers to the main window and connects the

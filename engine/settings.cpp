@@ -151,6 +151,14 @@ constexpr Field kFields[] = {
      nullptr, nullptr, "HZ", "glissement de la note à chaque appui (de %1 à %2 Hz)"},
     {Setting::ConditionsSeed, "condgraine", Kind::Integer, "1", "CONDGRAINE", Bound::Clamp, 0,
      2147483647, nullptr, nullptr, "N", "graine du tirage des conditions (de %1 à %2)"},
+    {Setting::ExtraWordSpace, "espacemots", Kind::Decimal, "0", nullptr, Bound::Clamp, 0, 100,
+     nullptr, nullptr, "N",
+     "points ajoutés entre les mots seulement, lettres à la vitesse choisie (de %1 à %2 ; 0 par "
+     "défaut)"},
+    {Setting::RecognitionWpm, "reconvitesse", Kind::Integer, "25", nullptr, Bound::Clamp, 20, 60},
+    {Setting::RecognitionLimit, "reconlimite", Kind::Integer, "1500", nullptr, Bound::Clamp, 300,
+     10000},
+    {Setting::CallsignStartWpm, "coursevitesse", Kind::Integer, "20", nullptr, Bound::Clamp, 5, 60},
     // Sending practice; set in its window.
     {Setting::SendingInput, "cleentree", Kind::Text, "espace", nullptr},
     {Setting::SendingKeyerMode, "clemode", Kind::Text, "iambiqueb", nullptr},

@@ -75,6 +75,11 @@ enum class Setting : int {
     KeyStyle,
     Chirp,
     ConditionsSeed,
+    // Drills: the extra word space (Wordsworth) and the drills' own choices.
+    ExtraWordSpace,
+    RecognitionWpm,
+    RecognitionLimit,
+    CallsignStartWpm,
     // Sending practice (ui/sending): the key's input, the keyer's mode, the
     // serial port and its lines, the transmitter following the key.
     SendingInput,
@@ -136,6 +141,8 @@ public:
     std::optional<double> signalToNoiseDb() const; // nullopt: no noise
     double interferenceLevel(int which) const;     // 0..1, 1 when the text is refused
     int errorLimit() const;
+    // Dots added to each word gap only, at the character speed; 0: today's sound.
+    double extraWordSpaceDots() const { return number(Setting::ExtraWordSpace); }
 
 private:
     static Setting idOf(const char* key);

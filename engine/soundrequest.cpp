@@ -31,6 +31,7 @@ SoundRequest soundRequest(const Settings& s, const MorseTiming& timing, const QS
     r.volume = s.volume();
     r.frequency = s.frequencyHz();
     r.sup = s.reflection();
+    r.extraWordMs = s.extraWordSpaceDots() * timing.dot;
     r.edgeMs = s.keyingEdgeMs();
     r.snrDb = s.signalToNoiseDb();
     r.conditions = engine::conditionsFromSettings(s);

@@ -115,7 +115,7 @@ private:
 
 } // namespace
 
-BlockLengths blockLengths(const MorseTiming& t, double sup)
+BlockLengths blockLengths(const MorseTiming& t, double sup, double extraWordMs)
 {
     constexpr double r = wav::kRate;
     BlockLengths n;
@@ -123,7 +123,7 @@ BlockLengths blockLengths(const MorseTiming& t, double sup)
     n.dash = sampleCount(t.dash * r / 1000);
     n.signGap = sampleCount(t.signGap * r / 1000);
     n.letterGap = sampleCount(sup * t.letterGap * r / 1000);
-    n.wordGap = sampleCount(sup * t.wordGap * r / 1000);
+    n.wordGap = sampleCount((sup * t.wordGap + std::max(0.0, extraWordMs)) * r / 1000);
     return n;
 }
 
@@ -308,7 +308,7 @@ SoundResult buildSound(const SoundRequest& req, const CodeTable& table, SoundSin
             failed(copy.error(), copy.systemError());
     }
 
-    const BlockLengths lengths = blockLengths(req.timing, req.sup);
+    const BlockLengths lengths = blockLengths(req.timing, req.sup, req.extraWordMs);
     const engine::BandConditions conditions =
         engine::checkConditions(req.conditions, req.frequency).conditions;
     const quint64 seed = engine::soundSeed(conditions.seed, res.text.source);

@@ -38,9 +38,10 @@ template <typename T> struct PerElement
 };
 
 // Sample counts of the five blocks at 8000 samples per second. SUP lengthens
-// the letter and word gaps only; a negative or unusable length counts as 0.
+// the letter and word gaps only; extraWordMs is added to the word gap alone
+// (Wordsworth spacing). A negative or unusable length counts as 0.
 using BlockLengths = PerElement<qint64>;
-BlockLengths blockLengths(const MorseTiming& timing, double sup);
+BlockLengths blockLengths(const MorseTiming& timing, double sup, double extraWordMs = 0);
 
 // The five sample blocks (calech): each element kind is synthesised once and
 // copied for every occurrence.
@@ -97,6 +98,7 @@ struct SoundRequest
     double volume = 127;
     double frequency = 700;
     double sup = 1;
+    double extraWordMs = 0;      // added to each word gap only; 0: today's sound
     double edgeMs = 0;           // keying edge (flancs), 0..10 ms; 0: today's tones
     std::optional<double> snrDb; // band noise at this signal-to-noise ratio; none: no noise
     engine::BandConditions conditions; // off by default: today's sound

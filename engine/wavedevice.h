@@ -33,6 +33,13 @@ public:
     // first. The mix levels come from mix::gains(). A device that cannot
     // change its volume ignores it.
     virtual void setVolume(double linear) { Q_UNUSED(linear); }
+    // When the last sample of the sound that completed was played at the
+    // sound server, in ms of std::chrono::steady_clock; -1 when unknown.
+    virtual qint64 endedAtMs() const { return -1; }
+    // How far ahead of the sound the server is fed, in ms, from the next
+    // open; 0: the server's own choice. Short drills ask for little, so that
+    // a sound starts and ends close to when it is asked for.
+    virtual void setLatencyMs(int ms) { Q_UNUSED(ms); }
 
 Q_SIGNALS:
     // Every 250 ms while the device is open.

@@ -7,11 +7,23 @@
 #include <QMediaDevices>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
 constexpr int kStatusIntervalMs = 250;
 constexpr int kFeedIntervalMs = 10;
+
+qint64 steadyUs()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+qint64 steadyMs()
+{
+    return steadyUs() / 1000;
+}
 } // namespace
 
 AudioWaveDevice::AudioWaveDevice(QObject* parent) : WaveDevice(parent)
@@ -64,7 +76,10 @@ void AudioWaveDevice::play()
 
 void AudioWaveDevice::open()
 {
+    // A sink of the same format is kept for the next file: making one costs
+    // more than a drill's whole answer-to-sound budget.
     close();
+    std::unique_ptr<QAudioSink> previous = std::move(m_kept);
     m_open = true;
     // The status comes whether or not the file can be played: a sound of
     // length 0 reaches its end through it like any other.
@@ -113,13 +128,22 @@ void AudioWaveDevice::open()
         return;
     }
     // Made now, so that a play command starts without this cost.
-    m_sink = std::make_unique<QAudioSink>(device, m_format);
+    if (previous && previous->error() == QAudio::NoError && previous->format() == m_format &&
+        m_keptDevice == device) {
+        m_sink = std::move(previous);
+    } else {
+        m_sink = std::make_unique<QAudioSink>(device, m_format);
+        m_keptDevice = device;
+        connect(m_sink.get(), &QAudioSink::stateChanged, this, [this](QAudio::State state) {
+            // The server went away while playing: the sound is over.
+            if (m_playing && state == QAudio::StoppedState && m_sink &&
+                m_sink->error() != QAudio::NoError)
+                finish();
+        });
+    }
     m_sink->setVolume(m_volume);
-    connect(m_sink.get(), &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-        // The server went away while playing: the sound is over.
-        if (m_playing && state == QAudio::StoppedState && m_sink->error() != QAudio::NoError)
-            finish();
-    });
+    if (m_latencyMs > 0)
+        m_sink->setBufferSize(qsizetype(m_format.bytesForDuration(m_latencyMs * 1000)));
     m_usable = true;
 }
 
@@ -131,7 +155,7 @@ void AudioWaveDevice::close()
         m_sink->stop();
     }
     m_statusTimer.stop();
-    m_sink.reset();
+    m_kept = std::move(m_sink);
     m_out = nullptr;
     m_file.close();
     m_open = false;
@@ -160,7 +184,7 @@ qint64 AudioWaveDevice::toMs(qint64 fileBytes) const
     return bps > 0 ? fileBytes * 1000 / bps : 0;
 }
 
-qint64 AudioWaveDevice::playedBytes() const
+qint64 AudioWaveDevice::takenBytes() const
 {
     // What the server still holds is its buffer less the room it offers.
     const qint64 held = std::max<qint64>(0, m_sink->bufferSize() - m_sink->bytesFree());
@@ -168,13 +192,19 @@ qint64 AudioWaveDevice::playedBytes() const
     if (m_widen)
         taken /= 2;
     taken -= taken % std::max(1, m_info.bytesPerFrame());
-    return std::min(m_info.dataBytes, m_startAt + taken);
+    return m_startAt + taken;
+}
+
+qint64 AudioWaveDevice::playedBytes() const
+{
+    return std::min(m_info.dataBytes, takenBytes());
 }
 
 void AudioWaveDevice::endAtOnce()
 {
     // Nothing to hear: the sound ends now, as one that has played to its end.
     m_position = m_info.dataBytes;
+    m_endedAt = steadyMs();
     QTimer::singleShot(0, this, [this] {
         if (m_open && !m_playing)
             Q_EMIT completed();
@@ -203,6 +233,8 @@ void AudioWaveDevice::startPlaying()
         return;
     }
     m_playing = true;
+    m_endedAt = -1;
+    m_zeroAtUs = kNoZero;
     m_startAt = m_position;
     m_playClock.start();
     m_handed = 0;
@@ -256,15 +288,31 @@ void AudioWaveDevice::pump()
         m_handed += written;
         room -= written;
     }
+    // When the stream's first sample played, on the steady clock: its played
+    // position less the time since. The server's figures go stale between
+    // its timing updates and only ever lag, so the earliest reading is the
+    // truest.
+    if (const qint64 playedUs = m_sink->processedUSecs(); playedUs > 0)
+        m_zeroAtUs = std::min(m_zeroAtUs, steadyUs() - playedUs);
     if (sentSound && !m_announced) {
         m_announced = true;
         Q_EMIT samplesHandedOver();
     }
+    const qint64 taken = takenBytes();
     // A loaded server takes the bytes well before it has played them: the
     // last sample cannot have sounded before the play's own length has passed.
-    if (playedBytes() >= m_info.dataBytes &&
-        m_playClock.elapsed() >= toMs(m_info.dataBytes) - toMs(m_startAt))
+    if (taken >= m_info.dataBytes &&
+        m_playClock.elapsed() >= toMs(m_info.dataBytes) - toMs(m_startAt)) {
+        // The date of the last sample at the server: the stream's played
+        // position (what the server read, less its latency) says how far past
+        // the sound's end it is now, or how far before; without it, what the
+        // server has taken past the end.
+        const qint64 bps = std::max<qint64>(1, m_info.bytesPerSecond());
+        const qint64 soundUs = (m_info.dataBytes - m_startAt) * 1000000 / bps;
+        m_endedAt = m_zeroAtUs != kNoZero ? (m_zeroAtUs + soundUs) / 1000
+                                          : steadyMs() - (taken - m_info.dataBytes) * 1000 / bps;
         finish();
+    }
 }
 
 void AudioWaveDevice::finish()
@@ -274,6 +322,8 @@ void AudioWaveDevice::finish()
     m_feedTimer.stop();
     m_playing = false;
     m_position = m_info.dataBytes;
+    if (m_endedAt < 0)
+        m_endedAt = steadyMs();
     m_sink->stop();
     m_out = nullptr;
     Q_EMIT completed();

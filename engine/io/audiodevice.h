@@ -3,11 +3,14 @@
 #include "engine/wavedevice.h"
 #include "engine/wavfile.h"
 
+#include <QAudioDevice>
 #include <QAudioFormat>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 class QAudioSink;
@@ -39,6 +42,8 @@ public:
     qint64 position() const override;
     qint64 length() const override;
     void setVolume(double linear) override;
+    qint64 endedAtMs() const override { return m_endedAt; }
+    void setLatencyMs(int ms) override { m_latencyMs = std::max(0, ms); }
     double volume() const { return m_volume; }
 
     // Why the last open gave a sound of length 0; empty when it did not.
@@ -57,6 +62,7 @@ private:
     void finish();
     void endAtOnce();
     qint64 playedBytes() const; // file bytes the server has taken
+    qint64 takenBytes() const;  // the same, past the end of the file too
     qint64 toMs(qint64 fileBytes) const;
 
     QString m_fileName;
@@ -72,6 +78,8 @@ private:
     bool m_widen = false;  // 8-bit samples sent as 16-bit
     QAudioFormat m_format; // what the sink is given
     std::unique_ptr<QAudioSink> m_sink;
+    std::unique_ptr<QAudioSink> m_kept; // the last sink, stopped, for the next open
+    QAudioDevice m_keptDevice;
     QIODevice* m_out = nullptr;
 
     qint64 m_position = 0; // file bytes from the start of the data, while not playing
@@ -79,6 +87,10 @@ private:
     QElapsedTimer m_playClock; // since the current play began
     qint64 m_handed = 0;   // sink bytes handed over since then
     bool m_announced = false;
+    int m_latencyMs = 0;
+    qint64 m_endedAt = -1; // steady clock ms of the last sample at the server
+    static constexpr qint64 kNoZero = std::numeric_limits<qint64>::max();
+    qint64 m_zeroAtUs = kNoZero; // steady clock µs of the stream's first sample played
 
     QTimer m_statusTimer;
     QTimer m_feedTimer;

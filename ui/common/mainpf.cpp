@@ -59,6 +59,7 @@ MainPF::MainPF(const MainServices& services, QWidget* parent)
     if (!services.speech)
         m_noSpeech = std::make_unique<ui::NoSpeech>();
     announcer = new shell::Announcer(services.speech ? *services.speech : *m_noSpeech, this);
+    drillPlayer = services.makeDevice(this);
     currentView = new BoundView(QStringLiteral("Data1"), this);
     REF = new BoundView(QStringLiteral("REF"), this);
 

@@ -133,6 +133,7 @@ public:
     WaveDevice* qrm3;
     WaveDevice* correctionPlayer;
     WaveDevice* countdownPlayer; // the exam countdown's beeps
+    WaveDevice* drillPlayer; // the drills' characters and calls
     BoundView* currentView;
     BoundView* REF;
 

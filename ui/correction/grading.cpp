@@ -2,6 +2,9 @@
 
 #include "ui/correction/windowkeys.h"
 
+#include "correction/drillhistory.h"
+#include "ui/common/drillsummary.h"
+
 #include "correction/history.h"
 #include "correction/markingtext.h"
 #include "correction/progress.h"
@@ -220,8 +223,11 @@ void Grading::showProgress(bool tell)
         connect(m_progressWindow, &ProgressWindow::proposeRequested, this, &Grading::proposeNextCharacter);
     }
     // A retry that still cannot read leaves the figures shown as they are.
-    if (tell || why.isEmpty())
+    if (tell || why.isEmpty()) {
         m_progressWindow->show(progress, user, errorLimit());
+        DrillHistory drills(HistoryStore::historyPath(m_window.paths.AppFolder));
+        m_progressWindow->showDrills(ui::drillsProgressText(drills, user));
+    }
     if (why.isEmpty()) {
         m_progressRetry->stop();
         return;

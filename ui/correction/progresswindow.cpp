@@ -80,9 +80,18 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     charactersLabel->setBuddy(characterTable);
     layout->addWidget(charactersLabel);
     layout->addWidget(characterTable, 1);
+    drillsLabel = new QLabel(this);
+    drillsLabel->setObjectName(QStringLiteral("progresExercices"));
+    drillsLabel->setWordWrap(true);
+    layout->addWidget(drillsLabel);
     layout->addLayout(buttons);
     resize(760, 640);
     closesOnEscape(this);
+}
+
+void ProgressWindow::showDrills(const QString& text)
+{
+    drillsLabel->setText(text);
 }
 
 void ProgressWindow::show(const Progress& progress, const QString& user, int errorLimit)

@@ -28,6 +28,9 @@ public:
     QTableWidget* chartTable; // the chart's figures, one row per copy
     QPushButton* reinforceButton; // sets the weakest character as the reinforced one
     QPushButton* proposeButton;   // proposes the next character of the progression
+    QLabel* drillsLabel;          // the drills' figures: reaction times, best scores, head copy
+
+    void showDrills(const QString& text);
 
 Q_SIGNALS:
     void reinforceRequested(const QString& character);

@@ -54,8 +54,14 @@ private Q_SLOTS:
              QKeySequence(Qt::CTRL | Qt::Key_F12)},
             {"", "motenboucle", "Mot diffusé en boucle", QKeySequence(Qt::Key_F12)},
             {"", "motclavier", "Mots au clavier", QKeySequence(Qt::Key_F11)},
-            // The sending practice's window, last.
+            // The sending practice's window.
             {"", "manipulationEntry", "Manipulation…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
+            // The drills, after a separator, last.
+            {"", "reconnaissance", "Reconnaissance instantanée",
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
+            {"", "courseindicatifs", "Course aux indicatifs",
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
+            {"", "copiedetete", "Copie de tête", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
         };
         // The menu walked depth first, submenus in place.
         QList<Row> shown;
