@@ -77,8 +77,10 @@ rec_stop
 
 # 20 wpm with PARIS: 1000 dot units a minute, a dot of 60 ms.
 table=$(code_table "$APP")
-decode "$WORK/decoded.txt" --table "$table" --dot-hint 60 --expect-file "$WORK/sent.txt" \
-    "$WORK/recording.wav" || fail "the recording does not decode to the sent contact"
+# The countdown's five short beeps come first, each heard as one short mark.
+{ printf 'e e e e e '; cat "$WORK/sent.txt"; } >"$WORK/heard.txt"
+decode "$WORK/decoded.txt" --table "$table" --dot-hint 60 --expect-file "$WORK/heard.txt" \
+    "$WORK/recording.wav" || fail "the recording does not decode to the countdown and the sent contact"
 dot=$(field "$WORK/decoded.txt" dot_ms)
 near "$dot" 60 6 || fail "dot of $dot ms, not the 60 ms of 20 wpm"
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace ui {
 
@@ -31,6 +32,9 @@ void Announcements::optionToggled(bool on)
         const QSignalBlocker blocker(m_window.announceCheck);
         m_window.announceCheck->setChecked(false);
         m_window.showSettingsMessage(why);
+        // At start the timing's sentence follows on the same line: the
+        // reason comes back after it.
+        QTimer::singleShot(0, this, [this, why] { m_window.showSettingsMessage(why); });
         return;
     }
     m_window.store.save(m_window.state.currentUser, QStringLiteral("annoncesvocales"),

@@ -447,6 +447,7 @@ void ExamMode::soundPlayed()
     m_step = int(m_sentParts.size());
     m_examWindow->stepLabel->setText(QStringLiteral("L'écoute est terminée."));
     m_examWindow->countdownLabel->setText(QStringLiteral("Complétez votre copie, puis remettez-la."));
+    m_window.announcer->announce(QStringLiteral("Fin de l'exercice. Complétez votre copie, puis remettez-la."));
     m_examWindow->sheet->handInButton->setEnabled(true);
     m_examWindow->setWindowTitle(QStringLiteral("Examen — écoute terminée"));
     const ExamProfile* p = findProfile(m_profiles, m_runningProfile);

@@ -87,7 +87,8 @@ private Q_SLOTS:
     }
 
     // A stored "on" is taken back at start; on a machine without a voice it
-    // is refused and stays stored for the day a voice is installed.
+    // is refused, the reason shown after the timing's sentence, and stays
+    // stored for the day a voice is installed.
     void storedOptionAtStart()
     {
         t.reset();
@@ -96,6 +97,7 @@ private Q_SLOTS:
         t->speech.reason = QStringLiteral("pas de voix.");
         QVERIFY(t->load());
         QVERIFY(!w().announceCheck->isChecked());
+        QTRY_VERIFY(controlOf<QLineEdit>(w(), "MS")->text().endsWith(QStringLiteral("pas de voix.")));
         QCOMPARE(stored("annoncesvocales"), QStringLiteral("1"));
     }
 
@@ -203,8 +205,10 @@ private Q_SLOTS:
         QVERIFY(!exam.running());
         const QStringList said = t->speech.said();
         QVERIFY(!said.join('\n').contains(QStringLiteral("said over the sound")));
-        if (on)
+        if (on) {
+            QVERIFY(said.contains(QStringLiteral("say Fin de l'exercice. Complétez votre copie, puis remettez-la.")));
             QCOMPARE(said.last(), QStringLiteral("say Admis. Partie 1 : 0 erreur, Admis. Partie 2 : 1 erreur, Admis"));
+        }
         else
             QCOMPARE(said, QStringList());
     }
