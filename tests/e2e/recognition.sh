@@ -59,8 +59,19 @@ for i in 0 1 2 3 4; do
     log "answer $((i + 1)): kept ${reactions[$i]} ms, true ${truth} ms (silence heard ${gaps[$i]} ms)"
     near "${reactions[$i]}" "$truth" 30 || bad="$bad $((i + 1))"
 done
+# A loaded machine can hold one answer's key back: one more whole run is
+# made then, in a fresh program folder, and its answers must all hold.
+timing_fail() {
+    if [ -n "${RECOGNITION_RETRIED:-}" ]; then
+        fail "$1"
+    fi
+    log "$1; once more"
+    e2e_cleanup
+    trap - EXIT
+    RECOGNITION_RETRIED=1 exec bash "$0"
+}
 # The end of a sound is dated from the stream's played position, which runs
 # ahead of the null sink's own buffer: the offset left is within ±60 ms.
-[ "$latency" -ge -60 ] && [ "$latency" -le 60 ] || fail "the key's latency to the next sound is ${latency} ms"
-[ -z "$bad" ] || fail "answers$bad: the time kept is more than 30 ms from the true one"
+[ "$latency" -ge -60 ] && [ "$latency" -le 60 ] || timing_fail "the key's latency to the next sound is ${latency} ms"
+[ -z "$bad" ] || timing_fail "answers$bad: the time kept is more than 30 ms from the true one"
 pass

@@ -83,8 +83,12 @@ void SettingsPanel::restorparamuser()
 
 void SettingsPanel::setMenusVisible(bool visible)
 {
-    for (QMenu* m : m_window.topMenus())
+    // Disabled too: a hidden menu keeps its Alt letter, which the panel's
+    // own mnemonics ("Pro&fondeur", "&Préréglage"…) would then share.
+    for (QMenu* m : m_window.topMenus()) {
         m->menuAction()->setVisible(visible);
+        m->menuAction()->setEnabled(visible);
+    }
 }
 
 void SettingsPanel::reglager_Click()
