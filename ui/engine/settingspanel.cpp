@@ -83,12 +83,8 @@ void SettingsPanel::restorparamuser()
 
 void SettingsPanel::setMenusVisible(bool visible)
 {
-    // Disabled too: a hidden menu keeps its Alt letter, which the panel's
-    // own mnemonics ("Pro&fondeur", "&Préréglage"…) would then share.
-    for (QMenu* m : m_window.topMenus()) {
+    for (QMenu* m : m_window.topMenus())
         m->menuAction()->setVisible(visible);
-        m->menuAction()->setEnabled(visible);
-    }
 }
 
 void SettingsPanel::reglager_Click()

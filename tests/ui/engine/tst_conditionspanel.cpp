@@ -64,18 +64,6 @@ class TestConditionsPanel : public QObject
     }
 
 private Q_SLOTS:
-    // While the panel shows, the hidden menus give up their Alt letters, so
-    // "Pro&fondeur" and "&Préréglage" have theirs alone; they come back after.
-    void hiddenMenusLeaveTheirLetters()
-    {
-        TestWindow t;
-        openPanel(t);
-        for (QMenu* m : t.w->topMenus())
-            QVERIFY2(!m->menuAction()->isEnabled(), qPrintable(m->title()));
-        t.w->validateButton->click();
-        for (QMenu* m : t.w->topMenus())
-            QVERIFY2(m->menuAction()->isEnabled(), qPrintable(m->title()));
-    }
     // Alt+P, Down, Alt+Q: "Moyennes" is shown, stored and switched on, and
     // "Valider" prepares its sound; Alt+C then switches the conditions off and
     // the sound is today's again, byte for byte.
