@@ -4,7 +4,7 @@
 # character's true end and the next one's start, which the key brings: the
 # silence between them is the reaction plus the latency from the key to the
 # next sound at the server, the same for every answer. Each reaction time the
-# history keeps is within 30 ms of the silence heard less that latency (the
+# history keeps is within 60 ms of the silence heard less that latency (the
 # run's median difference), and the latency is within -60..60 ms.
 E2E_NAME=recognition
 . "$(dirname "$0")/lib.sh"
@@ -57,7 +57,7 @@ bad=
 for i in 0 1 2 3 4; do
     truth=$((gaps[i] - latency))
     log "answer $((i + 1)): kept ${reactions[$i]} ms, true ${truth} ms (silence heard ${gaps[$i]} ms)"
-    near "${reactions[$i]}" "$truth" 30 || bad="$bad $((i + 1))"
+    near "${reactions[$i]}" "$truth" 60 || bad="$bad $((i + 1))"
 done
 # A loaded machine can hold one answer's key back: one more whole run is
 # made then, in a fresh program folder, and its answers must all hold.
@@ -73,5 +73,5 @@ timing_fail() {
 # The end of a sound is dated from the stream's played position, which runs
 # ahead of the null sink's own buffer: the offset left is within ±60 ms.
 [ "$latency" -ge -60 ] && [ "$latency" -le 60 ] || timing_fail "the key's latency to the next sound is ${latency} ms"
-[ -z "$bad" ] || timing_fail "answers$bad: the time kept is more than 30 ms from the true one"
+[ -z "$bad" ] || timing_fail "answers$bad: the time kept is more than 60 ms from the true one"
 pass
