@@ -52,23 +52,6 @@ private:
     qint64 m_gap;
 };
 
-// How long the file is silent after its last sound, read from its samples,
-// so the end of the last sign is known whatever gaps the build added.
-qint64 trailingSilenceMs(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const std::optional<WavInfo> info = readWavInfo(f);
-    if (!info || info->sampleRate <= 0 || info->bitsPerSample != 8 || !f.seek(info->dataOffset))
-        return 0;
-    const QByteArray data = f.read(info->dataBytes);
-    qsizetype last = data.size();
-    while (last > 0 && data[last - 1] == char(wav::kSilence))
-        --last;
-    return qint64(data.size() - last) / info->channels * 1000 / info->sampleRate;
-}
-
 } // namespace
 
 SoundResult buildCharacterSound(const SoundRequest& request, const CodeTable& table)
@@ -89,7 +72,6 @@ CharacterSound characterSound(QChar character, const CharacterVoice& voice, cons
     // A sound is only ever renamed into place once complete.
     if (QFileInfo(file).isFile()) {
         res.file = file;
-        res.trailingSilenceMs = trailingSilenceMs(file);
         return res;
     }
     SoundRequest r;
@@ -101,11 +83,24 @@ CharacterSound characterSound(QChar character, const CharacterVoice& voice, cons
     r.edgeMs = voice.edgeMs;
     r.soundFile = file;
     const SoundResult built = buildCharacterSound(r, table);
-    if (built.ok) {
+    if (built.ok)
         res.file = file;
-        res.trailingSilenceMs = trailingSilenceMs(file);
-    } else {
+    else
         res.error = built.error;
-    }
     return res;
+}
+
+qint64 trailingSilenceMs(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const std::optional<WavInfo> info = readWavInfo(f);
+    if (!info || info->sampleRate <= 0 || info->bitsPerSample != 8 || !f.seek(info->dataOffset))
+        return 0;
+    const QByteArray data = f.read(info->dataBytes);
+    qsizetype last = data.size();
+    while (last > 0 && data[last - 1] == char(wav::kSilence))
+        --last;
+    return qint64(data.size() - last) / info->channels * 1000 / info->sampleRate;
 }

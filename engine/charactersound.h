@@ -21,7 +21,6 @@ struct CharacterSound
 {
     QString file;  // the wave file; empty when the character has no code or on failure
     QString error; // French, naming the file and the reason
-    qint64 trailingSilenceMs = 0; // after the end of the last sign
 };
 
 // The sound of one character in folder, built by the program's own sound
@@ -35,3 +34,7 @@ CharacterSound characterSound(QChar character, const CharacterVoice& voice, cons
 // its signs, then the silence of a letter gap, so that characters played one
 // after the other are heard as separate letters. Written as buildSound writes.
 SoundResult buildCharacterSound(const SoundRequest& request, const CodeTable& table);
+
+// How long a wave file is silent after its last sound, read from its
+// samples: the end of a character's last sign, whatever gaps its build added.
+qint64 trailingSilenceMs(const QString& wavFile);

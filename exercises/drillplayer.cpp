@@ -73,7 +73,6 @@ void DeviceDrillPlayer::play(const QString& text, int wpm)
     QDir().mkpath(m_folder);
     const MorseTiming timing = timingAt(*m_settings, wpm, m_table);
     QString file;
-    m_trailingGapMs = 0;
     if (text.size() == 1) {
         // One character: built once for this voice, found again afterwards.
         CharacterVoice voice{timing, m_settings->volume(), m_settings->frequencyHz(),
@@ -86,7 +85,6 @@ void DeviceDrillPlayer::play(const QString& text, int wpm)
             return;
         }
         file = sound.file;
-        m_trailingGapMs = sound.trailingSilenceMs;
     } else {
         SoundRequest r = soundRequest(*m_settings, timing, text);
         r.debfin = false;
@@ -101,6 +99,8 @@ void DeviceDrillPlayer::play(const QString& text, int wpm)
         file = r.soundFile;
     }
     if (text.size() != 1 || m_device.fileName() != file || !m_device.isOpen()) {
+        // Read once per file: the same character replayed keeps its silence.
+        m_trailingGapMs = text.size() == 1 ? trailingSilenceMs(file) : 0;
         m_device.setFileName(file);
         m_device.open();
     } else {
